@@ -1,0 +1,109 @@
+#include "platform/keymap.h"
+
+#include "platform/glyphs.h"
+#include "toolkit/terminal.h"
+
+namespace keys {
+
+namespace {
+
+struct builtin {
+    const char* sequence;
+    int scan;
+};
+
+// Forms the terminal description may not name: the same key is sent differently by different
+// terminals and cursor-key modes.
+constexpr builtin builtins[] = {
+    {"\x1b[A", up},      {"\x1b[B", down},    {"\x1b[C", right},   {"\x1b[D", left},
+    {"\x1bOA", up},      {"\x1bOB", down},    {"\x1bOC", right},   {"\x1bOD", left},
+    {"\x1b[H", home},    {"\x1b[F", end},     {"\x1bOH", home},    {"\x1bOF", end},
+    {"\x1b[1~", home},   {"\x1b[4~", end},    {"\x1b[7~", home},   {"\x1b[8~", end},
+    {"\x1b[5~", pgup},   {"\x1b[6~", pgdn},   {"\x1b[2~", insert}, {"\x1b[3~", del},
+    {"\x1bOP", f1},      {"\x1bOQ", f2},      {"\x1bOR", f3},      {"\x1bOS", f4},
+    {"\x1b[11~", f1},    {"\x1b[12~", f2},    {"\x1b[13~", f3},    {"\x1b[14~", f4},
+    {"\x1b[[A", f1},     {"\x1b[[B", f2},     {"\x1b[[C", f3},     {"\x1b[[D", f4},
+    {"\x1b[[E", f5},     {"\x1b[15~", f5},    {"\x1b[17~", f6},    {"\x1b[18~", f7},
+    {"\x1b[19~", f8},    {"\x1b[20~", f9},    {"\x1b[21~", f10},   {"\x1b[23~", f11},
+    {"\x1b[24~", f12},
+};
+
+// Alt with the letters a to z and the digits 1 to 9 and 0, as the PC keyboard reports them.
+constexpr unsigned char alt_letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+constexpr int utf8_length(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2) return 2;
+    return 1;  // a stray continuation byte or an invalid lead stands alone
+}
+
+// A typed character outside ASCII: its code page 437 byte where it has one, else another code of
+// 128 or more (the program ignores them all alike).
+int non_ascii_key(char32_t c) {
+    unsigned char b = glyphs::from_unicode(c);
+    return b ? b : 0xFE;
+}
+
+char32_t utf8_value(const unsigned char* s, int len) {
+    char32_t c = s[0] & (0xFF >> (len + 1));
+    for (int i = 1; i < len; ++i) c = (c << 6) | (s[i] & 0x3F);
+    return c;
+}
+
+}  // namespace
+
+int alt_scan(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return alt_letters[c - 'a'];
+    if (c >= 'A' && c <= 'Z') return alt_letters[c - 'A'];
+    if (c >= '1' && c <= '9') return 120 + (c - '1');
+    if (c == '0') return 129;
+    return 0;
+}
+
+key_decoder::key_decoder() {
+    for (const builtin& b : builtins) table_.push_back({b.sequence, con::extended(b.scan)});
+}
+
+void key_decoder::add(const std::string& sequence, int key) {
+    if (sequence.size() < 2 || sequence[0] != '\x1b') return;
+    for (entry& e : table_)
+        if (e.sequence == sequence) {
+            e.key = key;
+            return;
+        }
+    table_.push_back({sequence, key});
+}
+
+decoded key_decoder::decode(const unsigned char* bytes, int n, bool no_more, bool utf8) const {
+    const unsigned char b = bytes[0];
+    if (b == 0x1b) {
+        std::string have(reinterpret_cast<const char*>(bytes), n);
+        const entry* best = nullptr;
+        bool longer_possible = false;
+        for (const entry& e : table_) {
+            if (have.compare(0, e.sequence.size(), e.sequence) == 0) {
+                if (!best || e.sequence.size() > best->sequence.size()) best = &e;
+            } else if (e.sequence.compare(0, have.size(), have) == 0) {
+                longer_possible = true;
+            }
+        }
+        if (longer_possible && !no_more) return {decoded::partial, 0, 0};
+        if (best) return {decoded::complete, best->key, static_cast<int>(best->sequence.size())};
+        if (n == 1) return no_more ? decoded{decoded::complete, 27, 1} : decoded{decoded::partial, 0, 0};
+        if (int scan = alt_scan(bytes[1])) return {decoded::complete, con::extended(scan), 2};
+        return {decoded::complete, 27, 1};
+    }
+    if (b == 0x7f || b == 0x08) return {decoded::complete, 8, 1};
+    if (b < 0x80 || !utf8) return {decoded::complete, b, 1};
+    int len = utf8_length(b);
+    if (len == 1) return {decoded::complete, 0xFE, 1};
+    if (n < len) {
+        if (!no_more) return {decoded::partial, 0, 0};
+        return {decoded::complete, 0xFE, n};
+    }
+    return {decoded::complete, non_ascii_key(utf8_value(bytes, len)), len};
+}
+
+}  // namespace keys

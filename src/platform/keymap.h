@@ -1,0 +1,47 @@
+// Turning what a terminal sends into the PC key codes the program reads: one table for the whole
+// mapping. Printable ASCII is itself; Enter 13; Esc 27; Backspace 8 (from 127 or 8); Ctrl+J 10;
+// extended keys as con::extended(scan); Alt+letter as Esc then the letter; any character outside ASCII
+// as a code of 128 or more.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace keys {
+
+// PC scan codes of the extended keys.
+enum scan : int {
+    f1 = 59, f2, f3, f4, f5, f6, f7, f8, f9, f10,
+    home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80, pgdn = 81,
+    insert = 82, del = 83, f11 = 133, f12 = 134,
+};
+
+struct decoded {
+    enum kind_t { complete, partial } kind;
+    int key;     // for complete: the key (code or con::extended(scan))
+    int length;  // for complete: the bytes it took
+};
+
+class key_decoder {
+public:
+    // The common forms of xterm, tmux/screen, rxvt and the Linux console.
+    key_decoder();
+    // A sequence the terminal description names; an empty or non-escape sequence is skipped.
+    void add(const std::string& sequence, int key);
+    // Decodes the front of bytes[0, n), n >= 1. A partial answer means more bytes may complete a
+    // longer key; with no_more set (the escape time is over) the bytes are taken as they stand.
+    // utf8 says whether bytes from 0x80 up form UTF-8 characters or are codes of their own.
+    decoded decode(const unsigned char* bytes, int n, bool no_more, bool utf8) const;
+
+private:
+    struct entry {
+        std::string sequence;
+        int key;
+    };
+    std::vector<entry> table_;
+};
+
+// The PC scan code of Alt with a letter or digit, or 0 when there is none.
+int alt_scan(unsigned char c);
+
+}  // namespace keys

@@ -1,0 +1,16 @@
+// Row 25 is the command line: prompts, one-key questions, typed input and messages stand there.
+#pragma once
+
+constexpr int cmd_row = 25;
+
+void beep();
+// The text in reverse video at the cursor, then the normal attribute again. The text is shown as it
+// stands: it is never taken as a format.
+void rev_printf(const char* text);
+void clr_cmd_line();
+void clr_kybrd();
+// One line typed on the cursor's row: on return buf holds exactly limit characters, the accepted ones
+// filled up with blanks, and a terminator; Esc gives all blanks. buf needs limit + 1 bytes.
+void get_kybrd(char* buf, int limit);
+// A one-key question on the command line, with the bell: true for Y or y, false for any other key.
+bool ask_yes(const char* question);

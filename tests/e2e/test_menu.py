@@ -1,0 +1,84 @@
+"""The menu as a user sees it in a real terminal, and the terminal given back on the way out."""
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmuxlib import Check, Tmux, attribute_rows, shell_quote  # noqa: E402
+
+PROGRAM = os.path.abspath(sys.argv[1])
+PROMPT = "SELECT OPERATING POWER METHOD <1>, <2>, or <3>  <?/I>nformation, or <Q>uit  < >"
+
+
+def wrapped(workdir):
+    """A shell that notes the terminal settings before and after the program, and its exit status."""
+    script = os.path.join(workdir, "run.sh")
+    with open(script, "w") as f:
+        f.write("trap true INT; stty -g > before; %s; echo $? > status; stty -g > after; tput cnorm >/dev/null 2>&1;"
+                " sleep 30\n" % shell_quote(PROGRAM))
+    return ["sh", script]
+
+
+def menu_shows_with_reverse_prompt():
+    with Tmux(PROGRAM) as t:
+        lines = t.wait_for(lambda l: l[24].startswith("SELECT"), what="the menu prompt")
+        assert lines[0].startswith("TELVANIX  ++ Section 73.51  Determining AM operating power ++"), lines[0]
+        assert lines[11].startswith("DETERMINE POWER BY:  <1> DIRECT METHOD"), lines[11]
+        assert lines[14].strip() == "<2> DIRECT METHOD using RF CURERENT & RESISTANCE to", lines[14]
+        assert lines[24] == PROMPT, repr(lines[24])
+        assert t.cursor() == (78, 25), t.cursor()
+        rows = attribute_rows(t.capture(True))
+        assert all("reverse" in a for _, a in rows[24][:79]), "row 25 must be reverse video"
+        assert not any("reverse" in a for _, a in rows[11]), "row 12 is normal video"
+
+
+def v_shows_the_version_line():
+    with Tmux(PROGRAM) as t:
+        t.wait_for(lambda l: l[24] == PROMPT)
+        t.send("v")
+        t.wait_for(lambda l: l[24].startswith("TELVANIX  Rev."), timeout=2, what="the version line")
+        t.wait_for(lambda l: l[24] == PROMPT, timeout=3, what="the prompt again")
+
+
+def leaves_the_terminal_as_it_found_it(keys, want_status):
+    with tempfile.TemporaryDirectory() as d:
+        with Tmux(wrapped(d), cwd=d) as t:
+            t.wait_for(lambda l: l[24] == PROMPT)
+            for k in keys:
+                t.send(k)
+                time.sleep(0.1)
+            deadline = time.time() + 5
+            while not os.path.exists(os.path.join(d, "after")) and time.time() < deadline:
+                time.sleep(0.05)
+            before = open(os.path.join(d, "before")).read()
+            after = open(os.path.join(d, "after")).read()
+            status = open(os.path.join(d, "status")).read().strip()
+            assert before == after, "stty before %s after %s" % (before, after)
+            assert status == str(want_status), "exit status %s" % status
+            assert t.pane("#{alternate_on}") == "0", "the alternate screen must be left"
+            assert t.pane("#{cursor_flag}") == "1", "the cursor must be visible"
+
+
+def quit_with_y_restores_the_terminal():
+    leaves_the_terminal_as_it_found_it(["q", "y"], 0)
+
+
+def ctrl_c_restores_the_terminal():
+    leaves_the_terminal_as_it_found_it(["C-c"], 130)
+
+
+def not_a_terminal_gives_one_line_and_status_1():
+    import subprocess
+    r = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=5)
+    assert r.returncode == 1, r.returncode
+    assert r.stdout == "", r.stdout
+    assert len(r.stderr.strip().splitlines()) == 1, r.stderr
+
+
+if __name__ == "__main__":
+    c = Check()
+    for fn in (menu_shows_with_reverse_prompt, v_shows_the_version_line, quit_with_y_restores_the_terminal,
+               ctrl_c_restores_the_terminal, not_a_terminal_gives_one_line_and_status_1):
+        c.run(fn)
+    c.finish()
