@@ -79,7 +79,8 @@ const key_case key_cases[] = {
     {"y_at_restart_repaints", {'R', 'y'}, 2, nullptr},
     {"n_at_restart_keeps_the_menu", {'R', 'N'}, 1, nullptr},
     {"worksheet_return_repaints", {'1'}, 1, nullptr},
-    {"info_keys_restore_without_beep", {'?', '/', 'I', 'i'}, 0, nullptr},
+    // Each opening of the viewer sounds two beeps; Esc leaves it and the menu comes back.
+    {"info_keys_open_the_viewer_and_restore", {'?', esc, '/', esc, 'I', esc, 'i', esc}, 8, nullptr},
 };
 
 class menu_keys : public ::testing::TestWithParam<key_case> {};
