@@ -1,0 +1,117 @@
+#include "worksheets/calculations.h"
+
+#include "toolkit/console.h"
+#include "toolkit/highlight.h"
+#include "worksheets/worksheet_state.h"
+
+namespace {
+
+constexpr double volt_amperes_per_kw = 1000;
+constexpr double missing = 0;
+constexpr int result_col = 21;
+constexpr int operating_power_row = 8, input_power_row = 14, f_factor_row = 16;
+constexpr int mark_col = 30, mark_width = 4;
+constexpr int notice_first_row = 19, notice_last_row = 22;
+
+bool antenna_selected() { return ant == 'N' || ant == 'D'; }
+
+void print_result(int row, double value) {
+    con::gotoxy(result_col, row);
+    con::printf("%8.3f", value);
+}
+
+// A result cell and the form's blank after it.
+void blank_result(int row) {
+    con::gotoxy(result_col, row);
+    con::printf("%9s", "");
+}
+
+void clear_notice() {
+    for (int y = notice_first_row; y <= notice_last_row; ++y) {
+        con::gotoxy(1, y);
+        con::clreol();
+    }
+}
+
+// Four question marks blinking one blank after the F cell when F is above 0.99; blanks otherwise.
+void f_warning_mark() {
+    un_blink(mark_col, f_factor_row, mark_width);
+    con::gotoxy(mark_col, f_factor_row);
+    con::printf("    ");
+    if (f_factor > highest_plain_f) {
+        do_blink(mark_col, f_factor_row, mark_width);
+        con::gotoxy(mark_col, f_factor_row);
+        con::printf("????");
+    }
+}
+
+double dc_input_power() { return voltage * current / volt_amperes_per_kw; }
+
+}  // namespace
+
+void da_factor() {
+    if (ant == 'N')
+        da = nda_factor;
+    else if (nom_power <= da_threshold_kw)
+        da = da_factor_up_to_5kw;
+    else
+        da = da_factor_above_5kw;
+}
+
+void da_notice() {
+    if (da == nda_factor) {
+        clear_notice();
+        return;
+    }
+    // Each line is 80 characters and carries the cursor on to the next row.
+    con::gotoxy(1, notice_first_row);
+    con::printf("%s", da_notice_border);
+    con::printf("%s", da == da_factor_up_to_5kw ? da_notice_8_percent : da_notice_5_3_percent);
+    con::printf(da_notice_power_format, nom_power * da);
+    con::printf("%s", da_notice_border);
+}
+
+void clr_direct() {
+    blank_result(input_power_row);
+    // The F cell, its blank, the mark's cells and two more; the mark's blink goes with the next result.
+    con::gotoxy(result_col, f_factor_row);
+    con::printf("%15s", "");
+    clear_notice();
+}
+
+void calc_direct() {
+    if (!antenna_selected() || nom_power == missing || meas_power == missing || voltage == missing ||
+        current == missing) {
+        clr_direct();
+        return;
+    }
+    da_factor();
+    input_power = dc_input_power();
+    f_factor = meas_power / input_power;  // the entry limits keep the divisor above 0
+    print_result(input_power_row, input_power);
+    print_result(f_factor_row, f_factor);
+    f_warning_mark();
+    da_notice();
+}
+
+// The F cell on row 16 is an input here and stays as it is.
+void clr_indirect() {
+    blank_result(operating_power_row);
+    blank_result(input_power_row);
+    clear_notice();
+}
+
+void calc_indirect() {
+    if (!antenna_selected() || nom_power == missing || f_factor == missing || voltage == missing ||
+        current == missing) {
+        clr_indirect();
+        return;
+    }
+    da_factor();
+    input_power = dc_input_power();
+    meas_power = f_factor * input_power;
+    print_result(input_power_row, input_power);
+    print_result(operating_power_row, meas_power);
+    f_warning_mark();
+    da_notice();
+}

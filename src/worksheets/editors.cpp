@@ -1,0 +1,140 @@
+#include "worksheets/editors.h"
+
+#include <cctype>
+
+#include "toolkit/console.h"
+#include "toolkit/highlight.h"
+#include "toolkit/prompt.h"
+#include "worksheets/field_entry.h"
+#include "worksheets/worksheet_state.h"
+
+namespace {
+
+constexpr int label_width = 3;  // "<S>", "<N>", ...
+constexpr int key_line_feed = 10;
+
+enum class entry { text, number, antenna };
+
+struct field_editor {
+    command op;
+    char key;
+    const char* sheets;  // the worksheets (of "123") whose key calls it
+    int label_col, label_row;
+    const char* prompt;
+    entry kind;
+    int value_col, value_row;
+    double* number;  // a number entry: the variable, its inclusive limits and its print format
+    double lo, hi;
+    const char* format;
+    char* text;  // a text entry: the variable and its width
+    int width;
+};
+
+// clang-format off
+const field_editor editors[] = {
+    {s_name,         'S', "123", 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     0,    0,     nullptr, station,     station_width},
+    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &nom_power,  0.01, 50,    "%8.3f", nullptr,     0},
+    {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, 0, 0,     nullptr, nullptr,     0},
+    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &meas_power, 0.01, 50,    "%8.3f", nullptr,     0},
+    {dev_name,       'D', "1",   46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     0,    0,     nullptr, device,      name_width},
+    {rc_source,      'D', "2",   48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     0,    0,     nullptr, r_data,      name_width},
+    {f_data,         'D', "3",   48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     0,    0,     nullptr, factor_src,  name_width},
+    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &f_factor,   0.01, 0.99,  "%8.3f", nullptr,     0},
+    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &voltage,    1,    25000, "%8.1f", nullptr,     0},
+    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &current,    0.01, 10,    "%8.3f", nullptr,     0},
+    {xmtr,           'T', "123", 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     0,    0,     nullptr, transmitter, name_width},
+};
+// clang-format on
+
+const field_editor& editor_of(command op) {
+    for (const field_editor& e : editors)
+        if (e.op == op) return e;
+    return editors[0];  // every editor is in the table
+}
+
+void edit_number(const field_editor& e) {
+    *e.number = data_input(e.prompt, e.lo, e.hi);
+    con::gotoxy(e.value_col, e.value_row);
+    if (*e.number == 0) {
+        beep();
+        con::printf("%9s", "");  // the 8-cell value field and the form's blank after it
+    } else {
+        con::printf(e.format, *e.number);
+    }
+}
+
+void edit_text(const field_editor& e) {
+    text_input(e.prompt, e.text, e.width);
+    con::gotoxy(e.value_col, e.value_row);
+    con::printf("%s", e.text);  // always the full width: the old text leaves no trace
+}
+
+// The antenna keys: what each puts into the DA and NDA boxes and into ant. Line feed (Ctrl+J, not
+// the Enter key) clears the selection.
+struct antenna_choice {
+    int key;
+    const char* da_box;
+    const char* nda_box;
+    char kind;
+};
+constexpr antenna_choice antenna_choices[] = {
+    {'D', "X", " ", 'D'},
+    {'N', " ", "X", 'N'},
+    {key_line_feed, " ", " ", ' '},
+};
+
+// One key, asked for again until it is one of the choices. Keys typed ahead count: the scan code of
+// an extended key is judged like a typed character. The console takes a line feed without an echo,
+// so the screen never moves.
+const antenna_choice& ask_antenna(const char* prompt) {
+    for (;;) {
+        clr_cmd_line();
+        rev_printf(prompt);
+        con::printf(" ");
+        int key = std::toupper(con::getche());
+        for (const antenna_choice& c : antenna_choices)
+            if (c.key == key) return c;
+    }
+}
+
+void edit_antenna(const field_editor& e) {
+    const antenna_choice& c = ask_antenna(e.prompt);
+    con::gotoxy(da_box_col, antenna_row);
+    con::printf("%s", c.da_box);
+    con::gotoxy(nda_box_col, antenna_row);
+    con::printf("%s", c.nda_box);
+    ant = c.kind;
+}
+
+void run(command op) {
+    const field_editor& e = editor_of(op);
+    do_blink(e.label_col, e.label_row, label_width);
+    switch (e.kind) {
+    case entry::number: edit_number(e); break;
+    case entry::text: edit_text(e); break;
+    case entry::antenna: edit_antenna(e); break;
+    }
+    un_blink(e.label_col, e.label_row, label_width);
+}
+
+}  // namespace
+
+void s_name() { run(s_name); }
+void n_power() { run(n_power); }
+void antenna() { run(antenna); }
+void o_power() { run(o_power); }
+void dev_name() { run(dev_name); }
+void rc_source() { run(rc_source); }
+void f_data() { run(f_data); }
+void input_f_factor() { run(input_f_factor); }
+void dc_voltage() { run(dc_voltage); }
+void dc_current() { run(dc_current); }
+void xmtr() { run(xmtr); }
+
+command editor_for(int sheet, int key) {
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    for (const field_editor& e : editors)
+        for (const char* s = e.sheets; *s; ++s)
+            if (e.key == key && *s - '0' == sheet) return e.op;
+    return nullptr;
+}
