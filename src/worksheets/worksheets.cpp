@@ -1,5 +1,6 @@
 #include "worksheets/worksheets.h"
 
+#include <initializer_list>
 #include <span>
 
 #include "shell/menu.h"

@@ -1,5 +1,7 @@
 #include "worksheet_reset.h"
 
+#include <initializer_list>
+
 #include "worksheets/worksheet_state.h"
 
 void reset_worksheet_state() {

@@ -1,0 +1,125 @@
+// Taking a text or a number on the command line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "session.h"
+#include "worksheets/field_entry.h"
+
+namespace {
+
+using namespace keycode;
+constexpr const char* nominal_prompt = "ENTER nominal power <kW>:";
+
+TEST(field_entry, prompt_stands_in_reverse_video_and_the_typing_three_columns_after_it) {
+    for (auto [prompt, col] : {std::pair{nominal_prompt, 28}, {"ENTER Source/date for RESISTANCE value:", 42}}) {
+        session s;
+        s.run([&] { data_input(prompt, 0.01, 50); });
+        int n = static_cast<int>(std::strlen(prompt));
+        EXPECT_EQ(s.row_trimmed(25), std::string(prompt) + ":");
+        EXPECT_EQ(s.attrs(1, 25, 1), "70");
+        EXPECT_EQ(s.attrs(n, 25, 3), "70 07 07") << "the prompt's own colon reverse, then a normal \": \"";
+        EXPECT_EQ(s.cursor_col(), col);
+        EXPECT_EQ(s.cursor_row(), 25);
+    }
+}
+
+struct number_case {
+    const char* typed;
+    double lo, hi;
+    double accepted;  // what data_input gives; -1 when the entry is refused
+};
+
+const number_case number_cases[] = {
+    {"10", 0.01, 50, 10},      {"5kW", 0.01, 50, 5},      {"1e1", 0.01, 50, 10},
+    {"0.01", 0.01, 50, 0.01},  {"50", 0.01, 50, 50},      {"0.99", 0.01, 0.99, 0.99},
+    {"50.001", 0.01, 50, -1},  {"0.991", 0.01, 0.99, -1}, {"0", 0.01, 50, -1},
+    {"-1", 0.01, 50, -1},      {"kW", 0.01, 50, -1},      {"25000", 1, 25000, 25000},
+};
+
+TEST(field_entry, numbers_convert_from_their_start_and_the_limits_are_inclusive) {
+    for (const number_case& c : number_cases) {
+        session s;
+        s.term.type(std::string(c.typed) + "\r");
+        if (c.accepted < 0) s.term.type("0.5\r");  // refused: the prompt comes back
+        double got = -2;
+        EXPECT_TRUE(s.run([&] { got = data_input(nominal_prompt, c.lo, c.hi); })) << c.typed;
+        if (c.accepted < 0) {
+            EXPECT_EQ(got, 0.5) << c.typed;
+            EXPECT_EQ(s.term.now_ms, 3000u) << c.typed;
+            EXPECT_EQ(s.term.bells, 1) << c.typed;
+        } else {
+            EXPECT_EQ(got, c.accepted) << c.typed;
+            EXPECT_EQ(s.term.now_ms, 0u) << c.typed;
+            EXPECT_EQ(s.term.bells, 0) << c.typed;
+        }
+    }
+}
+
+TEST(field_entry, a_refused_number_shows_the_message_for_three_seconds_then_the_prompt_again) {
+    session s;
+    std::string during_wait;
+    s.term.on_show = [&] {
+        if (during_wait.empty() && s.row_trimmed(25) != "" && s.row(25).find("!!!") == 0) {
+            during_wait = s.row_trimmed(25);
+            EXPECT_EQ(s.attrs(1, 25, 1), "07");
+        }
+    };
+    s.term.type("99\r");
+    s.term.during_pause({'7'});  // typed while the message shows: dropped
+    s.run([] { data_input(nominal_prompt, 0.01, 50); });
+    EXPECT_EQ(during_wait, "!!! DATA VALUE TOO BIG or too small !!!");
+    EXPECT_EQ(s.term.now_ms, 3000u);
+    EXPECT_EQ(s.row_trimmed(25), "ENTER nominal power <kW>::");
+    EXPECT_EQ(s.cursor_col(), 28);
+}
+
+TEST(field_entry, empty_entries_beep_once_and_give_nothing) {
+    const std::vector<std::vector<int>> empties = {{enter}, {'1', '2', esc}, {' ', '5', enter}};
+    for (const auto& keys : empties) {
+        session s;
+        for (int k : keys) s.term.key(k);
+        double got = -1;
+        EXPECT_TRUE(s.run([&] { got = data_input(nominal_prompt, 0.01, 50); }));
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(s.term.bells, 1);
+        EXPECT_EQ(s.term.now_ms, 0u) << "no range test for an empty entry";
+
+        session t;
+        for (int k : keys) t.term.key(k);
+        char text[13] = "OLD CALLSIGN";
+        EXPECT_TRUE(t.run([&] { text_input("ENTER station call letters:", text, 12); }));
+        EXPECT_EQ(text[0], ' ');
+        EXPECT_EQ(std::strlen(text), 12u);
+        EXPECT_EQ(t.term.bells, 1);
+    }
+}
+
+TEST(field_entry, a_number_takes_ten_characters_and_the_eleventh_rings) {
+    session s;
+    s.term.type("12345678901\r");
+    double got = 0;
+    EXPECT_TRUE(s.run([&] { got = data_input("ENTER input voltage <volts>:", 1, 1e10); }));
+    EXPECT_EQ(got, 1234567890);
+    EXPECT_EQ(s.term.bells, 1);
+}
+
+TEST(field_entry, a_text_is_filled_to_its_width) {
+    session s;
+    s.term.type("WXYZ\r");
+    char text[13];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_TRUE(s.run([&] { text_input("ENTER station call letters:", text, 12); }));
+    EXPECT_STREQ(text, "WXYZ        ");
+    EXPECT_EQ(s.term.bells, 0);
+    EXPECT_EQ(s.row_trimmed(25), "ENTER station call letters:: WXYZ") << "the typing stays for the caller";
+}
+
+TEST(field_entry, a_user_text_is_never_a_format) {
+    session s;
+    s.run([] { data_input("ENTER %s %n %d:", 0.01, 50); });
+    EXPECT_EQ(s.row_trimmed(25), "ENTER %s %n %d::");
+}
+
+}  // namespace
