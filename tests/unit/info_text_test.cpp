@@ -1,0 +1,171 @@
+// The information text: the shape of its store, its layout, its fixed lines, and the words the key word
+// search is shown with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "session.h"
+#include "shell/identity.h"
+#include "shell/menu.h"
+#include "viewer/info_text.h"
+#include "worksheet_reset.h"
+#include "worksheets/worksheets.h"
+
+namespace {
+
+constexpr int last_line = text_rows - 2;  // 230; the row after it is the end marker
+
+std::string line(int k) { return std::string(text[k], 80); }
+
+std::string padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The lines that hold a word, letters compared without regard to case, as the search compares them.
+std::vector<int> lines_holding(const std::string& word) {
+    std::vector<int> found;
+    for (int k = 0; k <= last_line; ++k)
+        if (upper(line(k)).find(upper(word)) != std::string::npos) found.push_back(k);
+    return found;
+}
+
+TEST(info_text, every_line_is_80_printable_characters_and_one_zero) {
+    for (int k = 0; k <= last_line; ++k) {
+        for (int c = 0; c < 80; ++c) {
+            unsigned char ch = static_cast<unsigned char>(text[k][c]);
+            EXPECT_TRUE(ch >= 0x20 && ch <= 0x7E) << "line " << k << " column " << c + 1 << " byte " << int(ch);
+        }
+        EXPECT_EQ(text[k][80], '\0') << "line " << k;
+    }
+    EXPECT_TRUE(lines_holding("\t").empty());
+}
+
+TEST(info_text, last_row_is_the_end_marker_alone) {
+    const char* marker = text[text_rows - 1];
+    EXPECT_EQ(marker[0], '\x03');
+    EXPECT_TRUE(std::all_of(marker + 1, marker + text_row_bytes, [](char c) { return c == '\0'; }));
+}
+
+TEST(info_text, title_is_followed_by_zero_bytes) {
+    EXPECT_STREQ(title, "+++ Determining DIRECT/INDIRECT AM POWER +++");
+    EXPECT_TRUE(std::all_of(title + std::strlen(title), title + sizeof title, [](char c) { return c == '\0'; }));
+}
+
+TEST(info_text, blank_lines_separate_the_paragraphs) {
+    const std::vector<int> blank = {1,   8,   14,  17,  27,  48,  71,  77,  81,  87,  95,
+                                    124, 127, 130, 133, 136, 141, 143, 145, 158, 165, 167,
+                                    177, 181, 183, 195, 199, 200, 202, 212, 216, 220};
+    for (int k = 0; k <= last_line; ++k) {
+        bool is_blank = std::find(blank.begin(), blank.end(), k) != blank.end();
+        EXPECT_EQ(line(k) == std::string(80, ' '), is_blank) << "line " << k;
+    }
+}
+
+struct fixed_line {
+    int k;
+    int col;  // 1-based column of the first character
+    const char* text;
+};
+
+const std::string f_rule = "-----------+-------------+-------------------------+-----------";
+
+// Lines that stand word for word, each alone on its line from its column.
+const fixed_line fixed_lines[] = {
+    {15, 3, "----------------------------------------------------------------------------"},
+    {16, 3, "Section 73.51  DETERMINING OPERATING POWER.  (47 CFR Ch. 1 (10-1-90 Edition))"},
+    {82, 20, "Antenna input power = Ep * Ip * F"},
+    {111, 1, f_rule.c_str()},
+    {112, 1, "           |  Method of  |  Maximum rated carrier  |  Class of"},
+    {113, 1, "Factor (F) | Modulation  |       power             |  amplifier"},
+    {114, 1, f_rule.c_str()},
+    {115, 1, "    0.70   |  Plate..... |  1 kW or less.........  |"},
+    {116, 1, "     .80   |  Plate..... |  2.5 kW and over......  |"},
+    {117, 1, "     .35   |  Low level. |  0.25 kW and over.....  |  B."},
+    {118, 1, "     .65   |  Low level. |  0.25 kW and over.....  |  BC (1)."},
+    {119, 1, "     .35   |  Grid...... |  0.25 kW and over.....  |"},
+    {120, 1, f_rule.c_str()},
+    {121, 1, "(1) All linear amplifier operation where efficiency approaches that of class C"},
+    {122, 1, "operation."},
+    {123, 3, "---------------------------------------------------------------------------"},
+};
+
+TEST(info_text, fixed_lines_stand_word_for_word) {
+    EXPECT_EQ(std::strlen(fixed_lines[0].text), 76u);
+    EXPECT_EQ(std::strlen(fixed_lines[std::size(fixed_lines) - 1].text), 75u);
+    for (const fixed_line& f : fixed_lines)
+        EXPECT_EQ(line(f.k), padded(std::string(f.col - 1, ' ') + f.text)) << "line " << f.k;
+}
+
+TEST(info_text, lines_that_begin_or_end_as_given) {
+    const std::pair<int, const char*> beginnings[] = {
+        {125, "ABOUT THE PROGRAM & USING IT:  TELVANIX signs on with a screen that prompts you"},
+        {159, "As with most of the KESTREL programs, this one uses a COMMAND LINE DATA ENTRY"},
+        {230, "measure its resistance & reactance).   ###"},
+    };
+    for (auto [k, begins] : beginnings) EXPECT_EQ(line(k).rfind(begins, 0), 0u) << "line " << k;
+
+    EXPECT_NE(line(9).find("TELVANIX.EXE"), std::string::npos);
+    std::string l13 = line(13);
+    l13.erase(l13.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(l13.ends_with("But first, here's what the FCC rules say on it:")) << l13;
+    EXPECT_EQ(line(221).rfind("USING IT:", 0), 0u);
+}
+
+TEST(info_text, heading_and_closing_line_carry_the_sign_off) {
+    std::string head = line(0);
+    EXPECT_NE(head[0], ' ');
+    EXPECT_NE(head[17], ' ');
+    EXPECT_EQ(head.substr(18, 50), std::string(50, ' ')) << "columns 19 to 68";
+    EXPECT_EQ(head.substr(68), std::string(sign_off) + std::string(12 - std::strlen(sign_off), ' '));
+
+    std::string last = line(last_line);
+    EXPECT_EQ(last.substr(39, 3), "###");
+    EXPECT_EQ(last.substr(42, 25), std::string(25, ' ')) << "columns 43 to 67";
+    EXPECT_NE(last[67], ' ') << "the date stamp begins in column 68";
+    EXPECT_NE(last[79], ' ');
+}
+
+// The picture of the menu and of worksheet 1 shows the real screens: text line, screen row.
+TEST(info_text, menu_choices_read_as_the_menu_shows_them) {
+    session s;
+    s.run(main_menu);
+    EXPECT_EQ(line(142), padded(identification_line));
+    EXPECT_EQ(s.row(1), line(142));
+    for (auto [k, r] : {std::pair{128, 12}, {129, 13}, {131, 15}, {132, 16}, {134, 18}, {135, 19}})
+        EXPECT_EQ(line(k), s.row(r)) << "line " << k;
+}
+
+TEST(info_text, worksheet_picture_reads_as_worksheet_1) {
+    reset_worksheet_state();
+    session s;
+    s.run(pwr_direct);
+    EXPECT_EQ(line(144), s.row(4));
+    for (int r = 6; r <= 17; ++r) EXPECT_EQ(line(140 + r), s.row(r)) << "line " << 140 + r;
+}
+
+// The words with which the key word search is shown find exactly these lines by their content.
+TEST(info_text, search_words_stand_where_the_search_expects_them) {
+    const std::pair<const char*, std::vector<int>> words[] = {
+        {"plate", {115, 116}},  // also no "template", "plates" or "Plate" anywhere else
+        {"###", {230}},
+        {"231", {}},  // found only by its number: the end-marker line
+        {"300", {}},  // beyond the last line: found nowhere
+    };
+    for (const auto& [word, where] : words) EXPECT_EQ(lines_holding(word), where) << word;
+
+    std::vector<int> power = lines_holding("POWER");
+    ASSERT_FALSE(power.empty());
+    EXPECT_EQ(power.front(), 0);
+
+    std::vector<int> digits_45 = lines_holding("45");
+    EXPECT_TRUE(digits_45.empty() || digits_45.front() >= 45) << digits_45.front();
+}
+
+}  // namespace
