@@ -14,6 +14,7 @@ void scripted_terminal::during_pause(std::initializer_list<int> codes) {
 
 int scripted_terminal::read_key(int timeout_ms) {
     if (arrived_.empty() && timeout_ms < 0) {
+        if (on_wait) on_wait();
         if (pending_.empty()) throw script_ended();
         for (int k : pending_.front().keys) arrived_.push_back(k);
         pending_.pop_front();

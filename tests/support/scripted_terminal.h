@@ -40,6 +40,10 @@ public:
     int shows = 0;               // how often the screen was handed over
     bool mono = false;
     std::function<void()> on_show;  // called each time the screen is handed over
+    // Called each time the program waits for a key and none has arrived yet, before the next one of
+    // the script arrives: the screen is settled, so checks can look at it, and keys can be scripted
+    // one at a time from what it shows.
+    std::function<void()> on_wait;
 
 private:
     struct burst {
