@@ -4,6 +4,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -27,7 +28,8 @@ volatile sig_atomic_t size_changed = 0;    // SIGWINCH
 int wake_pipe[2] = {-1, -1};
 bool curses_active = false;
 
-constexpr int escape_ms = 25;  // how long the rest of an escape sequence may take to arrive
+constexpr int escape_ms = 25;
+constexpr const char* too_small_notice = "TELVANIX needs 80 x 25; please enlarge the terminal.";  // how long the rest of an escape sequence may take to arrive
 
 void wake() {
     int saved = errno;
@@ -66,9 +68,7 @@ void catch_signal(int sig, void (*handler)(int)) {
 }
 
 void install_handlers() {
-    if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {
-        for (int fd : wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK | O_CLOEXEC);
-    }
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(sig, on_ending_signal);
     catch_signal(SIGTSTP, on_stop);
     catch_signal(SIGWINCH, on_resize);
@@ -80,6 +80,41 @@ void drain_wake_pipe() {
     char junk[64];
     while (read(wake_pipe[0], junk, sizeof junk) > 0) {
     }
+}
+
+// ==== standard error =====================================================================================
+// While the program owns the screen, messages to standard error (an assertion, a library's complaint)
+// would land in the middle of it and vanish with it. They are kept in a file instead and written out
+// once the terminal is given back, where the user can read them. Only system calls that are safe in a
+// signal handler are used on the way back.
+int real_stderr = -1;  // the terminal's standard error while it is held, else -1
+int held_stderr = -1;  // the file that holds what was written meanwhile
+
+void hold_stderr() {
+    if (real_stderr >= 0 || !isatty(STDERR_FILENO)) return;
+    FILE* file = std::tmpfile();
+    if (!file) return;
+    held_stderr = dup(fileno(file));
+    std::fclose(file);
+    real_stderr = dup(STDERR_FILENO);
+    if (held_stderr < 0 || real_stderr < 0 || dup2(held_stderr, STDERR_FILENO) < 0) {
+        if (real_stderr >= 0) close(real_stderr);
+        if (held_stderr >= 0) close(held_stderr);
+        real_stderr = held_stderr = -1;
+    }
+}
+
+void release_stderr() {
+    if (real_stderr < 0) return;
+    dup2(real_stderr, STDERR_FILENO);
+    close(real_stderr);
+    real_stderr = -1;
+    char text[512];
+    lseek(held_stderr, 0, SEEK_SET);
+    for (ssize_t n; (n = read(held_stderr, text, sizeof text)) > 0;)
+        if (write(STDERR_FILENO, text, n) != n) break;
+    close(held_stderr);
+    held_stderr = -1;
 }
 
 long long now_ms() {
@@ -98,8 +133,6 @@ constexpr short pc_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 }  // namespace
-
-int fatal_signal() { return ending_signal; }
 
 // ==== taking and giving back the terminal ================================================================
 bool curses_terminal::open(std::string& why) {
@@ -138,7 +171,7 @@ bool curses_terminal::open(std::string& why) {
         use_default_colors();
     }
     load_terminfo_keys();
-    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    hold_stderr();
     too_small_ = LINES < con::screen_rows || COLS < con::screen_cols;
     return true;
 }
@@ -147,7 +180,7 @@ void curses_terminal::restore() {
     if (!curses_active) return;
     curses_active = false;
     endwin();
-    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) & ~O_NONBLOCK);
+    release_stderr();
 }
 
 void curses_terminal::load_terminfo_keys() {
@@ -204,7 +237,8 @@ int curses_terminal::read_key(int timeout_ms) {
             }
             std::memmove(input_, input_ + d.length, input_count_ - d.length);
             input_count_ -= d.length;
-            return d.key;
+            if (d.kind == keys::decoded::complete) return d.key;
+            continue;  // a key this program has no code for
         }
         int wait = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - now_ms()));
         if (!wait_input(wait) && deadline >= 0) return con::no_key;
@@ -307,7 +341,7 @@ void curses_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int
     if (too_small_) {
         if (repaint_all_) {
             erase();
-            mvaddstr(0, 0, "TELVANIX needs 80 x 25; please enlarge the terminal.");
+            mvaddnstr(0, 0, too_small_notice, COLS);  // clipped, so that it never wraps
             refresh();
             repaint_all_ = false;
         }
@@ -331,4 +365,34 @@ void curses_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int
         doupdate();
     }
     for (; pending_bells_ > 0; --pending_bells_) beep();
+}
+
+// ==== the program's run ==================================================================================
+int run_full_screen(int (*program)()) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "telvanix: standard input and output must be a terminal\n");
+        return 1;
+    }
+    curses_terminal terminal;
+    std::string why;
+    if (!terminal.open(why)) {
+        std::fprintf(stderr, "telvanix: %s\n", why.c_str());
+        return 1;
+    }
+    con::attach(&terminal);
+    con::reset();
+    int status = 1;
+    try {
+        status = program();
+        con::present();  // the program's last screen, cleared on quitting, also where no alternate screen is
+    } catch (const terminal_gone&) {
+        status = 1;  // nobody is left to tell
+    } catch (const std::exception& e) {
+        curses_terminal::restore();
+        std::fprintf(stderr, "telvanix: %s\n", e.what());
+        status = 1;
+    }
+    curses_terminal::restore();
+    con::attach(nullptr);
+    return status;
 }

@@ -48,5 +48,7 @@ private:
     int cursor_col_ = 1, cursor_row_ = 1;
 };
 
-// The signal that ends the program when the user breaks it off, or 0.
-int fatal_signal();
+// Runs program full-screen on the terminal of standard input and output, and gives the terminal back on
+// every way out. Returns the exit status: the program's own, or 1 when there is no usable terminal, the
+// terminal went away or the program failed with an exception (its message then goes to standard error).
+int run_full_screen(int (*program)());

@@ -46,6 +46,20 @@ int non_ascii_key(char32_t c) {
     return b ? b : 0xFE;
 }
 
+// A control sequence at the front of an escape sequence: ESC [, parameter and intermediate bytes, one
+// final byte; or ESC O and one byte. Its length when it is whole, unfinished while more may come, or
+// 0 when the bytes are no control sequence.
+constexpr int unfinished = -1;
+int control_sequence_length(const unsigned char* bytes, int n) {
+    if (n < 2 || (bytes[1] != '[' && bytes[1] != 'O')) return 0;
+    if (bytes[1] == 'O') return n >= 3 ? 3 : unfinished;
+    for (int i = 2; i < n; ++i) {
+        if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) return i + 1;
+        if (bytes[i] < 0x20 || bytes[i] > 0x3F) return 0;
+    }
+    return unfinished;
+}
+
 char32_t utf8_value(const unsigned char* s, int len) {
     char32_t c = s[0] & (0xFF >> (len + 1));
     for (int i = 1; i < len; ++i) c = (c << 6) | (s[i] & 0x3F);
@@ -91,6 +105,9 @@ decoded key_decoder::decode(const unsigned char* bytes, int n, bool no_more, boo
         }
         if (longer_possible && !no_more) return {decoded::partial, 0, 0};
         if (best) return {decoded::complete, best->key, static_cast<int>(best->sequence.size())};
+        int length = control_sequence_length(bytes, n);
+        if (length > 0) return {decoded::ignored, 0, length};
+        if (length == unfinished && !no_more) return {decoded::partial, 0, 0};
         if (n == 1) return no_more ? decoded{decoded::complete, 27, 1} : decoded{decoded::partial, 0, 0};
         if (int scan = alt_scan(bytes[1])) return {decoded::complete, con::extended(scan), 2};
         return {decoded::complete, 27, 1};

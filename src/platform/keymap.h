@@ -17,9 +17,11 @@ enum scan : int {
 };
 
 struct decoded {
-    enum kind_t { complete, partial } kind;
+    // complete: a key; partial: more bytes may still come to make a longer key; ignored: a whole
+    // escape sequence of a key this program has no code for (Ctrl+Up, Shift+F3, ...), to be dropped.
+    enum kind_t { complete, partial, ignored } kind;
     int key;     // for complete: the key (code or con::extended(scan))
-    int length;  // for complete: the bytes it took
+    int length;  // for complete and ignored: the bytes it took
 };
 
 class key_decoder {

@@ -1,14 +1,10 @@
-// The entry point: the command line, the real terminal, then the menu.
+// The entry point: the command line, then the menu full-screen on the real terminal.
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <string>
-#include <unistd.h>
 
 #include "platform/curses_terminal.h"
 #include "shell/identity.h"
 #include "shell/menu.h"
-#include "toolkit/console.h"
 
 namespace {
 
@@ -40,29 +36,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "telvanix: standard input and output must be a terminal\n");
-        return 1;
-    }
-
-    curses_terminal terminal;
-    std::string why;
-    if (!terminal.open(why)) {
-        std::fprintf(stderr, "telvanix: %s\n", why.c_str());
-        return 1;
-    }
-    con::attach(&terminal);
-    con::reset();
-    int status = 1;
-    try {
-        status = main_menu();
-    } catch (const terminal_gone&) {
-        status = 1;
-    } catch (const std::exception& e) {
-        curses_terminal::restore();
-        std::fprintf(stderr, "telvanix: %s\n", e.what());
-        return 1;
-    }
-    curses_terminal::restore();
-    return status;
+    return run_full_screen(main_menu);
 }
