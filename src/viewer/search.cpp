@@ -52,12 +52,11 @@ void line_for_search(int i, int line_no, char (&line)[100]) {
     if (i == line_no) std::snprintf(line + n, sizeof line - n, line_no_format, i);
 }
 
-// The first line from i on that holds the word, or -1.
-int find_from(int i, char* search_str, int line_no) {
+// The first line from i on that holds the word (upper case), or -1. The search never wraps.
+int find_from(int i, const char* search_str, int line_no) {
     char line[100];
     for (; i <= end; ++i) {
         line_for_search(i, line_no, line);
-        upper_case(search_str);
         upper_case(line);
         if (std::strstr(line, search_str) != nullptr) return i;
     }
@@ -129,6 +128,7 @@ void key_word() {
     if (search_str[0] != 0) {
         const int prompt_col = con::wherex() + 3;
         const int line_no = static_cast<std::int16_t>(std::strtol(search_str, nullptr, 10));
+        upper_case(search_str);
         for (int m = find_from(line_count, search_str, line_no); m >= 0;
              m = find_from(m + 1, search_str, line_no)) {
             const int key_row = place_page(m);
