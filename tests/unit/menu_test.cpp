@@ -78,7 +78,7 @@ const key_case key_cases[] = {
     {"r_asks_to_restart", {'r'}, 1, restart_q},
     {"y_at_restart_repaints", {'R', 'y'}, 2, nullptr},
     {"n_at_restart_keeps_the_menu", {'R', 'N'}, 1, nullptr},
-    {"worksheet_return_repaints", {'1'}, 1, nullptr},
+    {"worksheet_return_repaints", {'1', enter, 'N', 'Y'}, 4, nullptr},
     // Each opening of the viewer sounds two beeps; Esc leaves it and the menu comes back.
     {"info_keys_open_the_viewer_and_restore", {'?', esc, '/', esc, 'I', esc, 'i', esc}, 8, nullptr},
 };
