@@ -1,0 +1,122 @@
+"""The road of one determination typed as a user would: worksheet 1, the results, the saved file."""
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmuxlib import Check, Tmux, attribute_rows  # noqa: E402
+
+PROGRAM = os.path.abspath(sys.argv[1])
+MENU_PROMPT = "SELECT OPERATING POWER METHOD <1>, <2>, or <3>  <?/I>nformation, or <Q>uit  < >"
+SHEET_PROMPT = "PRESS:  <S> <N> <A> <O> <D> <V> <C> <T> <?> or <ENTER> for the MAIN MENU    < >"
+
+DETERMINED = [
+    "TELVANIX  ++ Section 73.51  Determining AM operating power ++  (c) KESTREL",
+    "",
+    "",
+    " +++ DETERMINE OPERATING POWER by the DIRECT METHOD using an RF POWER METER +++ ",
+    "",
+    "<S>TATION: WQXR         <N>OMINAL POWER:   10.000 kW  [X] DA  [ ] NDA <A>NTENNA ",
+    "+------------------------------------------------------------------------------+",
+    "| <O>PERATNG POWER:    9.500 kW     BY POWER <D>EVICE:                         |",
+    "+------------------------------------------------------------------------------+",
+    "| INPUT <V>OLTAGE :   5000.0 Volts                                             |",
+    "+------------------------------------------------------------------------------+",
+    "| INPUT <C>URRENT :    2.000 Amperes                                           |",
+    "+------------------------------------------------------------------------------+",
+    "| DC INPUT POWER  =   10.000 kW                                                |",
+    "+------------------------------------------------------------------------------+",
+    "| DIRECT F factor =    0.950        FOR <T>RANSMITTER:                         |",
+    "+------------------------------------------------------------------------------+",
+    "",
+    "+" * 80,
+    "+ For a DA with a nominal power > 5 kW, the output power should be 5.3 percent +",
+    "+ HIGHER.  Accordingly, the OPERATING OUTPUT POWER should be   10.530 kW       +",
+    "+" * 80,
+    "",
+    "",
+]
+
+
+def at_prompt(t, prompt=SHEET_PROMPT):
+    return t.wait_for(lambda l: l[24] == prompt, what=repr(prompt))
+
+
+def entry(t, letter, value):
+    t.type(letter)
+    t.wait_for(lambda l: l[24].startswith("ENTER"), what="the entry prompt after " + letter)
+    t.type(value)
+    t.send("Enter")
+    return at_prompt(t)
+
+
+def road_of_one_determination():
+    with tempfile.TemporaryDirectory() as d:
+        with Tmux(PROGRAM, cwd=d) as t:
+            at_prompt(t, MENU_PROMPT)
+            t.type("1")
+            lines = at_prompt(t)
+            assert lines[3].startswith(" +++ DETERMINE OPERATING POWER by the DIRECT METHOD"), lines[3]
+            assert lines[13] == "| DC INPUT POWER  =          kW                                                |"
+            entry(t, "S", "WQXR")
+            entry(t, "N", "10")
+            t.type("A")
+            t.wait_for(lambda l: l[24] == "SELECT <D>A or <N>DA ANTENNA:", what="the antenna prompt")
+            t.type("D")
+            at_prompt(t)
+            entry(t, "O", "9.5")
+            entry(t, "V", "5000")
+            entry(t, "C", "2")
+            lines = t.stable()
+            for r, want in enumerate(DETERMINED):
+                assert lines[r] == want.rstrip(), "row %d: %r" % (r + 1, lines[r])
+            assert t.cursor() == (78, 25), t.cursor()
+            rows = attribute_rows(t.capture(True))
+            value = rows[5][41:49]  # the nominal power cell, columns 42 to 49 of row 6
+            assert "".join(c for c, _ in value) == "  10.000", value
+            assert all("reverse" in a for _, a in value), "a value stands in reverse video"
+            assert not any("reverse" in a for _, a in rows[18]), "the notice is normal video"
+
+            t.send("Enter")
+            t.wait_for(lambda l: l[24] == "DO YOU WANT TO SAVE THE SCREEN? <Y>es or <N>o? < >", what="the save question")
+            t.type("Y")
+            t.wait_for(lambda l: l[24].startswith("SAVE TO <DR:FILENAME.EXT>:"), what="the name prompt")
+            t.type("wqxr.txt")
+            t.send("Enter")
+            t.wait_for(lambda l: l[24] == "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >",
+                       what="the restart question")
+            with open(os.path.join(d, "wqxr.txt"), "rb") as f:
+                saved = f.read()
+            assert len(saved) == 1968, len(saved)
+            want = b"".join(row.ljust(80).encode("ascii") + b"\r\n" for row in DETERMINED)
+            assert saved == want, saved
+            t.type("Y")
+            at_prompt(t, MENU_PROMPT)
+
+            # The values stay: the indirect worksheet finds the F of 0.950 at once.
+            t.type("3")
+            lines = t.wait_for(lambda l: l[24].startswith("PRESS:  <S> <N> <A> <D>"), what="worksheet 3")
+            lines = t.stable()
+            assert lines[7].startswith("| OPERATING POWER =    9.500 kW"), lines[7]
+            assert lines[20].startswith("+ HIGHER.  Accordingly") and "10.530" in lines[20], lines[20]
+
+
+def refused_number_comes_back():
+    with Tmux(PROGRAM) as t:
+        at_prompt(t, MENU_PROMPT)
+        t.type("1")
+        at_prompt(t)
+        t.type("N")
+        t.wait_for(lambda l: l[24] == "ENTER nominal power <kW>::", what="the nominal power prompt")
+        assert t.cursor() == (28, 25), t.cursor()
+        t.type("51")
+        t.send("Enter")
+        t.wait_for(lambda l: l[24] == "!!! DATA VALUE TOO BIG or too small !!!", timeout=2, what="the refusal")
+        t.wait_for(lambda l: l[24] == "ENTER nominal power <kW>::", timeout=5, what="the prompt again")
+
+
+if __name__ == "__main__":
+    c = Check()
+    for fn in (road_of_one_determination, refused_number_comes_back):
+        c.run(fn)
+    c.finish()
