@@ -118,6 +118,20 @@ def a_long_paste_arrives_key_by_key():
         assert lines[3] == "COUNT %d" % len(text), lines[3]
 
 
+def a_paste_into_a_field_is_taken_as_typed():
+    """A pasted station name, with a Backspace (127) and characters outside ASCII in it, all in one write."""
+    with Tmux(PROGRAM) as t:
+        t.wait_for(lambda l: l[24].startswith("SELECT"))
+        t.send("1")
+        t.wait_for(lambda l: l[24].startswith("PRESS:"), what="worksheet 1")
+        t.send("s")
+        t.wait_for(lambda l: l[24].startswith("ENTER station call letters"), what="the entry")
+        time.sleep(0.1)
+        t.type("W1AX\x7fW \u00e9\u20acKESTREL\r")
+        lines = t.wait_for(lambda l: l[24].startswith("PRESS:"), what="the worksheet prompt again")
+        assert lines[5].startswith("<S>TATION: W1AW KESTREL "), lines[5]
+
+
 def esc_alone_answers_at_once():
     with Tmux(PROGRAM) as t:
         t.wait_for(lambda l: l[24].startswith("SELECT"))
@@ -206,5 +220,6 @@ if __name__ == "__main__":
             checks.append(("glyphs_and_attributes[%s,%s]" % (term, locale), glyphs_and_attributes, (term, locale)))
     checks.append(("glyphs_and_attributes[NO_COLOR]", glyphs_and_attributes, ("xterm-256color", "C.UTF-8", True)))
     checks.append(("a_long_paste_arrives_key_by_key", a_long_paste_arrives_key_by_key, ()))
+    checks.append(("a_paste_into_a_field_is_taken_as_typed", a_paste_into_a_field_is_taken_as_typed, ()))
     checks.append(("esc_alone_answers_at_once", esc_alone_answers_at_once, ()))
     run_all(checks)
