@@ -15,8 +15,9 @@ def wrapped(workdir):
     """A shell that notes the terminal settings before and after the program, and its exit status."""
     script = os.path.join(workdir, "run.sh")
     with open(script, "w") as f:
-        f.write("trap true INT; stty -g > before; %s; echo $? > status; stty -g > after; tput cnorm >/dev/null 2>&1;"
-                " sleep 30\n" % shell_quote(PROGRAM))
+        # Each file is moved into place whole, so the test never reads one half written.
+        f.write("trap true INT; stty -g > before; %s; echo $? > status.tmp; mv status.tmp status;"
+                " stty -g > after.tmp; mv after.tmp after; sleep 30\n" % shell_quote(PROGRAM))
     return ["sh", script]
 
 
