@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang and runs it for a bounded time (60 seconds unless given), on a
+# working copy of the seed corpus. An input that crashes or breaks a rule lands in build-fuzz/ as
+# crash-*; replay one with  build-fuzz/fuzz/telvanix_fuzz build-fuzz/crash-...
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTELVANIX_FUZZ=ON -DTELVANIX_TESTS=OFF >/dev/null
+cmake --build build-fuzz --target telvanix_fuzz
+mkdir -p build-fuzz/corpus
+cp -n fuzz/corpus/* build-fuzz/corpus/
+ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/telvanix_fuzz -max_total_time="$seconds" -timeout=10 \
+  -dict="$PWD/fuzz/keys.dict" -artifact_prefix="$PWD/build-fuzz/" -print_final_stats=1 \
+  "$PWD/build-fuzz/corpus"
