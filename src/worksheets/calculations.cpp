@@ -8,6 +8,7 @@ namespace {
 
 constexpr double volt_amperes_per_kw = 1000;
 constexpr double missing = 0;
+constexpr double lowest_power_kw = 0.01, highest_power_kw = 50;  // the operating powers accepted anywhere
 constexpr int result_col = 21;
 constexpr int operating_power_row = 8, input_power_row = 14, f_factor_row = 16;
 constexpr int mark_col = 30, mark_width = 4;
@@ -110,8 +111,14 @@ void calc_indirect() {
     da_factor();
     input_power = dc_input_power();
     meas_power = f_factor * input_power;
+    // A power outside the accepted range is no result, as in rc_data: kept, it would spill over the
+    // form here and grow without bound through the F of the direct worksheets.
+    if (meas_power < lowest_power_kw || meas_power > highest_power_kw) meas_power = missing;
     print_result(input_power_row, input_power);
-    print_result(operating_power_row, meas_power);
+    if (meas_power == missing)
+        blank_result(operating_power_row);
+    else
+        print_result(operating_power_row, meas_power);
     f_warning_mark();
     da_notice();
 }
