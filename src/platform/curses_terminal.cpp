@@ -149,6 +149,7 @@ bool curses_terminal::open(std::string& why) {
         why = "this terminal cannot position the cursor; a full-screen terminal is needed";
         return false;
     }
+    del_curterm(cur_term);  // newterm reads the description again, into a terminal of its own
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         why = "the terminal could not be set up";
         return false;
