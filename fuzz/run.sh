@@ -10,6 +10,8 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
 cmake --build build-fuzz --target telvanix_fuzz
 mkdir -p build-fuzz/corpus
 cp -n fuzz/corpus/* build-fuzz/corpus/
+# Key streams of any length up to 1024 from the start: the deeper screens need long ones.
 ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/telvanix_fuzz -max_total_time="$seconds" -timeout=10 \
+  -max_len=1024 -len_control=0 \
   -dict="$PWD/fuzz/keys.dict" -artifact_prefix="$PWD/build-fuzz/" -print_final_stats=1 \
   "$PWD/build-fuzz/corpus"

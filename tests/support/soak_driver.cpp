@@ -110,10 +110,17 @@ std::string broken_number() {
     return "";
 }
 
+// Which texts have been entered since the drive began: an empty entry stores blanks, so a text once
+// entered is never empty again.
+bool text_entered[std::size(text_rules)];
+
 std::string broken_text() {
-    for (const text_rule& rule : text_rules) {
+    for (std::size_t i = 0; i < std::size(text_rules); ++i) {
+        const text_rule& rule = text_rules[i];
         std::size_t len = strnlen(rule.text, rule.width + 1);
-        if (len != 0 && len != rule.width)
+        if (len == 0 && !text_entered[i]) continue;
+        text_entered[i] = true;
+        if (len != rule.width)
             return std::string(rule.name) + " holds " + std::to_string(len) + " characters, not " +
                    std::to_string(rule.width) + ": \"" + std::string(rule.text, len) + "\"";
     }
@@ -170,6 +177,7 @@ std::string broken_rule() {
 drive_result drive(const next_key_fn& next_key) {
     drive_result result;
     session s;
+    for (std::size_t i = 0; i < std::size(text_rules); ++i) text_entered[i] = text_rules[i].text[0] != '\0';
     s.term.on_wait = [&] {
         std::string broken = broken_rule();
         if (!broken.empty()) throw rule_broken(broken);
