@@ -11,10 +11,9 @@ import sys
 import tempfile
 import termios
 import time
-from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxlib import Check, Tmux, attribute_rows, shell_quote  # noqa: E402
+from tmuxlib import Tmux, attribute_rows, run_all, shell_quote  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 PROBE = os.path.join(os.path.dirname(PROGRAM), "tests", "terminal_probe")
@@ -251,16 +250,6 @@ def help_and_version_in_a_terminal_leave_the_screen_alone():
         assert not any(x.strip() for x in lines[1:]), lines
 
 
-def run_all(checks):
-    c = Check()
-    with ThreadPoolExecutor(max_workers=8) as pool:
-        futures = [(name, pool.submit(fn, *args)) for name, fn, args in checks]
-    for name, fut in futures:
-        def report(fut=fut):
-            fut.result()
-        report.__name__ = name
-        c.run(report)
-    c.finish()
 
 
 if __name__ == "__main__":

@@ -3,10 +3,9 @@ import curses
 import os
 import sys
 import time
-from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxlib import Check, Tmux, attribute_rows  # noqa: E402
+from tmuxlib import Tmux, attribute_rows, run_all  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 # The probe on the real terminal layer, built next to the tests (see terminal_probe.cpp).
@@ -197,17 +196,6 @@ def viewer_keys_in_the_program(term):
         t.wait_for(lambda l: "Key Word:" in l[24], what="the key word prompt")
 
 
-def run_all(checks):
-    """Runs the checks side by side (each has its own tmux server) and reports them in order."""
-    c = Check()
-    with ThreadPoolExecutor(max_workers=8) as pool:
-        futures = [(name, pool.submit(fn, *args)) for name, fn, args in checks]
-    for name, fut in futures:
-        def report(fut=fut):
-            fut.result()
-        report.__name__ = name
-        c.run(report)
-    c.finish()
 
 
 if __name__ == "__main__":

@@ -194,3 +194,18 @@ class Check:
     def finish(self):
         print("%d passed, %d failed" % (self.passed, self.failed))
         sys.exit(1 if self.failed else 0)
+
+
+def run_all(checks, workers=8):
+    """Runs (name, fn, args) checks side by side (each has its own tmux server), reports them in order
+    and exits with the result."""
+    from concurrent.futures import ThreadPoolExecutor
+    c = Check()
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        futures = [(name, pool.submit(fn, *args)) for name, fn, args in checks]
+    for name, fut in futures:
+        def report(fut=fut):
+            fut.result()
+        report.__name__ = name
+        c.run(report)
+    c.finish()
