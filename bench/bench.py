@@ -708,19 +708,15 @@ def telvanix(binary, gap):
     return Session([binary], gap)
 
 
-def run_telvanix(binary, args, record, peaks):
-    """Each scenario: a fresh program, the keys that lead to the state, then the measured keys."""
-    viewer_text = probe_viewer(binary, args.gap_ms)
-    worksheet = probe_worksheet(binary, args.gap_ms)
-
+def run_telvanix(binary, args, record, peaks, viewer_text, worksheet):
+    """One run of each scenario: a fresh program, the keys that lead to the state, the measured keys."""
     def scenario(name, body):
-        for _ in range(args.runs):
-            s = telvanix(binary, args.gap_ms)
-            count, seconds = s.start(menu_ready)
-            record("telvanix", "start to the first complete menu", {"bytes": count,
-                   "latency_ms": seconds * 1000.0, "lb": None, "lb_scroll": None})
-            body(s)
-            peaks.setdefault("telvanix", []).append(s.end())
+        s = telvanix(binary, args.gap_ms)
+        count, seconds = s.start(menu_ready)
+        record("telvanix", "start to the first complete menu", {"bytes": count,
+               "latency_ms": seconds * 1000.0, "lb": None, "lb_scroll": None})
+        body(s)
+        peaks.setdefault("telvanix", []).append(s.end())
 
     def menu_keys(s):
         record("telvanix", "menu: a key that is no command (bell only)", s.key(b"x"))
@@ -762,7 +758,6 @@ def run_telvanix(binary, args, record, peaks):
                    s.key(ENTER, until=screen_has("Enter or Esc"), frames=True, scroll=True))
 
         scenario("search", search_keys)
-    return viewer_text, worksheet
 
 
 def probe_viewer(binary, gap):
@@ -817,29 +812,27 @@ def less_files(directory, lines):
 
 def run_less(args, record, peaks, files):
     for label, path in files.items():
-        for _ in range(args.runs):
-            s = Session(["less", path], args.gap_ms)
-            count, seconds = s.start(lambda screen: screen.cells[24][0][0] != " ")
-            record(label, "start to the first page", {"bytes": count, "latency_ms": seconds * 1000.0,
-                                                      "lb": None, "lb_scroll": None})
-            record(label, "viewer: PgDn", s.key(PGDN, scroll=True))
-            record(label, "viewer: Down", s.key(DOWN, scroll=True))
-            record(label, "viewer: End", s.key(END, scroll=True))
-            peaks.setdefault(label, []).append(s.end())
+        s = Session(["less", path], args.gap_ms)
+        count, seconds = s.start(lambda screen: screen.cells[24][0][0] != " ")
+        record(label, "start to the first page", {"bytes": count, "latency_ms": seconds * 1000.0,
+                                                  "lb": None, "lb_scroll": None})
+        record(label, "viewer: PgDn", s.key(PGDN, scroll=True))
+        record(label, "viewer: Down", s.key(DOWN, scroll=True))
+        record(label, "viewer: End", s.key(END, scroll=True))
+        peaks.setdefault(label, []).append(s.end())
 
 
 def run_dialog(args, record, peaks):
     if not shutil.which("dialog"):
         print("dialog is not installed: its figures are missing (bench/run.sh installs it)", file=sys.stderr)
         return
-    for _ in range(args.runs):
-        s = Session(["dialog", "--inputbox", "ENTER nominal power <kW>:", "8", "40"], args.gap_ms)
-        count, seconds = s.start(screen_has("Cancel"))
-        record("dialog", "start to the first complete box", {"bytes": count,
-               "latency_ms": seconds * 1000.0, "lb": None, "lb_scroll": None})
-        for ch in b"10.5":
-            record("dialog", "field entry: type one character", s.key(bytes([ch])))
-        peaks.setdefault("dialog", []).append(s.end())
+    s = Session(["dialog", "--inputbox", "ENTER nominal power <kW>:", "8", "40"], args.gap_ms)
+    count, seconds = s.start(screen_has("Cancel"))
+    record("dialog", "start to the first complete box", {"bytes": count,
+           "latency_ms": seconds * 1000.0, "lb": None, "lb_scroll": None})
+    for ch in b"10.5":
+        record("dialog", "field entry: type one character", s.key(bytes([ch])))
+    peaks.setdefault("dialog", []).append(s.end())
 
 
 # ==== the report ==========================================================================================
@@ -992,15 +985,22 @@ def main():
         results.setdefault((prog, name), []).append(figures)
 
     floor_kib = fork_floor_kib()
+    viewer = probe_viewer(binary, args.gap_ms)
+    worksheet = probe_worksheet(binary, args.gap_ms)
+    # The programs take turns run by run, so that a change of load on the machine touches them alike.
     with tempfile.TemporaryDirectory() as directory:
+        files = {}
         if not args.no_peers:
-            lines = viewer_lines(binary, args.gap_ms)
+            lines = viewer_lines(binary, args.gap_ms) if viewer else []
             if len(lines) != 232:
                 print("note: the viewer shows %d lines, not 232" % len(lines), file=sys.stderr)
             if lines:
-                run_less(args, record, peaks, less_files(directory, lines))
-            run_dialog(args, record, peaks)
-        viewer, worksheet = run_telvanix(binary, args, record, peaks)
+                files = less_files(directory, lines)
+        for _ in range(args.runs):
+            if not args.no_peers:
+                run_less(args, record, peaks, files)
+                run_dialog(args, record, peaks)
+            run_telvanix(binary, args, record, peaks, viewer, worksheet)
     if not viewer:
         print("note: the viewer shows no text yet; its scenarios were skipped", file=sys.stderr)
     if not worksheet:
