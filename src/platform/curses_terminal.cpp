@@ -165,6 +165,11 @@ bool curses_terminal::open(std::string& why) {
     scrollok(stdscr, FALSE);
     idlok(stdscr, FALSE);
     curs_set(1);
+    // An answer goes out in one write: no check for typed-ahead keys between lines, and one round
+    // through endwin and refresh, without which this ncurses flushes at every cursor move.
+    typeahead(-1);
+    endwin();
+    refresh();
 
     monochrome_ = !has_colors() || (std::getenv("NO_COLOR") && *std::getenv("NO_COLOR"));
     if (!monochrome_) {
@@ -312,16 +317,93 @@ int curses_terminal::attributes_of(unsigned char attr, short& pair) {
     return result;
 }
 
+namespace {
+
+bool same_cells(const scrn_char* a, const scrn_char* b, int n) {
+    return std::memcmp(a, b, sizeof(scrn_char) * n) == 0;
+}
+
+// The wide cell of each character and attribute, made once: slot and whether it is still to be made.
+cchar_t& cached_wide_cell(scrn_char c, bool& to_make) {
+    static cchar_t cells[256][256];
+    static bool made[256][256];
+    to_make = !made[c.attr][c.ch];
+    made[c.attr][c.ch] = true;
+    return cells[c.attr][c.ch];
+}
+
+}  // namespace
+
+// When a block of rows has moved up or down one row as a whole (the viewer's Up and Down), the window
+// is scrolled to match, so that only the row that came in is drawn cell by cell.
+void curses_terminal::follow_scroll() {
+    constexpr int least_rows = 8;  // a shorter block is cheaper drawn than scrolled
+    for (int shift : {1, -1}) {
+        int r = 0;
+        while (r < con::screen_rows) {
+            int from = r + shift;
+            if (from < 0 || from >= con::screen_rows ||
+                !same_cells(wanted_[r], shown_[from], con::screen_cols) ||
+                same_cells(wanted_[r], shown_[r], con::screen_cols)) {
+                ++r;
+                continue;
+            }
+            int first = r;
+            while (r + 1 < con::screen_rows && r + 1 + shift >= 0 && r + 1 + shift < con::screen_rows &&
+                   same_cells(wanted_[r + 1], shown_[r + 1 + shift], con::screen_cols))
+                ++r;
+            int last = r++;
+            if (last - first + 1 < least_rows) continue;
+            // The region holds the moved rows and the one they leave behind.
+            int top = shift > 0 ? first : first - 1;
+            int bottom = shift > 0 ? last + 1 : last;
+            setscrreg(top, bottom);
+            scrollok(stdscr, TRUE);
+            wscrl(stdscr, shift);
+            scrollok(stdscr, FALSE);
+            setscrreg(0, LINES - 1);
+            std::memmove(shown_[top + (shift > 0 ? 0 : 1)], shown_[top + (shift > 0 ? 1 : 0)],
+                         sizeof(scrn_char) * con::screen_cols * (bottom - top));
+            int vacated = shift > 0 ? bottom : top;
+            for (scrn_char& c : shown_[vacated]) c = {' ', con::normal_attr};
+            return;
+        }
+    }
+}
+
+// Draws the cells of a row that differ from what the terminal shows.
+void curses_terminal::draw_row_changes(int r) {
+    int first = 0, last = con::screen_cols - 1;
+    if (!repaint_all_) {
+        while (first <= last && same_cells(&wanted_[r][first], &shown_[r][first], 1)) ++first;
+        while (last >= first && same_cells(&wanted_[r][last], &shown_[r][last], 1)) --last;
+        if (first > last) return;
+    }
+    std::memcpy(&shown_[r][first], &wanted_[r][first], sizeof(scrn_char) * (last - first + 1));
+    if (!utf8_) {
+        for (int c = first; c <= last; ++c) draw_cell(r, c, wanted_[r][c]);
+        return;
+    }
+    // Glyphs are looked up once per character and attribute, and a row's run goes out in one call.
+    cchar_t run[con::screen_cols];
+    for (int c = first; c <= last; ++c) {
+        const scrn_char cell = wanted_[r][c];
+        bool to_make;
+        cchar_t& wide = cached_wide_cell(cell, to_make);
+        if (to_make) {
+            short pair = 0;
+            int attrs = attributes_of(cell.attr, pair);
+            wchar_t text[2] = {static_cast<wchar_t>(glyphs::cp437[cell.ch]), 0};
+            setcchar(&wide, text, attrs, pair, nullptr);
+        }
+        run[c - first] = wide;
+    }
+    mvadd_wchnstr(r, first, run, last - first + 1);
+}
+
 void curses_terminal::draw_cell(int row, int col, scrn_char c) {
     short pair = 0;
     int attrs = attributes_of(c.attr, pair);
-    if (utf8_) {
-        wchar_t text[2] = {static_cast<wchar_t>(glyphs::cp437[c.ch]), 0};
-        cchar_t cc;
-        setcchar(&cc, text, attrs, pair, nullptr);
-        mvadd_wch(row, col, &cc);
-        return;
-    }
     chtype ch;
     switch (c.ch) {
     case 0xB0: case 0xB1: case 0xB2: ch = ACS_CKBOARD; break;
@@ -333,6 +415,11 @@ void curses_terminal::draw_cell(int row, int col, scrn_char c) {
     default: ch = static_cast<unsigned char>(glyphs::ascii_stand_in(c.ch));
     }
     mvaddch(row, col, ch | attrs | COLOR_PAIR(pair));
+}
+
+void curses_terminal::queue_pending_bells() {
+    if (!has_capability("bel")) return;  // beep() finds another way
+    for (; pending_bells_ > 0; --pending_bells_) putp(tigetstr(const_cast<char*>("bel")));
 }
 
 void curses_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int cursor_row) {
@@ -351,18 +438,12 @@ void curses_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int
             clearok(curscr, TRUE);
             erase();
         }
-        for (int r = 0; r < con::screen_rows; ++r)
-            for (int c = 0; c < con::screen_cols; ++c) {
-                const scrn_char& want = wanted_[r][c];
-                scrn_char& had = shown_[r][c];
-                if (repaint_all_ || want.ch != had.ch || want.attr != had.attr) {
-                    draw_cell(r, c, want);
-                    had = want;
-                }
-            }
+        if (!repaint_all_) follow_scroll();
+        for (int r = 0; r < con::screen_rows; ++r) draw_row_changes(r);
         repaint_all_ = false;
         move(cursor_row - 1, cursor_col - 1);
         wnoutrefresh(stdscr);
+        queue_pending_bells();  // they go out in the same write as the screen
         doupdate();
     }
     for (; pending_bells_ > 0; --pending_bells_) beep();
