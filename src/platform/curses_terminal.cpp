@@ -417,11 +417,6 @@ void curses_terminal::draw_cell(int row, int col, scrn_char c) {
     mvaddch(row, col, ch | attrs | COLOR_PAIR(pair));
 }
 
-void curses_terminal::queue_pending_bells() {
-    if (!has_capability("bel")) return;  // beep() finds another way
-    for (; pending_bells_ > 0; --pending_bells_) putp(tigetstr(const_cast<char*>("bel")));
-}
-
 void curses_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int cursor_row) {
     if (&cells != &wanted_) std::memcpy(wanted_, cells, sizeof wanted_);
     cursor_col_ = cursor_col;
@@ -443,7 +438,6 @@ void curses_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int
         repaint_all_ = false;
         move(cursor_row - 1, cursor_col - 1);
         wnoutrefresh(stdscr);
-        queue_pending_bells();  // they go out in the same write as the screen
         doupdate();
     }
     for (; pending_bells_ > 0; --pending_bells_) beep();

@@ -31,7 +31,6 @@ private:
     void handle_signals();
     void suspend();
     void resize();
-    void queue_pending_bells();
     void follow_scroll();
     void draw_row_changes(int row);
     void draw_cell(int row, int col, scrn_char c);  // without UTF-8: line drawing or ASCII stand-ins
