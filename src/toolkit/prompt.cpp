@@ -27,15 +27,12 @@ void clr_kybrd() {
     while (con::kbhit()) con::getch();
 }
 
-void get_kybrd(char* buf, int limit) {
+int read_line(char* buf, int limit) {
     int n = 0;
     for (;;) {
         int k = con::getch();
-        if (k == key_enter) break;
-        if (k == key_esc) {
-            n = 0;
-            break;
-        }
+        if (k == key_enter) return n;
+        if (k == key_esc) return 0;
         if (n == limit) {
             if (k == key_backspace) {
                 --n;
@@ -58,6 +55,10 @@ void get_kybrd(char* buf, int limit) {
         }
         // other control codes and codes from 128 up are ignored
     }
+}
+
+void get_kybrd(char* buf, int limit) {
+    int n = read_line(buf, limit);
     for (int i = n; i < limit; ++i) buf[i] = ' ';
     buf[limit] = '\0';
 }

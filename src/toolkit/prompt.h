@@ -9,6 +9,10 @@ void beep();
 void rev_printf(const char* text);
 void clr_cmd_line();
 void clr_kybrd();
+// The keys of one line typed at the cursor, echoed there: printable characters (32 to 127) up to
+// limit, Backspace, Enter to end; Esc discards the line. Returns how many characters buf holds; it
+// writes no terminator.
+int read_line(char* buf, int limit);
 // One line typed on the cursor's row: on return buf holds exactly limit characters, the accepted ones
 // filled up with blanks, and a terminator; Esc gives all blanks. buf needs limit + 1 bytes.
 void get_kybrd(char* buf, int limit);

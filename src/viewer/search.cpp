@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr int key_enter = 13;
 constexpr int key_esc = 27;
-constexpr int key_backspace = 8;
 
 constexpr const char* search_prompt = "Key Word:";
 constexpr const char* continue_prompt = "PRESS: Enter or Esc < >";
@@ -83,39 +81,10 @@ bool ask_continue(int prompt_col) {
     return con::getch() != key_esc;
 }
 
-void erase_last() { con::printf("\b \b"); }
-
 }  // namespace
 
 void get_string(char* inputs, int limit) {
-    int i = 0;
-    for (;;) {
-        const int k = con::getch();
-        if (k == key_enter) break;
-        if (k == key_esc) {
-            i = 0;
-            break;
-        }
-        if (i == limit) {
-            if (k == key_backspace) {
-                --i;
-                erase_last();
-            } else {
-                beep();  // a full word: the scan code of an extended key then beeps as a key of its own
-            }
-        } else if (k == key_backspace) {
-            if (i > 0) {
-                --i;
-                erase_last();
-            }
-        } else if (k == 0) {
-            con::getch();  // an extended key has no effect
-        } else if (k >= 32 && k <= 127) {
-            con::printf("%c", k);
-            inputs[i++] = static_cast<char>(k);
-        }
-        // other control codes and codes from 128 up are ignored
-    }
+    int i = read_line(inputs, limit);
     std::memset(inputs + i, 0, limit - i + 1);
 }
 
