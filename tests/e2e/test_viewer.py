@@ -81,8 +81,27 @@ def viewer_from_a_worksheet():
         page_search_and_leave(t, before)
 
 
+def line_by_line_matches_page_by_page():
+    """Down and Up scroll the page a row at a time; what they show must be what a whole repaint of the
+    same top line shows."""
+    with Tmux(PROGRAM) as t:
+        t.wait_for(lambda l: l[24] == MENU_PROMPT)
+        open_viewer(t)
+        for key, counter in (("Down", "LC:0001/0231"), ("Down", "LC:0002/0231"), ("Down", "LC:0003/0231"),
+                             ("Up", "LC:0002/0231")):
+            t.send(key)
+            t.wait_for(status(counter), what=counter)
+        scrolled = whole_screen(t)
+        t.send("End")
+        t.wait_for(status("LC:0209/0231"), what="the last page")
+        for _ in range(9):  # 209 - 9 x 23 = 2
+            t.send("PPage")
+        t.wait_for(status("LC:0002/0231"), what="line 2 on top again")
+        assert whole_screen(t) == scrolled, "the scrolled page differs from the repainted one"
+
+
 if __name__ == "__main__":
     c = Check()
-    for fn in (viewer_from_the_menu, viewer_from_a_worksheet):
+    for fn in (viewer_from_the_menu, viewer_from_a_worksheet, line_by_line_matches_page_by_page):
         c.run(fn)
     c.finish()
