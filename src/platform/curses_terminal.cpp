@@ -25,11 +25,12 @@ namespace {
 volatile sig_atomic_t ending_signal = 0;  // SIGINT, SIGTERM, SIGHUP or SIGQUIT: the program ends
 volatile sig_atomic_t stop_requested = 0;  // SIGTSTP: give the terminal back and stop
 volatile sig_atomic_t size_changed = 0;    // SIGWINCH
+volatile sig_atomic_t continued = 0;       // SIGCONT: stopped from outside (SIGSTOP) and now going on
 int wake_pipe[2] = {-1, -1};
 bool curses_active = false;
 
-constexpr int escape_ms = 25;
-constexpr const char* too_small_notice = "TELVANIX needs 80 x 25; please enlarge the terminal.";  // how long the rest of an escape sequence may take to arrive
+constexpr int escape_ms = 25;  // how long the rest of an escape sequence may take to arrive
+constexpr const char* too_small_notice = "TELVANIX needs 80 x 25; please enlarge the terminal.";
 
 void wake() {
     int saved = errno;
@@ -52,6 +53,10 @@ void on_resize(int) {
     size_changed = 1;
     wake();
 }
+void on_continue(int) {
+    continued = 1;
+    wake();
+}
 // A crash: the terminal is given back before the program dies, so the shell is usable again.
 void on_crash(int sig) {
     curses_terminal::restore();
@@ -72,6 +77,7 @@ void install_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(sig, on_ending_signal);
     catch_signal(SIGTSTP, on_stop);
     catch_signal(SIGWINCH, on_resize);
+    catch_signal(SIGCONT, on_continue);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) catch_signal(sig, on_crash);
     signal(SIGPIPE, SIG_IGN);
 }
@@ -272,6 +278,13 @@ void curses_terminal::handle_signals() {
         size_changed = 0;
         resize();
     }
+    if (continued) {
+        // Whatever the shell wrote while we were stopped is painted over, in our own terminal modes.
+        continued = 0;
+        reset_prog_mode();
+        repaint_all_ = true;
+        show(wanted_, cursor_col_, cursor_row_);
+    }
 }
 
 void curses_terminal::suspend() {
@@ -279,6 +292,7 @@ void curses_terminal::suspend() {
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);  // stops here until the shell continues us
     catch_signal(SIGTSTP, on_stop);
+    continued = 0;  // the repaint below serves for the continue as well
     reset_prog_mode();
     repaint_all_ = true;
     show(wanted_, cursor_col_, cursor_row_);

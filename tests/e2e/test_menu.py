@@ -1,11 +1,12 @@
 """The menu as a user sees it in a real terminal, and the terminal given back on the way out."""
 import os
+import signal
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxlib import Check, Tmux, attribute_rows, shell_quote  # noqa: E402
+from tmuxlib import Check, PtyProgram, Tmux, attribute_rows, shell_quote  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 PROMPT = "SELECT OPERATING POWER METHOD <1>, <2>, or <3>  <?/I>nformation, or <Q>uit  < >"
@@ -77,47 +78,31 @@ def not_a_terminal_gives_one_line_and_status_1():
     assert len(r.stderr.strip().splitlines()) == 1, r.stderr
 
 
-def read_answer(fd, quiet=0.3):
-    """Bytes the program writes until it has been quiet for a while."""
-    import select
-    out = b""
-    while True:
-        ready, _, _ = select.select([fd], [], [], quiet)
-        if not ready:
-            return out
-        try:
-            out += os.read(fd, 65536)
-        except OSError:
-            return out
-
-
 def unknown_key_sends_the_bell_alone():
     """In a real pseudo-terminal: the start rings once, and a key that changes nothing sends BEL only."""
-    import fcntl
-    import pty
-    import signal
-    import struct
-    import termios
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
-        os.execv(PROGRAM, [PROGRAM])
-    try:
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        start = read_answer(fd, 1.0)
+    with PtyProgram(PROGRAM) as p:
+        start = p.answer(1.0)
         assert start.count(b"\x07") == 1, "the start must ring once: %r" % start[-40:]
-        os.write(fd, b"x")
-        answer = read_answer(fd)
+        p.write(b"x")
+        answer = p.answer()
         assert answer == b"\x07", "an unknown key must send the bell alone, sent %r" % answer
-    finally:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
+
+
+def stopped_and_continued_from_outside_repaints():
+    """SIGSTOP and SIGCONT, not by Ctrl+Z: whatever was written over the screen meanwhile is painted over."""
+    with PtyProgram(PROGRAM) as p:
+        p.answer(1.0)
+        os.kill(p.pid, signal.SIGSTOP)
+        time.sleep(0.1)
+        os.kill(p.pid, signal.SIGCONT)
+        answer = p.answer()
+        assert b"DETERMINE POWER BY:" in answer and b"SELECT OPERATING POWER METHOD" in answer, answer[:80]
 
 
 if __name__ == "__main__":
     c = Check()
     for fn in (menu_shows_with_reverse_prompt, v_shows_the_version_line, quit_with_y_restores_the_terminal,
                ctrl_c_restores_the_terminal, not_a_terminal_gives_one_line_and_status_1,
-               unknown_key_sends_the_bell_alone):
+               unknown_key_sends_the_bell_alone, stopped_and_continued_from_outside_repaints):
         c.run(fn)
     c.finish()

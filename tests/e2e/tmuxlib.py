@@ -116,6 +116,53 @@ class Tmux:
         self.close()
 
 
+class PtyProgram:
+    """The program alone in a pseudo-terminal of 80 x 25, to read the very bytes it writes (tmux would
+    take the bell and redraw on its own)."""
+
+    def __init__(self, program, term="xterm-256color"):
+        import fcntl
+        import pty
+        import struct
+        import termios
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ.update(TERM=term, LANG="C.UTF-8")
+            os.execv(program, [program])
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+    def write(self, data):
+        os.write(self.fd, data)
+
+    def answer(self, quiet=0.3):
+        """Bytes written until the program has been quiet for a while."""
+        import select
+        out = b""
+        while True:
+            ready, _, _ = select.select([self.fd], [], [], quiet)
+            if not ready:
+                return out
+            try:
+                out += os.read(self.fd, 65536)
+            except OSError:
+                return out
+
+    def close(self):
+        import signal
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(self.fd)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 def shell_quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
 
