@@ -143,6 +143,9 @@ constexpr short pc_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_
 // ==== taking and giving back the terminal ================================================================
 bool curses_terminal::open(std::string& why) {
     std::setlocale(LC_ALL, "");
+    // The character set comes from the user's locale; numbers are read and printed with a decimal
+    // point whatever it says, as the forms, the limits and the saved files expect.
+    std::setlocale(LC_NUMERIC, "C");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     install_handlers();
 

@@ -29,6 +29,38 @@ void refuse() {
 
 }  // namespace
 
+double decimal_value(const char* text) {
+    char number[64];  // the decimal part alone, for the standard conversion; longer input is cut
+    int n = 0;
+    const char* p = text;
+    auto take = [&] {
+        if (n < static_cast<int>(sizeof number) - 1) number[n++] = *p;
+        ++p;
+    };
+    auto take_digits = [&] {
+        bool any = false;
+        for (; *p >= '0' && *p <= '9'; any = true) take();
+        return any;
+    };
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+' || *p == '-') take();
+    bool digits = take_digits();
+    if (*p == '.') {
+        take();
+        digits = take_digits() || digits;
+    }
+    if (!digits) return 0;
+    if (*p == 'e' || *p == 'E') {
+        // The exponent counts only with digits of its own: "5e" is 5.
+        int before = n;
+        take();
+        if (*p == '+' || *p == '-') take();
+        if (!take_digits()) n = before;
+    }
+    number[n] = '\0';
+    return std::strtod(number, nullptr);
+}
+
 void text_input(const char* data_str, char* text_str, int length) {
     show_prompt(data_str);
     get_kybrd(text_str, length);
@@ -45,7 +77,7 @@ double data_input(const char* data_str, double lo, double hi) {
             return 0;
         }
         // Text without a leading number converts to 0, below every lower limit, and is refused.
-        double value = std::strtod(buf, nullptr);
+        double value = decimal_value(buf);
         if (lo <= value && value <= hi) return value;
         refuse();
     }

@@ -11,3 +11,7 @@ void text_input(const char* data_str, char* text_str, int length);
 // The prompt, then a number from lo to hi, both inclusive, asked for again until it fits. An empty
 // or cancelled entry beeps and gives 0.
 double data_input(const char* data_str, double lo, double hi);
+// The number at the front of a text in decimal notation: an optional sign, digits with an optional
+// decimal point, an optional exponent; the first character that does not fit ends it. Text without a
+// leading number gives 0 (so do "0x10", "inf" and "nan": no other notation is taken).
+double decimal_value(const char* text);

@@ -115,8 +115,25 @@ def refused_number_comes_back():
         t.wait_for(lambda l: l[24] == "ENTER nominal power <kW>::", timeout=5, what="the prompt again")
 
 
+def numbers_keep_the_decimal_point_in_any_locale():
+    """A user whose locale writes numbers with a decimal comma types and reads them with a point, as
+    the forms and the saved files have them."""
+    import subprocess
+    with tempfile.TemporaryDirectory() as locales:
+        made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                              capture_output=True)
+        assert made.returncode in (0, 1), made.stderr  # 1: written, with warnings
+        env = {"LOCPATH": locales, "LC_ALL": "de_DE.UTF-8"}
+        with Tmux(PROGRAM, env=env) as t:
+            t.wait_for(lambda l: l[24] == MENU_PROMPT)
+            t.send("1")
+            at_prompt(t)
+            entry(t, "N", "10.5")
+            t.wait_for(lambda l: "<N>OMINAL POWER:   10.500 kW" in l[5], what="10.500 in the nominal power cell")
+
+
 if __name__ == "__main__":
     c = Check()
-    for fn in (road_of_one_determination, refused_number_comes_back):
+    for fn in (road_of_one_determination, refused_number_comes_back, numbers_keep_the_decimal_point_in_any_locale):
         c.run(fn)
     c.finish()

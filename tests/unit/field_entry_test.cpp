@@ -36,7 +36,17 @@ const number_case number_cases[] = {
     {"0.01", 0.01, 50, 0.01},  {"50", 0.01, 50, 50},      {"0.99", 0.01, 0.99, 0.99},
     {"50.001", 0.01, 50, -1},  {"0.991", 0.01, 0.99, -1}, {"0", 0.01, 50, -1},
     {"-1", 0.01, 50, -1},      {"kW", 0.01, 50, -1},      {"25000", 1, 25000, 25000},
+    {"0x10", 0.01, 50, -1},    {"inf", 0.01, 50, -1},
 };
+
+TEST(field_entry, decimal_value_takes_decimal_notation_only) {
+    const std::pair<const char*, double> cases[] = {
+        {"12.5", 12.5}, {".5", 0.5},     {"5.", 5},     {"+.5e1", 5},  {"-2", -2},   {"5e", 5},
+        {"5e+", 5},     {"1e+2x", 100},  {"2E-1", 0.2}, {"0x10", 0},   {"0x1p3", 0}, {"inf", 0},
+        {"nan", 0},     {"-", 0},        {".", 0},      {"e5", 0},     {"", 0},      {"5,5", 5},
+    };
+    for (auto [text, want] : cases) EXPECT_DOUBLE_EQ(decimal_value(text), want) << text;
+}
 
 TEST(field_entry, numbers_convert_from_their_start_and_the_limits_are_inclusive) {
     for (const number_case& c : number_cases) {
