@@ -43,7 +43,6 @@ constexpr menu_row menu_rows[] = {
 
 constexpr const char* menu_prompt =
     "SELECT OPERATING POWER METHOD <1>, <2>, or <3>  <?/I>nformation, or <Q>uit  < >\b\b";
-constexpr const char* restart_question = "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >\b\b";
 constexpr const char* quit_question = "DO YOU REALLY WANT TO QUIT <Y>es or <N>o? < >\b\b";
 constexpr unsigned version_pause_ms = 400;
 
@@ -90,13 +89,6 @@ void show_version() {
 }
 
 }  // namespace
-
-void clr_top() {
-    for (int y = 2; y <= 25; ++y) {
-        con::gotoxy(1, y);
-        con::clreol();
-    }
-}
 
 int main_menu() {
     con::textattr(con::normal_attr);

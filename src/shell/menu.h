@@ -4,5 +4,3 @@
 // The program's outermost loop: paints the menu and acts on its keys until the quit question is
 // answered yes. Returns the exit status.
 int main_menu();
-// Clears rows 2 to 25, leaving the identification line on row 1.
-void clr_top();

@@ -70,3 +70,10 @@ bool ask_yes(const char* question) {
     signed char key = static_cast<signed char>(con::getche());
     return key == 'Y' || key == 'y';
 }
+
+void clr_top() {
+    for (int y = 2; y <= cmd_row; ++y) {
+        con::gotoxy(1, y);
+        con::clreol();
+    }
+}

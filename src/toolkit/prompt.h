@@ -3,6 +3,9 @@
 
 constexpr int cmd_row = 25;
 
+// Asked on leaving a worksheet and at the menu's R: yes goes back to a freshly painted menu.
+constexpr const char* restart_question = "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >\b\b";
+
 void beep();
 // The text in reverse video at the cursor, then the normal attribute again. The text is shown as it
 // stands: it is never taken as a format.
@@ -18,3 +21,5 @@ int read_line(char* buf, int limit);
 void get_kybrd(char* buf, int limit);
 // A one-key question on the command line, with the bell: true for Y or y, false for any other key.
 bool ask_yes(const char* question);
+// Clears rows 2 to 25, leaving the identification line on row 1.
+void clr_top();

@@ -1,14 +1,14 @@
 #include "worksheets/calculations.h"
 
+#include "rule/rule.h"
 #include "toolkit/console.h"
 #include "toolkit/highlight.h"
+#include "toolkit/prompt.h"
 #include "worksheets/worksheet_state.h"
 
 namespace {
 
-constexpr double volt_amperes_per_kw = 1000;
 constexpr double missing = 0;
-constexpr double lowest_power_kw = 0.01, highest_power_kw = 50;  // the operating powers accepted anywhere
 constexpr int result_col = 21;
 constexpr int operating_power_row = 8, input_power_row = 14, f_factor_row = 16;
 constexpr int mark_col = 30, mark_width = 4;
@@ -39,36 +39,46 @@ void f_warning_mark() {
     un_blink(mark_col, f_factor_row, mark_width);
     con::gotoxy(mark_col, f_factor_row);
     con::printf("    ");
-    if (f_factor > highest_plain_f) {
+    if (f_factor > rule::highest_plain_f) {
         do_blink(mark_col, f_factor_row, mark_width);
         con::gotoxy(mark_col, f_factor_row);
         con::printf("????");
     }
 }
 
-double dc_input_power() { return voltage * current / volt_amperes_per_kw; }
+// An F too wide for its cell runs on into the blank after it (the mark then covers its tail), so that
+// blank is cleared first: a narrower F must leave no digit of a wider one behind.
+void print_f_factor() {
+    blank_result(f_factor_row);
+    print_result(f_factor_row, f_factor);
+    f_warning_mark();
+}
+
+// Ep x Ip, or false when it would not fit its cell: then it is no result, and the bell says so.
+bool compute_input_power() {
+    double power = rule::dc_input_power(voltage, current);
+    if (!rule::dc_input_power_kw.holds(power)) {
+        beep();
+        return false;
+    }
+    input_power = power;
+    return true;
+}
 
 }  // namespace
 
-void da_factor() {
-    if (ant == 'N')
-        da = nda_factor;
-    else if (nom_power <= da_threshold_kw)
-        da = da_factor_up_to_5kw;
-    else
-        da = da_factor_above_5kw;
-}
+void da_factor() { da = rule::da_factor(ant == 'D', nom_power); }
 
 void da_notice() {
-    if (da == nda_factor) {
+    if (da == rule::nda_factor) {
         clear_notice();
         return;
     }
     // Each line is 80 characters and carries the cursor on to the next row.
     con::gotoxy(1, notice_first_row);
     con::printf("%s", da_notice_border);
-    con::printf("%s", da == da_factor_up_to_5kw ? da_notice_8_percent : da_notice_5_3_percent);
-    con::printf(da_notice_power_format, nom_power * da);
+    con::printf("%s", da == rule::da_factor_up_to_5kw ? da_notice_8_percent : da_notice_5_3_percent);
+    con::printf(da_notice_power_format, rule::authorized_power(nom_power, da));
     con::printf("%s", da_notice_border);
 }
 
@@ -82,16 +92,14 @@ void clr_direct() {
 
 void calc_direct() {
     if (!antenna_selected() || nom_power == missing || meas_power == missing || voltage == missing ||
-        current == missing) {
+        current == missing || !compute_input_power()) {
         clr_direct();
         return;
     }
     da_factor();
-    input_power = dc_input_power();
-    f_factor = meas_power / input_power;  // the entry limits keep the divisor above 0
+    f_factor = rule::direct_f(meas_power, input_power);  // the entry limits keep the divisor above 0
     print_result(input_power_row, input_power);
-    print_result(f_factor_row, f_factor);
-    f_warning_mark();
+    print_f_factor();
     da_notice();
 }
 
@@ -104,16 +112,15 @@ void clr_indirect() {
 
 void calc_indirect() {
     if (!antenna_selected() || nom_power == missing || f_factor == missing || voltage == missing ||
-        current == missing) {
+        current == missing || !compute_input_power()) {
         clr_indirect();
         return;
     }
     da_factor();
-    input_power = dc_input_power();
-    meas_power = f_factor * input_power;
+    meas_power = rule::indirect_power(f_factor, input_power);
     // A power outside the accepted range is no result, as in rc_data: kept, it would spill over the
     // form here and grow without bound through the F of the direct worksheets.
-    if (meas_power < lowest_power_kw || meas_power > highest_power_kw) meas_power = missing;
+    if (!rule::operating_power_kw.holds(meas_power)) meas_power = missing;
     print_result(input_power_row, input_power);
     if (meas_power == missing)
         blank_result(operating_power_row);

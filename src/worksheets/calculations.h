@@ -1,14 +1,7 @@
 // The results of the direct and the indirect method, the F warning mark and the DA notice.
 #pragma once
 
-// The DA factor: how far the operating power of a directional antenna must exceed the nominal power.
-// da is only ever assigned one of these, because the notice tells them apart by equality.
-constexpr double nda_factor = 1.0;
-constexpr double da_factor_up_to_5kw = 1.08;
-constexpr double da_factor_above_5kw = 1.053;
-constexpr double da_threshold_kw = 5;
-constexpr double highest_plain_f = 0.99;  // an F above it draws the warning mark
-
+// The formulas, the DA factor and the limits are the rule's (rule/rule.h); these print its results.
 void calc_direct();    // DC input power and direct F factor, or blanks while an input is missing
 void clr_direct();
 void da_factor();      // sets da from ant and nom_power

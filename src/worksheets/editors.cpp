@@ -1,7 +1,9 @@
 #include "worksheets/editors.h"
 
 #include <cctype>
+#include <stdexcept>
 
+#include "rule/rule.h"
 #include "toolkit/console.h"
 #include "toolkit/highlight.h"
 #include "toolkit/prompt.h"
@@ -23,8 +25,8 @@ struct field_editor {
     const char* prompt;
     entry kind;
     int value_col, value_row;
-    double* number;  // a number entry: the variable, its inclusive limits and its print format
-    double lo, hi;
+    double* number;  // a number entry: the variable, its limits and its print format
+    rule::limits range;
     const char* format;
     char* text;  // a text entry: the variable and its width
     int width;
@@ -32,41 +34,56 @@ struct field_editor {
 
 // clang-format off
 const field_editor editors[] = {
-    {s_name,         'S', "123", 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     0,    0,     nullptr, station,     station_width},
-    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &nom_power,  0.01, 50,    "%8.3f", nullptr,     0},
-    {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, 0, 0,     nullptr, nullptr,     0},
-    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &meas_power, 0.01, 50,    "%8.3f", nullptr,     0},
-    {dev_name,       'D', "1",   46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     0,    0,     nullptr, device,      name_width},
-    {rc_source,      'D', "2",   48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     0,    0,     nullptr, r_data,      name_width},
-    {f_data,         'D', "3",   48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     0,    0,     nullptr, factor_src,  name_width},
-    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &f_factor,   0.01, 0.99,  "%8.3f", nullptr,     0},
-    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &voltage,    1,    25000, "%8.1f", nullptr,     0},
-    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &current,    0.01, 10,    "%8.3f", nullptr,     0},
-    {xmtr,           'T', "123", 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     0,    0,     nullptr, transmitter, name_width},
+    {s_name,         'S', "123", 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     {},                       nullptr, station,     station_width},
+    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &nom_power,  rule::nominal_power_kw,   "%8.3f", nullptr,     0},
+    {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, {},                     nullptr, nullptr,     0},
+    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &meas_power, rule::operating_power_kw, "%8.3f", nullptr,     0},
+    {dev_name,       'D', "1",   46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     {},                       nullptr, device,      name_width},
+    {rc_source,      'D', "2",   48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     {},                       nullptr, r_data,      name_width},
+    {f_data,         'D', "3",   48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     {},                       nullptr, factor_src,  name_width},
+    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &f_factor,   rule::entered_f_factor,   "%8.3f", nullptr,     0},
+    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &voltage,    rule::dc_voltage_v,       "%8.1f", nullptr,     0},
+    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &current,    rule::dc_current_a,       "%8.3f", nullptr,     0},
+    {xmtr,           'T', "123", 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     {},                       nullptr, transmitter, name_width},
 };
 // clang-format on
 
 const field_editor& editor_of(command op) {
     for (const field_editor& e : editors)
         if (e.op == op) return e;
-    return editors[0];  // every editor is in the table
+    throw std::logic_error("an editor without a line in the editor table");
+}
+
+bool uses(const field_editor& e, int sheet) {
+    for (const char* s = e.sheets; *s; ++s)
+        if (*s - '0' == sheet) return true;
+    return false;
+}
+
+// The 8-cell value field and the form's blank after it are cleared first, so that nothing of a wider
+// value printed there before (an F computed far above 1) is left beside this one.
+void print_number(const field_editor& e) {
+    con::gotoxy(e.value_col, e.value_row);
+    con::printf("%9s", "");
+    if (*e.number == 0) return;
+    con::gotoxy(e.value_col, e.value_row);
+    con::printf(e.format, *e.number);
 }
 
 void edit_number(const field_editor& e) {
-    *e.number = data_input(e.prompt, e.lo, e.hi);
+    *e.number = data_input(e.prompt, e.range.lo, e.range.hi);
+    if (*e.number == 0) beep();
+    print_number(e);
+}
+
+void print_text(const field_editor& e) {
     con::gotoxy(e.value_col, e.value_row);
-    if (*e.number == 0) {
-        beep();
-        con::printf("%9s", "");  // the 8-cell value field and the form's blank after it
-    } else {
-        con::printf(e.format, *e.number);
-    }
+    con::printf("%s", e.text);  // always the full width: the old text leaves no trace
 }
 
 void edit_text(const field_editor& e) {
     text_input(e.prompt, e.text, e.width);
-    con::gotoxy(e.value_col, e.value_row);
-    con::printf("%s", e.text);  // always the full width: the old text leaves no trace
+    print_text(e);
 }
 
 // The antenna keys: what each puts into the DA and NDA boxes and into ant. Line feed (Ctrl+J, not
@@ -97,13 +114,36 @@ const antenna_choice& ask_antenna(const char* prompt) {
     }
 }
 
-void edit_antenna(const field_editor& e) {
-    const antenna_choice& c = ask_antenna(e.prompt);
+void print_boxes(const antenna_choice& c) {
     con::gotoxy(da_box_col, antenna_row);
     con::printf("%s", c.da_box);
     con::gotoxy(nda_box_col, antenna_row);
     con::printf("%s", c.nda_box);
+}
+
+void edit_antenna(const field_editor& e) {
+    const antenna_choice& c = ask_antenna(e.prompt);
+    print_boxes(c);
     ant = c.kind;
+}
+
+// The boxes of the stored antenna kind; a kind never selected or cleared leaves them empty.
+void show_antenna() {
+    for (const antenna_choice& c : antenna_choices)
+        if (c.kind == ant) print_boxes(c);
+}
+
+// A stored value in its cell; a value never entered leaves the cell as the form drew it.
+void show_value(const field_editor& e) {
+    switch (e.kind) {
+    case entry::number:
+        if (*e.number != 0) print_number(e);
+        break;
+    case entry::text:
+        if (e.text[0] != '\0') print_text(e);
+        break;
+    case entry::antenna: show_antenna(); break;
+    }
 }
 
 void run(command op) {
@@ -134,7 +174,11 @@ void xmtr() { run(xmtr); }
 command editor_for(int sheet, int key) {
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     for (const field_editor& e : editors)
-        for (const char* s = e.sheets; *s; ++s)
-            if (e.key == key && *s - '0' == sheet) return e.op;
+        if (e.key == key && uses(e, sheet)) return e.op;
     return nullptr;
+}
+
+void show_fields(int sheet) {
+    for (const field_editor& e : editors)
+        if (uses(e, sheet)) show_value(e);
 }

@@ -18,6 +18,9 @@ using command = void (*)();
 
 // The editor that key (either case) calls in worksheet `sheet` (1, 2 or 3), or nullptr.
 command editor_for(int sheet, int key);
+// Prints every stored value of worksheet `sheet`'s fields into its cell, as its editor would; a value
+// never entered leaves its cell blank.
+void show_fields(int sheet);
 
 constexpr const char* antenna_prompt = "SELECT <D>A or <N>DA ANTENNA:";
 constexpr int da_box_col = 56, nda_box_col = 64, antenna_row = 6;

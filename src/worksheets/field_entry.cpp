@@ -29,7 +29,7 @@ void refuse() {
 
 }  // namespace
 
-double decimal_value(const char* text) {
+double decimal_value(const char* text, const char** end) {
     char number[64];  // the decimal part alone, for the standard conversion; longer input is cut
     int n = 0;
     const char* p = text;
@@ -42,6 +42,7 @@ double decimal_value(const char* text) {
         for (; *p >= '0' && *p <= '9'; any = true) take();
         return any;
     };
+    if (end) *end = text;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == '+' || *p == '-') take();
     bool digits = take_digits();
@@ -53,12 +54,23 @@ double decimal_value(const char* text) {
     if (*p == 'e' || *p == 'E') {
         // The exponent counts only with digits of its own: "5e" is 5.
         int before = n;
+        const char* mark = p;
         take();
         if (*p == '+' || *p == '-') take();
-        if (!take_digits()) n = before;
+        if (!take_digits()) n = before, p = mark;
     }
     number[n] = '\0';
+    if (end) *end = p;
     return std::strtod(number, nullptr);
+}
+
+bool entry_value(const char* text, double& value) {
+    const char* end;
+    value = decimal_value(text, &end);
+    if (end == text) return false;
+    for (const char* p = end; *p; ++p)
+        if ((*p >= '0' && *p <= '9') || *p == ',' || *p == '.') return false;
+    return true;
 }
 
 void text_input(const char* data_str, char* text_str, int length) {
@@ -76,9 +88,9 @@ double data_input(const char* data_str, double lo, double hi) {
             beep();
             return 0;
         }
-        // Text without a leading number converts to 0, below every lower limit, and is refused.
-        double value = decimal_value(buf);
-        if (lo <= value && value <= hi) return value;
+        // Text that is not wholly a number is refused like a number out of its limits.
+        double value;
+        if (entry_value(buf, value) && lo <= value && value <= hi) return value;
         refuse();
     }
 }

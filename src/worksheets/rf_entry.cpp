@@ -1,5 +1,6 @@
 #include "worksheets/rf_entry.h"
 
+#include "rule/rule.h"
 #include "toolkit/console.h"
 #include "toolkit/highlight.h"
 #include "toolkit/prompt.h"
@@ -11,46 +12,51 @@ namespace {
 constexpr int rf_row = 8;
 constexpr int r_label_col = 36, r_label_width = 3;
 constexpr int power_col = 21;
-constexpr double watts_per_kw = 1000;
-constexpr double lowest_power_kw = 0.01, highest_power_kw = 50;
 
 // One RF value: the word of the form row that blinks while it is entered, its prompt, its limits,
 // its variable and its 7-cell value cell.
 struct rf_value {
     int word_col, word_width;
     const char* prompt;
-    double lo, hi;
+    rule::limits range;
     double* variable;
     int value_col;
 };
 
-const rf_value rf_current_entry = {41, 7, "ENTER RF CURRENT <amps>:", 0.01, 100, &rf_current, 49};
-const rf_value rf_resistance_entry = {59, 10, "ENTER RESISTANCE <ohms>:", 0.01, 1000, &rf_resistance, 71};
+const rf_value rf_current_entry = {41, 7, "ENTER RF CURRENT <amps>:", rule::rf_current_a, &rf_current, 49};
+const rf_value rf_resistance_entry = {59, 10, "ENTER RESISTANCE <ohms>:", rule::rf_resistance_ohm,
+                                      &rf_resistance, 71};
+
+void print_value(const rf_value& v) {
+    con::gotoxy(v.value_col, rf_row);
+    if (*v.variable == 0)
+        con::printf("%7s", "");
+    else
+        con::printf("%7.2f", *v.variable);
+}
 
 void enter(const rf_value& v) {
     do_blink(v.word_col, rf_row, v.word_width);
-    *v.variable = data_input(v.prompt, v.lo, v.hi);  // an empty entry stores 0
-    con::gotoxy(v.value_col, rf_row);
-    if (*v.variable == 0) {
-        beep();
-        con::printf("%7s", "");
-    } else {
-        con::printf("%7.2f", *v.variable);
-    }
+    *v.variable = data_input(v.prompt, v.range.lo, v.range.hi);  // an empty entry stores 0
+    if (*v.variable == 0) beep();
+    print_value(v);
     un_blink(v.word_col, rf_row, v.word_width);
+}
+
+void print_operating_power() {
+    con::gotoxy(power_col, rf_row);
+    if (meas_power == 0)
+        con::printf("%9s", "");  // the 8-cell value cell and the form's blank after it
+    else
+        con::printf("%8.3f", meas_power);
 }
 
 // Always from the stored current and resistance, also when nothing was entered in this call.
 void compute_operating_power() {
-    meas_power = rf_current * rf_current * rf_resistance / watts_per_kw;
-    if (meas_power < lowest_power_kw || meas_power > highest_power_kw) meas_power = 0;
-    con::gotoxy(power_col, rf_row);
-    if (meas_power == 0) {
-        beep();
-        con::printf("%9s", "");  // the 8-cell value cell and the form's blank after it
-    } else {
-        con::printf("%8.3f", meas_power);
-    }
+    meas_power = rule::rf_power(rf_current, rf_resistance);
+    if (!rule::operating_power_kw.holds(meas_power)) meas_power = 0;
+    if (meas_power == 0) beep();
+    print_operating_power();
 }
 
 enum class rf_action { current, resistance, end, other };
@@ -73,6 +79,12 @@ rf_action action_of(signed char key) {
 }
 
 }  // namespace
+
+void show_rf_values() {
+    if (rf_current != 0) print_value(rf_current_entry);
+    if (rf_resistance != 0) print_value(rf_resistance_entry);
+    if (meas_power != 0) print_operating_power();
+}
 
 void rc_data() {
     for (;;) {

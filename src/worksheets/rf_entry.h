@@ -3,5 +3,8 @@
 #pragma once
 
 void rc_data();
+// The stored RF current, resistance and operating power in their cells of worksheet 2; a value never
+// entered leaves its cell blank.
+void show_rf_values();
 
 constexpr const char* rf_prompt = "PRESS:  <C>URRENT or <R>ESISTANCE or <ENTER>  < >\b\b";

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <span>
 
-#include "shell/menu.h"
 #include "toolkit/console.h"
 #include "toolkit/prompt.h"
 #include "toolkit/screen_store.h"
@@ -65,6 +64,7 @@ struct worksheet {
     void (*calculation)();
     int extra_key;  // a command of this worksheet alone (upper case), or 0
     void (*extra_command)();
+    void (*show_extra_values)();  // the stored values of that command's cells, or nullptr
 };
 
 const worksheet meter_sheet = {
@@ -77,6 +77,7 @@ const worksheet meter_sheet = {
     "PRESS:  <S> <N> <A> <O> <D> <V> <C> <T> <?> or <ENTER> for the MAIN MENU    < >\b\b",
     calc_direct,
     0,
+    nullptr,
     nullptr,
 };
 
@@ -91,6 +92,7 @@ const worksheet rf_sheet = {
     calc_direct,
     'R',
     rc_data,
+    show_rf_values,
 };
 
 const worksheet indirect_sheet = {
@@ -104,6 +106,7 @@ const worksheet indirect_sheet = {
     calc_indirect,
     0,
     nullptr,
+    nullptr,
 };
 
 void draw_cells(std::span<const rev_cell> cells) {
@@ -113,7 +116,8 @@ void draw_cells(std::span<const rev_cell> cells) {
     }
 }
 
-// The value cells start blank and the boxes empty, whatever the worksheet state holds.
+// The form, then every stored value in its cell: whatever the calculation uses shows on the screen, and
+// so in a saved record. A value never entered leaves its cell blank.
 void draw(const worksheet& w) {
     clr_top();
     con::gotoxy(1, 4);
@@ -123,11 +127,12 @@ void draw(const worksheet& w) {
         con::printf("%s", row);
     draw_cells(common_cells);
     draw_cells(w.own_cells);
+    show_fields(w.number);
+    if (w.show_extra_values) w.show_extra_values();
 }
 
 // ==== the command loop ===================================================================================
 constexpr const char* save_question = "DO YOU WANT TO SAVE THE SCREEN? <Y>es or <N>o? < >\b\b";
-constexpr const char* restart_question = "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >\b\b";
 constexpr unsigned failed_save_ms = 3000;  // as long as a refused number's message stays
 
 constexpr int leave_keys[] = {13, 27, 'Q', 'q'};  // Enter, Esc, Q

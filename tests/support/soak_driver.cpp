@@ -70,17 +70,19 @@ struct number_rule {
 };
 
 // The limits of the entries, and of the results the calculations make from values within them:
-// the DC input power is volts x amperes / 1000, F the operating power over the DC input power.
-constexpr double least_input_power = 1 * 0.01 / 1000, most_input_power = 25000 * 10 / 1000.0;
+// the DC input power is volts x amperes / 1000, at most what its 8 cells hold, F the operating power
+// over the DC input power.
+constexpr double least_input_power = 1 * 0.01 / 1000, most_input_power = 9999.999;
+constexpr double most_operating_power = 60;
 const number_rule number_rules[] = {
     {"nom_power", &nom_power, 0.01, 50},
-    {"meas_power", &meas_power, 0.01, 50},
+    {"meas_power", &meas_power, 0.01, most_operating_power},
     {"voltage", &voltage, 1, 25000},
-    {"current", &current, 0.01, 10},
+    {"current", &current, 0.01, 1000},
     {"rf_current", &rf_current, 0.01, 100},
     {"rf_resistance", &rf_resistance, 0.01, 1000},
     {"input_power", &input_power, least_input_power, most_input_power},
-    {"f_factor", &f_factor, 0.01 / most_input_power, 50 / least_input_power},
+    {"f_factor", &f_factor, 0.01 / most_input_power, most_operating_power / least_input_power},
 };
 
 struct text_rule {

@@ -126,7 +126,8 @@ TEST(rf_entry, a_later_visit_computes_from_the_stored_values) {
     s.term.key(esc);
     s.run(pwr_rc_direct);
     EXPECT_EQ(cells(21, 8, 8), "   5.000");
-    EXPECT_EQ(cells(49, 8, 7), "       ") << "its own cells stay blank";
+    EXPECT_EQ(cells(49, 8, 7), "  10.00") << "the stored values show in their cells";
+    EXPECT_EQ(cells(71, 8, 7), "  50.00");
     EXPECT_EQ(meas_power, 5);
 }
 

@@ -17,6 +17,9 @@
 
 namespace {
 
+// A row as the screen holds it: the text filled out with blanks to 80 columns.
+std::string padded(const char* row) { return std::string(row).append(80, ' ').substr(0, 80); }
+
 using namespace keycode;
 
 // ==== freshly drawn screens ==============================================================================
@@ -141,7 +144,9 @@ TEST(worksheets, each_is_drawn_below_the_identification_line_with_blank_cells) {
     }
 }
 
-TEST(worksheets, stored_values_show_only_as_results_on_a_fresh_screen) {
+// Whatever the calculation uses stands in its cell, so a saved record never holds a result without
+// its inputs.
+TEST(worksheets, stored_values_show_in_their_cells_on_a_fresh_screen) {
     session s;
     reset_worksheet_state();
     ant = 'D';
@@ -151,11 +156,42 @@ TEST(worksheets, stored_values_show_only_as_results_on_a_fresh_screen) {
     current = 2;
     std::strcpy(station, "WXYZ        ");
     s.run(pwr_direct);
-    EXPECT_EQ(s.row(6).substr(0, 73), "<S>TATION:              <N>OMINAL POWER:          kW  [ ] DA  [ ] NDA <A>");
-    EXPECT_EQ(s.row(8).substr(20, 8), "        ");
+    EXPECT_EQ(s.row(6), padded("<S>TATION: WXYZ         <N>OMINAL POWER:   10.000 kW  [X] DA  [ ] NDA <A>NTENNA "));
+    EXPECT_EQ(s.row(8).substr(20, 8), "   9.500");
+    EXPECT_EQ(s.row(10).substr(20, 8), "  5000.0");
+    EXPECT_EQ(s.row(12).substr(20, 8), "   2.000");
     EXPECT_EQ(s.row(14).substr(20, 8), "  10.000");
     EXPECT_EQ(s.row(16).substr(20, 8), "   0.950");
     EXPECT_EQ(s.row_trimmed(19), std::string(80, '+'));
+    EXPECT_EQ(s.attrs(12, 6, 2), "70 70") << "a value keeps the reverse video of its cell";
+}
+
+// A value never entered leaves its cell as the form drew it, and an F computed by a direct worksheet
+// is the F the indirect one shows and uses.
+TEST(worksheets, each_worksheet_shows_the_values_it_uses) {
+    session s;
+    reset_worksheet_state();
+    ant = 'N';
+    nom_power = 1;
+    meas_power = 0.8;
+    voltage = 2500;
+    current = 0.5;
+    f_factor = 0.64;
+    rf_current = 4;
+    rf_resistance = 50;
+    std::strcpy(r_data, "PROOF 2026           ");
+    s.run(pwr_rc_direct);
+    EXPECT_EQ(s.row(6).substr(52, 18), "  [ ] DA  [X] NDA ");
+    EXPECT_EQ(s.row(8), padded("| OPERATING POWER =    0.800 kW BY <R>F CURRENT:   4.00   RESISTANCE:   50.00  |"));
+    EXPECT_EQ(s.row(10), padded("| INPUT <V>OLTAGE :   2500.0 Volts             <D>ATA: PROOF 2026              |"));
+    EXPECT_EQ(s.row(16).substr(0, 40), "| DIRECT F factor =    0.640        FOR ");
+    EXPECT_EQ(s.row(16).substr(55, 21), std::string(21, ' ')) << "no transmitter entered";
+
+    session t;
+    f_factor = 0.64;
+    t.run(pwr_indirect);
+    EXPECT_EQ(t.row(8).substr(0, 55), "| OPERATING POWER =    0.800 kW  BY F FACTOR   <D>ATA: ");
+    EXPECT_EQ(t.row(16).substr(0, 37), "|      <F> factor :    0.640        F");
 }
 
 // ==== the key tables =====================================================================================
@@ -324,7 +360,6 @@ const char* const determined_rows[] = {
     "",
 };
 
-std::string padded(const char* row) { return std::string(row).append(80, ' ').substr(0, 80); }
 
 TEST(worksheets, the_road_of_one_determination) {
     temp_dir dir;
@@ -358,7 +393,7 @@ TEST(worksheets, the_road_of_one_determination) {
     EXPECT_EQ(f_factor, 0.95);
 }
 
-TEST(worksheets, after_a_restart_a_revisit_shows_the_results_beside_blank_cells) {
+TEST(worksheets, after_a_restart_a_revisit_shows_the_kept_values) {
     session s;
     reset_worksheet_state();
     s.term.type("1N10\rANO8\rV5000\rC2\r");
@@ -366,8 +401,8 @@ TEST(worksheets, after_a_restart_a_revisit_shows_the_results_beside_blank_cells)
     s.term.type("nY");  // back to the menu
     s.term.type("RY1");  // the menu's restart, then worksheet 1 again
     s.run(main_menu);
-    EXPECT_EQ(s.row(6), padded("<S>TATION:              <N>OMINAL POWER:          kW  [ ] DA  [ ] NDA <A>NTENNA "));
-    EXPECT_EQ(s.row(8).substr(20, 8), "        ");
+    EXPECT_EQ(s.row(6), padded("<S>TATION:              <N>OMINAL POWER:   10.000 kW  [ ] DA  [X] NDA <A>NTENNA "));
+    EXPECT_EQ(s.row(8).substr(20, 8), "   8.000");
     EXPECT_EQ(s.row(14).substr(20, 8), "  10.000");
     EXPECT_EQ(s.row(16).substr(20, 8), "   0.800");
 }
@@ -383,7 +418,7 @@ TEST(worksheets, an_f_found_directly_shows_at_once_in_the_indirect_worksheet) {
     s.run(main_menu);
     EXPECT_EQ(s.row(8).substr(20, 8), "  12.000");
     EXPECT_EQ(s.row(14).substr(20, 8), "  10.000");
-    EXPECT_EQ(s.row(16).substr(20, 13), "         ????") << "the F cell blank, the mark beside it";
+    EXPECT_EQ(s.row(16).substr(20, 13), "   1.200 ????") << "the F in its cell, the mark beside it";
     EXPECT_EQ(s.attrs(30, 16, 4), "87 87 87 87");
 
     session t;
