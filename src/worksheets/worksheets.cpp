@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 
 #include "toolkit/console.h"
 #include "toolkit/prompt.h"
@@ -186,6 +187,14 @@ void run(const worksheet& w) {
 }
 
 }  // namespace
+
+void draw_worksheet(int sheet) {
+    const worksheet* sheets[] = {&meter_sheet, &rf_sheet, &indirect_sheet};
+    if (sheet < 1 || sheet > 3) throw std::out_of_range("there are three worksheets");
+    const worksheet& w = *sheets[sheet - 1];
+    draw(w);
+    w.calculation();
+}
 
 void pwr_direct() { run(meter_sheet); }
 void pwr_rc_direct() { run(rf_sheet); }
