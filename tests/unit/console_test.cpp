@@ -1,6 +1,8 @@
 // The console's output paths, cursor rules, the scroll rule and the video service.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "session.h"
 #include "toolkit/console.h"
 
@@ -13,6 +15,9 @@ struct output_case {
     const char* text;
     int end_col, end_row; // where the cursor must end
 };
+
+// A failing case is named in the output, not dumped as bytes.
+void PrintTo(const output_case& c, std::ostream* os) { *os << c.name; }
 
 const output_case output_cases[] = {
     {"plain_wraps_after_column_80", 1, 19, false,

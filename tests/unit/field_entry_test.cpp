@@ -37,6 +37,11 @@ const number_case number_cases[] = {
     {"50.001", 0.01, 50, -1},  {"0.991", 0.01, 0.99, -1}, {"0", 0.01, 50, -1},
     {"-1", 0.01, 50, -1},      {"kW", 0.01, 50, -1},      {"25000", 1, 25000, 25000},
     {"0x10", 0.01, 50, -1},    {"inf", 0.01, 50, -1},
+    // A unit after the number is read past; a second number, a comma or a second point would leave
+    // part of the typing unread, so the entry is refused rather than taken as its first number.
+    {"5000 V", 1, 25000, 5000}, {"10 kW", 0.01, 50, 10},  {"5e", 0.01, 50, 5},
+    {"5,5", 0.01, 50, -1},     {"1 000", 0.01, 50, -1},    {"1.5.5", 0.01, 50, -1},
+    {"10kW2", 0.01, 50, -1},   {"5e.5", 0.01, 50, -1},
 };
 
 TEST(field_entry, decimal_value_takes_decimal_notation_only) {

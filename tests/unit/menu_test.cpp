@@ -1,6 +1,8 @@
 // The main menu: its screen, its key table and its questions.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "session.h"
 #include "shell/identity.h"
 #include "shell/menu.h"
@@ -61,6 +63,9 @@ struct key_case {
     int bells;          // after the start's beep
     const char* row25;  // what row 25 shows while the next key is awaited
 };
+
+// A failing case is named in the output, not dumped as bytes.
+void PrintTo(const key_case& c, std::ostream* os) { *os << c.name; }
 
 using namespace keycode;
 const char* const quit_q = "DO YOU REALLY WANT TO QUIT <Y>es or <N>o? < >";

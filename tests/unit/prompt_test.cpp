@@ -1,6 +1,8 @@
 // The command line helpers and the line input.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "session.h"
 #include "toolkit/prompt.h"
 
@@ -14,6 +16,9 @@ struct kybrd_case {
     const char* echo;       // row 25 afterwards, trimmed
     int bells;
 };
+
+// A failing case is named in the output, not dumped as bytes.
+void PrintTo(const kybrd_case& c, std::ostream* os) { *os << c.name; }
 
 using namespace keycode;
 

@@ -87,6 +87,9 @@ struct search_case {
     int bells;
 };
 
+// A failing case is named in the output, not dumped as bytes.
+void PrintTo(const search_case& c, std::ostream* os) { *os << c.name; }
+
 const search_case search_cases[] = {
     {"power_finds_line_0_itself", {alt_k("power"), press(key::esc)}, {{0, 2}}, 0, 3},
     {"a_new_search_starts_at_the_top_line", {alt_k("power"), press(key::esc), alt_k("POWER"), press(key::esc)},
@@ -165,6 +168,9 @@ struct input_case {
     int bells;
     std::string echo;  // row 25 from column 24, trimmed
 };
+
+// A failing case is named in the output, not dumped as bytes.
+void PrintTo(const input_case& c, std::ostream* os) { *os << c.name; }
 
 const std::string twenty = "abcdefghijklmnopqrst";
 

@@ -1,6 +1,8 @@
 // The information viewer: its screen, its paging keys, and the way back to the caller's screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,6 +101,9 @@ struct paging_case {
     std::vector<int> keys;
     int top;
 };
+
+// A failing case is named in the output, not dumped as bytes.
+void PrintTo(const paging_case& c, std::ostream* os) { *os << c.name; }
 
 const paging_case paging_cases[] = {
     {"home_up_pgup_at_the_top_stay", {key::home, key::up, key::pgup}, 0},
