@@ -111,7 +111,8 @@ TEST(info_text, lines_that_begin_or_end_as_given) {
     };
     for (auto [k, begins] : beginnings) EXPECT_EQ(line(k).rfind(begins, 0), 0u) << "line " << k;
 
-    EXPECT_NE(line(9).find("TELVANIX.EXE"), std::string::npos);
+    EXPECT_NE(line(9).find("telvanix"), std::string::npos) << "the program file by its name";
+    EXPECT_TRUE(lines_holding(".EXE").empty()) << "the program is no .EXE";
     std::string l13 = line(13);
     l13.erase(l13.find_last_not_of(' ') + 1);
     EXPECT_TRUE(l13.ends_with("But first, here's what the FCC rules say on it:")) << l13;
@@ -130,6 +131,88 @@ TEST(info_text, heading_and_closing_line_carry_the_sign_off) {
     EXPECT_EQ(last.substr(42, 25), std::string(25, ' ')) << "columns 43 to 67";
     EXPECT_NE(last[67], ' ') << "the date stamp begins in column 68";
     EXPECT_NE(last[79], ' ');
+}
+
+// The text of lines first to last, each without its padding, joined by one blank: a sentence that runs
+// on over a line end reads as one.
+std::string joined(int first, int last) {
+    std::string s;
+    for (int k = first; k <= last; ++k) {
+        std::string l = line(k);
+        l.erase(l.find_last_not_of(' ') + 1);
+        l.erase(0, l.find_first_not_of(' '));
+        if (!l.empty()) s += (s.empty() ? "" : " ") + l;
+    }
+    return s;
+}
+
+// One item of the notes: the line that holds key and the lines after it that go on at the item's
+// indentation, joined.
+std::string item_holding(const std::string& key) {
+    std::vector<int> at = lines_holding(key);
+    if (at.empty()) return "";
+    int last = at.front();
+    while (last < last_line && line(last + 1).starts_with(std::string(7, ' '))) ++last;
+    return joined(at.front(), last);
+}
+
+bool in_order(const std::string& s, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const std::string& p : parts) {
+        at = s.find(p, at);
+        if (at == std::string::npos) return false;
+    }
+    return true;
+}
+
+TEST(info_text, the_rule_is_told_as_it_stands) {
+    // (b): the rule's own items end with (3)(ii); the worked example follows as the program's note.
+    std::string b = joined(28, 47);
+    std::size_t note = b.find("Note");
+    ASSERT_NE(note, std::string::npos) << b;
+    EXPECT_LT(b.rfind("(ii)"), note);
+    for (const char* figure : {"5.4 kW", "10.53 kW"}) EXPECT_GT(b.find(figure), note) << figure;
+
+    // A station is held to its authorized antenna input power, never to a transmitter output.
+    EXPECT_TRUE(lines_holding("held to").empty());
+
+    // F is the antenna input power over the DC input power, so it is no efficiency of the final stage.
+    EXPECT_TRUE(lines_holding("efficiency of the final stage").empty());
+    EXPECT_NE(joined(9, 13).find("antenna input power over the DC input power"), std::string::npos);
+
+    // The sources of F in the rule's order of preference.
+    std::string sources = item_holding("source of the F factor");
+    EXPECT_TRUE(in_order(sources, {"(f)(1)", "method <1> or <2>", "(f)(2)(i)", "test report", "(f)(2)(ii)", "table"}))
+        << sources;
+
+    // The 90 to 105 percent band is not from 73.51: wherever it is stated, its section follows.
+    std::string all = joined(0, last_line);
+    int bands = 0;
+    for (std::size_t at = all.find("90 to 105"); at != std::string::npos; at = all.find("90 to 105", at + 1), ++bands)
+        EXPECT_NE(all.substr(at, 80).find("73.1560"), std::string::npos) << all.substr(at, 80);
+    EXPECT_GT(bands, 0);
+
+    EXPECT_NE(item_holding("<R>ESISTANCE").find("73.54"), std::string::npos) << "where to read how it is measured";
+}
+
+// Each limit the notes state, found in the item that states it.
+TEST(info_text, the_notes_state_the_entry_limits) {
+    const std::pair<const char*, const char*> limits[] = {
+        {"<N>  NOMINAL POWER", "0.01 to 50)"},
+        {"<O>  OPERATING POWER", "0.01 to 60)"},
+        {"<V>  INPUT VOLTAGE", "1 to 25000)"},
+        {"<C>  INPUT CURRENT", "0.01 to 1000)"},
+        {"<C>URRENT, the unmodulated", "0.01 to 100 amps"},
+        {"<R>ESISTANCE", "0.01 to 1000 ohms"},
+        {"current squared x resistance", "0.01 to 60 kW"},
+        {"<F>  F factor", "0.01 to 0.99"},
+        {"OPERATING POWER = F factor", "0.01 to 60"},
+    };
+    for (auto [key, limit] : limits) EXPECT_NE(item_holding(key).find(limit), std::string::npos) << item_holding(key);
+
+    // Why the operating power goes above the highest nominal power.
+    std::string using_it = joined(221, last_line);
+    EXPECT_TRUE(in_order(using_it, {"52.650 kW", "55.3 kW", "60 kW"})) << using_it;
 }
 
 // The picture of the menu and of worksheet 1 shows the real screens: text line, screen row.
