@@ -101,6 +101,57 @@ def road_of_one_determination():
             assert lines[20].startswith("+ HIGHER.  Accordingly") and "10.530" in lines[20], lines[20]
 
 
+def fifty_kw_directional_by_the_indirect_method():
+    """A 50 kW DA station must run at 52.650 kW: its indirect determination is shown and saved, and the
+    power-meter worksheet opened next shows the values it computes from."""
+    indirect_prompt = "PRESS:  <S> <N> <A> <D> <V> <C> <F> <T> <?> or <ENTER> to return to MENU    < >"
+    with tempfile.TemporaryDirectory() as d:
+        with Tmux(PROGRAM, cwd=d) as t:
+            at_prompt(t, MENU_PROMPT)
+            t.type("3")
+            at_prompt(t, indirect_prompt)
+            for letter, value in (("N", "50"), ("V", "15000"), ("C", "4.1"), ("F", "0.85")):
+                t.type(letter)
+                t.wait_for(lambda l: l[24].startswith("ENTER"), what="the entry prompt after " + letter)
+                t.type(value)
+                t.send("Enter")
+                at_prompt(t, indirect_prompt)
+            t.type("A")
+            t.wait_for(lambda l: l[24] == "SELECT <D>A or <N>DA ANTENNA:", what="the antenna prompt")
+            t.type("D")
+            at_prompt(t, indirect_prompt)
+            lines = t.stable()
+            # 15000 V x 4.1 A = 61.5 kW; x 0.85 = 52.275 kW; 50 kW x 1.053 = 52.650 kW.
+            assert lines[7].startswith("| OPERATING POWER =   52.275 kW"), lines[7]
+            assert lines[9].startswith("| INPUT <V>OLTAGE :  15000.0 Volts"), lines[9]
+            assert lines[11].startswith("| INPUT <C>URRENT :    4.100 Amperes"), lines[11]
+            assert lines[13].startswith("| DC INPUT POWER  =   61.500 kW"), lines[13]
+            assert lines[15].startswith("|      <F> factor :    0.850"), lines[15]
+            assert lines[20] == "+ HIGHER.  Accordingly, the OPERATING OUTPUT POWER should be   52.650 kW       +", lines[20]
+            t.send("Enter")
+            t.wait_for(lambda l: l[24] == "DO YOU WANT TO SAVE THE SCREEN? <Y>es or <N>o? < >", what="the save question")
+            t.type("Y")
+            t.wait_for(lambda l: l[24].startswith("SAVE TO <DR:FILENAME.EXT>:"), what="the name prompt")
+            t.type("da50.txt")
+            t.send("Enter")
+            t.wait_for(lambda l: l[24] == "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >",
+                       what="the restart question")
+            with open(os.path.join(d, "da50.txt"), "rb") as f:
+                saved = f.read()
+            assert len(saved) == 1968, len(saved)
+            rows = [saved[i * 82:i * 82 + 80].decode("ascii").rstrip() for i in range(24)]
+            assert rows[:24] == [line.rstrip() for line in lines[:24]], rows
+            t.type("Y")
+            at_prompt(t, MENU_PROMPT)
+
+            t.type("1")
+            at_prompt(t)
+            lines = t.stable()
+            assert lines[5].startswith("<S>TATION:              <N>OMINAL POWER:   50.000 kW  [X] DA"), lines[5]
+            assert lines[7].startswith("| <O>PERATNG POWER:   52.275 kW"), lines[7]
+            assert lines[15].startswith("| DIRECT F factor =    0.850"), lines[15]
+
+
 def refused_number_comes_back():
     with Tmux(PROGRAM) as t:
         at_prompt(t, MENU_PROMPT)
@@ -134,6 +185,6 @@ def numbers_keep_the_decimal_point_in_any_locale():
 
 if __name__ == "__main__":
     c = Check()
-    for fn in (road_of_one_determination, refused_number_comes_back, numbers_keep_the_decimal_point_in_any_locale):
+    for fn in (road_of_one_determination, fifty_kw_directional_by_the_indirect_method, refused_number_comes_back, numbers_keep_the_decimal_point_in_any_locale):
         c.run(fn)
     c.finish()
