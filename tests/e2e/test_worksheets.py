@@ -50,6 +50,19 @@ def entry(t, letter, value):
     return at_prompt(t)
 
 
+def leave_with_a_save(t, d, name):
+    """Enter, yes to the save question, the name: the saved bytes, with the restart question waiting."""
+    t.send("Enter")
+    t.wait_for(lambda l: l[24] == "DO YOU WANT TO SAVE THE SCREEN? <Y>es or <N>o? < >", what="the save question")
+    t.type("Y")
+    t.wait_for(lambda l: l[24].startswith("SAVE TO <DR:FILENAME.EXT>:"), what="the name prompt")
+    t.type(name)
+    t.send("Enter")
+    t.wait_for(lambda l: l[24] == "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >", what="the restart question")
+    with open(os.path.join(d, name), "rb") as f:
+        return f.read()
+
+
 def road_of_one_determination():
     with tempfile.TemporaryDirectory() as d:
         with Tmux(PROGRAM, cwd=d) as t:
@@ -77,16 +90,7 @@ def road_of_one_determination():
             assert all("reverse" in a for _, a in value), "a value stands in reverse video"
             assert not any("reverse" in a for _, a in rows[18]), "the notice is normal video"
 
-            t.send("Enter")
-            t.wait_for(lambda l: l[24] == "DO YOU WANT TO SAVE THE SCREEN? <Y>es or <N>o? < >", what="the save question")
-            t.type("Y")
-            t.wait_for(lambda l: l[24].startswith("SAVE TO <DR:FILENAME.EXT>:"), what="the name prompt")
-            t.type("wqxr.txt")
-            t.send("Enter")
-            t.wait_for(lambda l: l[24] == "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >",
-                       what="the restart question")
-            with open(os.path.join(d, "wqxr.txt"), "rb") as f:
-                saved = f.read()
+            saved = leave_with_a_save(t, d, "wqxr.txt")
             assert len(saved) == 1968, len(saved)
             want = b"".join(row.ljust(80).encode("ascii") + b"\r\n" for row in DETERMINED)
             assert saved == want, saved
@@ -128,16 +132,7 @@ def fifty_kw_directional_by_the_indirect_method():
             assert lines[13].startswith("| DC INPUT POWER  =   61.500 kW"), lines[13]
             assert lines[15].startswith("|      <F> factor :    0.850"), lines[15]
             assert lines[20] == "+ HIGHER.  Accordingly, the OPERATING OUTPUT POWER should be   52.650 kW       +", lines[20]
-            t.send("Enter")
-            t.wait_for(lambda l: l[24] == "DO YOU WANT TO SAVE THE SCREEN? <Y>es or <N>o? < >", what="the save question")
-            t.type("Y")
-            t.wait_for(lambda l: l[24].startswith("SAVE TO <DR:FILENAME.EXT>:"), what="the name prompt")
-            t.type("da50.txt")
-            t.send("Enter")
-            t.wait_for(lambda l: l[24] == "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >",
-                       what="the restart question")
-            with open(os.path.join(d, "da50.txt"), "rb") as f:
-                saved = f.read()
+            saved = leave_with_a_save(t, d, "da50.txt")
             assert len(saved) == 1968, len(saved)
             rows = [saved[i * 82:i * 82 + 80].decode("ascii").rstrip() for i in range(24)]
             assert rows[:24] == [line.rstrip() for line in lines[:24]], rows
