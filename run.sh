@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and starts it in this terminal.
+# Builds the program in its source tree and starts it in this terminal, in the caller's working
+# directory: a record saved under a plain name lands where the user is.
 set -euo pipefail
-cd "$(dirname "$0")"
-.ci/install-deps
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build >/dev/null
-exec ./build/telvanix "$@"
+src="$(cd "$(dirname "$0")" && pwd)"
+"$src/.ci/install-deps"
+cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$src/build" >/dev/null
+exec "$src/build/telvanix" "$@"

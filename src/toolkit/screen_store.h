@@ -11,13 +11,28 @@ void pop_scrn();
 enum class save_result { cancelled, saved, failed };
 
 // Asks on the cursor's row for a file or device name and writes screen rows 1 to 24 to it, 80
-// characters and CR LF each (1968 bytes). A failure is shown on the screen with the bell and reported
-// as failed; the caller may want to leave the message readable.
+// characters and CR LF each (1968 bytes). An existing file is replaced only after a yes; a no asks for
+// another name. A failure is shown with the bell and held readable for failed_save_hold_ms; then the
+// screen and the cursor are put back as they were before the save, so no message stays in the image.
 save_result save_scrn_to_disk();
 
 constexpr const char* save_prompt = "SAVE TO <DR:FILENAME.EXT>: ";
+constexpr const char* replace_question = "DO YOU WANT TO REPLACE THE EXISTING FILE? <Y>es or <N>o? < >\b\b";
 constexpr const char* cannot_save_format = "!! CANNOT SAVE TO: %s !!";
 constexpr const char* device_error = "!! FILE/DEVICE ERROR !! ";
+constexpr unsigned failed_save_hold_ms = 3000;  // as long as a refused number's message stays
 constexpr int save_name_limit = 24;
 constexpr int saved_rows = 24;
 constexpr int saved_line_bytes = 82;
+
+// Rows 1 to 24 of the console's screen as the record: 80 character bytes and CR LF each.
+constexpr int record_bytes = saved_rows * saved_line_bytes;  // 1968
+// Reads the cells through the video service, as the screen shows them; the cursor ends on (80, 24).
+void export_record(unsigned char (&record)[record_bytes]);
+
+enum class record_status { written, exists, cannot_open, device_error };
+// Writes the record under name; an existing file is kept (exists) unless replace is true. Nothing is
+// shown. A regular file (a symbolic link is followed to it) is written beside its place and takes it
+// only when whole, so a failure leaves the old file as it was and no partial one. A character device
+// receives the bytes; a terminal, a FIFO, a directory or a block device is refused (cannot_open).
+record_status write_record(const char* name, const unsigned char (&record)[record_bytes], bool replace);

@@ -134,7 +134,6 @@ void draw(const worksheet& w) {
 
 // ==== the command loop ===================================================================================
 constexpr const char* save_question = "DO YOU WANT TO SAVE THE SCREEN? <Y>es or <N>o? < >\b\b";
-constexpr unsigned failed_save_ms = 3000;  // as long as a refused number's message stays
 
 constexpr int leave_keys[] = {13, 27, 'Q', 'q'};  // Enter, Esc, Q
 
@@ -145,9 +144,9 @@ bool is_leave_key(int key) {
 }
 
 // The save question, then the restart question; true when the user wants the menu again. A failed
-// save's message stays readable before the restart question takes the command line.
+// save holds its message readable itself and leaves the screen as it found it.
 bool leave() {
-    if (ask_yes(save_question) && save_scrn_to_disk() == save_result::failed) con::delay(failed_save_ms);
+    if (ask_yes(save_question)) save_scrn_to_disk();
     return ask_yes(restart_question);
 }
 
