@@ -2,13 +2,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/determine.h"
 #include "platform/curses_terminal.h"
 #include "shell/identity.h"
 #include "shell/menu.h"
 
 namespace {
 
-constexpr const char* usage = "usage: telvanix [--help | --version]";
+constexpr const char* usage = "usage: telvanix [--help | --version | determine OPTIONS]";
 
 void print_help() {
     std::printf("%s\n\n"
@@ -17,14 +18,21 @@ void print_help() {
                 "and indirect method by plate voltage x plate current x F. It runs full-screen\n"
                 "in an 80 x 25 terminal and is driven from the keyboard.\n\n"
                 "  --help     show this text and exit\n"
-                "  --version  show the version line and exit\n",
+                "  --version  show the version line and exit\n\n"
+                "The same determination without the screen, for scripts and logged readings\n"
+                "(telvanix determine --help tells every option):\n\n",
                 usage);
+    std::fputs(determine_usage, stdout);
+    std::printf("\nExamples:\n");
+    std::fputs(determine_examples, stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) {
+        if (std::strcmp(argv[1], "determine") == 0)
+            return determine_command(argc - 2, argv + 2, stdin, stdout, stderr);
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             print_help();
             return 0;
