@@ -452,6 +452,7 @@ int determine_rows(const request& req, const settled& s, std::FILE* in, std::FIL
     }
     int status = run_readings(c, file, from_stdin ? "standard input" : req.readings, out, err);
     if (!from_stdin) std::fclose(file);
+    if (status == exit_status::io_failure) return status;  // already reported
     if (int failed = finish_output(out, err)) return failed;
     return status;
 }

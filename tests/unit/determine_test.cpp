@@ -1,0 +1,565 @@
+// `telvanix determine` run in-process: real stations with every figure worked out by hand, the record
+// compared byte for byte with the one saved at the screen, a readings file checked whole, the refusals
+// and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/determine.h"
+#include "session.h"
+#include "shell/menu.h"
+#include "worksheet_reset.h"
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string contents(std::FILE* f) {
+    std::string s;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+}
+
+// The command with these arguments (those after "determine"), input as its standard input.
+outcome run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    std::fclose(in);
+    return {status, contents(out), contents(err)};
+}
+
+std::vector<std::string> with(std::vector<std::string> args, std::initializer_list<std::string> more) {
+    args.insert(args.end(), more);
+    return args;
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// A short path of our own: the screen's name prompt takes 24 characters.
+struct temp_dir {
+    std::string path;
+    temp_dir() {
+        char name[] = "/tmp/tdXXXXXX";
+        path = mkdtemp(name);
+    }
+    ~temp_dir() { std::system(("rm -rf " + path).c_str()); }
+};
+
+// ==== real stations ======================================================================================
+struct station_case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* out;  // every figure, worked out by hand
+    int status;
+};
+
+void PrintTo(const station_case& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::string> fifty_kw_da = {"--nominal", "50", "--antenna", "da"};
+
+// clang-format off
+const station_case stations[] = {
+    // 15000 V x 4.1 A = 61.5 kW; 52.6 / 61.5 = 0.8553; 50 kW DA runs at 50 x 1.053 = 52.65 kW;
+    // 52.6 / 52.65 = 99.905 %.
+    {"fifty_kw_da_by_power_meter",
+     with(fifty_kw_da, {"--method", "meter", "--power", "52.6", "--voltage", "15000", "--current", "4.1"}),
+     "DC input power: 61.500 kW\n"
+     "F: 0.855\n"
+     "F above 0.99: no\n"
+     "authorized power: 52.650 kW\n"
+     "percent of authorized power: 99.9 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // 32.45 A squared x 50 ohms = 52650.125 W; 52.650125 / 61.5 = 0.8561; / 52.65 = 100.0002 %.
+    {"fifty_kw_da_by_rf_current",
+     with(fifty_kw_da, {"--method", "rf", "--rf-current", "32.45", "--resistance", "50", "--voltage", "15000",
+                        "--current", "4.1"}),
+     "operating power: 52.650 kW\n"
+     "DC input power: 61.500 kW\n"
+     "F: 0.856\n"
+     "F above 0.99: no\n"
+     "authorized power: 52.650 kW\n"
+     "percent of authorized power: 100.0 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // 61.5 kW x 0.85 = 52.275 kW; / 52.65 = 99.288 %.
+    {"fifty_kw_da_by_f_factor",
+     with(fifty_kw_da, {"--method", "indirect", "--voltage", "15000", "--current", "4.1", "--f", "0.85"}),
+     "DC input power: 61.500 kW\n"
+     "operating power: 52.275 kW\n"
+     "authorized power: 52.650 kW\n"
+     "percent of authorized power: 99.3 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // The same in JSON.
+    {"fifty_kw_da_by_f_factor_in_json",
+     with(fifty_kw_da, {"--method", "indirect", "--voltage", "15000", "--current", "4.1", "--f", "0.85",
+                        "--format", "json"}),
+     "{\"method\": \"indirect\", \"dc_input_power_kw\": 61.500, \"operating_power_kw\": 52.275, "
+     "\"authorized_power_kw\": 52.650, \"percent_of_authorized\": 99.3, \"within_tolerance\": true}\n", 0},
+    // A solid-state final stage: 50 V x 28 A = 1.4 kW; 1 / 1.4 = 0.714; an NDA runs at its nominal power.
+    {"one_kw_solid_state_by_power_meter",
+     {"--method", "meter", "--nominal", "1", "--antenna", "nda", "--power", "1", "--voltage", "50", "--current", "28"},
+     "DC input power: 1.400 kW\n"
+     "F: 0.714\n"
+     "F above 0.99: no\n"
+     "authorized power: 1.000 kW\n"
+     "percent of authorized power: 100.0 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // 1.4 kW x 0.72 = 1.008 kW, 100.8 %.
+    {"one_kw_solid_state_by_f_factor",
+     {"--method", "indirect", "--nominal", "1", "--antenna", "nda", "--voltage", "50", "--current", "28", "--f", "0.72"},
+     "DC input power: 1.400 kW\n"
+     "operating power: 1.008 kW\n"
+     "authorized power: 1.000 kW\n"
+     "percent of authorized power: 100.8 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // 5000 V x 2 A = 10 kW; 9.5 / 10 = 0.95; 10 x 1.053 = 10.53 kW; 9.5 / 10.53 = 90.218 %.
+    {"ten_kw_da_just_within",
+     {"--method", "meter", "--nominal", "10", "--antenna", "da", "--power", "9.5", "--voltage", "5000", "--current", "2"},
+     "DC input power: 10.000 kW\n"
+     "F: 0.950\n"
+     "F above 0.99: no\n"
+     "authorized power: 10.530 kW\n"
+     "percent of authorized power: 90.2 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // 9 / 10.53 = 85.470 %: outside.
+    {"ten_kw_da_too_low",
+     {"--method", "meter", "--nominal", "10", "--antenna", "da", "--power", "9", "--voltage", "5000", "--current", "2"},
+     "DC input power: 10.000 kW\n"
+     "F: 0.900\n"
+     "F above 0.99: no\n"
+     "authorized power: 10.530 kW\n"
+     "percent of authorized power: 85.5 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): no\n", 3},
+    {"ten_kw_da_too_low_in_json",
+     {"--method", "meter", "--nominal", "10", "--antenna", "da", "--power", "9", "--voltage", "5000", "--current", "2",
+      "--format", "json"},
+     "{\"method\": \"meter\", \"dc_input_power_kw\": 10.000, \"f\": 0.900, \"f_above_0_99\": false, "
+     "\"authorized_power_kw\": 10.530, \"percent_of_authorized\": 85.5, \"within_tolerance\": false}\n", 3},
+    // 5 kW is the last nominal power with 8 percent: 5.4 kW. 10000 V x 0.6 A = 6 kW; 5.4 / 6 = 0.9.
+    {"five_kw_da_by_eight_percent",
+     {"--method", "meter", "--nominal", "5", "--antenna", "da", "--power", "5.4", "--voltage", "10000", "--current", "0.6"},
+     "DC input power: 6.000 kW\n"
+     "F: 0.900\n"
+     "F above 0.99: no\n"
+     "authorized power: 5.400 kW\n"
+     "percent of authorized power: 100.0 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // The smallest values: 1 V x 0.01 A = 0.00001 kW; 0.01 / 0.00001 = an F of 1000, which the worksheet
+    // marks; 0.01 x 1.08 = 0.0108 kW; 0.01 / 0.0108 = 92.593 %.
+    {"smallest_values",
+     {"--method", "meter", "--nominal", "0.01", "--antenna", "da", "--power", "0.01", "--voltage", "1", "--current", "0.01"},
+     "DC input power: 0.000 kW\n"
+     "F: 1000.000\n"
+     "F above 0.99: yes\n"
+     "authorized power: 0.011 kW\n"
+     "percent of authorized power: 92.6 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // 0.1 A squared x 1000 ohms = 10 W, the smallest operating power; 1 V x 10 A = 0.01 kW; F 1.0.
+    {"smallest_rf_power_at_the_largest_resistance",
+     {"--method", "rf", "--nominal", "0.01", "--antenna", "nda", "--rf-current", "0.1", "--resistance", "1000",
+      "--voltage", "1", "--current", "10"},
+     "operating power: 0.010 kW\n"
+     "DC input power: 0.010 kW\n"
+     "F: 1.000\n"
+     "F above 0.99: yes\n"
+     "authorized power: 0.010 kW\n"
+     "percent of authorized power: 100.0 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // The largest RF current: 100 A squared x 0.01 ohm = 100 W; 1000 V x 0.125 A = 0.125 kW; F 0.8.
+    {"largest_rf_current_at_the_smallest_resistance",
+     {"--method", "rf", "--nominal", "0.1", "--antenna", "nda", "--rf-current", "100", "--resistance", "0.01",
+      "--voltage", "1000", "--current", "0.125"},
+     "operating power: 0.100 kW\n"
+     "DC input power: 0.125 kW\n"
+     "F: 0.800\n"
+     "F above 0.99: no\n"
+     "authorized power: 0.100 kW\n"
+     "percent of authorized power: 100.0 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // The largest values that give a result: 60 kW at 25000 V x 399.99 A = 9999.75 kW; 60 / 9999.75 =
+    // 0.006; 60 / 50 = 120 %.
+    {"largest_values",
+     {"--method", "meter", "--nominal", "50", "--antenna", "nda", "--power", "60", "--voltage", "25000",
+      "--current", "399.99"},
+     "DC input power: 9999.750 kW\n"
+     "F: 0.006\n"
+     "F above 0.99: no\n"
+     "authorized power: 50.000 kW\n"
+     "percent of authorized power: 120.0 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): no\n", 3},
+    // The largest DC current: 1 V x 1000 A = 1 kW; 1 / 1 = an F of 1.
+    {"largest_dc_current",
+     {"--method", "meter", "--nominal", "1", "--antenna", "nda", "--power", "1", "--voltage", "1", "--current", "1000"},
+     "DC input power: 1.000 kW\n"
+     "F: 1.000\n"
+     "F above 0.99: yes\n"
+     "authorized power: 1.000 kW\n"
+     "percent of authorized power: 100.0 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): yes\n", 0},
+    // The largest F: 25000 V x 2.4 A = 60 kW; x 0.99 = 59.4 kW; / 52.65 = 112.821 %.
+    {"largest_f",
+     with(fifty_kw_da, {"--method", "indirect", "--voltage", "25000", "--current", "2.4", "--f", "0.99"}),
+     "DC input power: 60.000 kW\n"
+     "operating power: 59.400 kW\n"
+     "authorized power: 52.650 kW\n"
+     "percent of authorized power: 112.8 %\n"
+     "within 90 to 105 % (47 CFR 73.1560): no\n", 3},
+};
+// clang-format on
+
+class station : public ::testing::TestWithParam<station_case> {};
+
+TEST_P(station, every_figure_as_calculated_by_hand) {
+    const station_case& c = GetParam();
+    outcome o = run(c.args);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(determine, station, ::testing::ValuesIn(stations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ==== refusals ===========================================================================================
+struct refusal_case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+};
+
+void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::string> meter = {"--method", "meter", "--nominal", "10", "--antenna", "da"};
+const std::vector<std::string> meter_road = with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "2"});
+const std::vector<std::string> rf = {"--method", "rf", "--nominal", "10", "--antenna", "nda", "--voltage", "5000",
+                                     "--current", "2"};
+const std::vector<std::string> indirect = {"--method", "indirect", "--nominal", "10", "--antenna", "nda"};
+
+// clang-format off
+const refusal_case refusals[] = {
+    // Just past each limit.
+    {"nominal_above", {"--method", "meter", "--nominal", "50.001", "--antenna", "da"}, "telvanix: --nominal 50.001: outside 0.01 to 50 kW\n"},
+    {"nominal_below", {"--method", "meter", "--nominal", "0.009", "--antenna", "da"}, "telvanix: --nominal 0.009: outside 0.01 to 50 kW\n"},
+    {"power_above", with(meter, {"--power", "60.001", "--voltage", "5000", "--current", "2"}), "telvanix: --power 60.001: outside 0.01 to 60 kW\n"},
+    {"power_in_watts", with(meter, {"--power", "9500", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9500: outside 0.01 to 60 kW\n"},
+    {"voltage_above", with(meter, {"--power", "9.5", "--voltage", "25000.1", "--current", "2"}), "telvanix: --voltage 25000.1: outside 1 to 25000 V\n"},
+    {"voltage_below", with(meter, {"--power", "9.5", "--voltage", "0.99", "--current", "2"}), "telvanix: --voltage 0.99: outside 1 to 25000 V\n"},
+    {"current_above", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "1200"}), "telvanix: --current 1200: outside 0.01 to 1000 A\n"},
+    {"current_below", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "0.009"}), "telvanix: --current 0.009: outside 0.01 to 1000 A\n"},
+    {"f_above", with(indirect, {"--voltage", "5000", "--current", "2", "--f", "0.991"}), "telvanix: --f 0.991: outside 0.01 to 0.99\n"},
+    {"rf_current_above", with(rf, {"--rf-current", "100.01", "--resistance", "50"}), "telvanix: --rf-current 100.01: outside 0.01 to 100 A\n"},
+    {"resistance_above", with(rf, {"--rf-current", "10", "--resistance", "1000.01"}), "telvanix: --resistance 1000.01: outside 0.01 to 1000 ohms\n"},
+    {"zero", with(meter, {"--power", "0", "--voltage", "5000", "--current", "2"}), "telvanix: --power 0: outside 0.01 to 60 kW\n"},
+    // A number only partly read, or none.
+    {"decimal_comma", with(meter, {"--power", "9,5", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9,5: not a number from 0.01 to 60 kW\n"},
+    {"blank_inside", with(meter, {"--power", "9.5", "--voltage", "5 000", "--current", "2"}), "telvanix: --voltage 5 000: not a number from 1 to 25000 V\n"},
+    {"two_points", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "1.5.5"}), "telvanix: --current 1.5.5: not a number from 0.01 to 1000 A\n"},
+    {"empty", with(meter, {"--power", "", "--voltage", "5000", "--current", "2"}), "telvanix: --power : not a number from 0.01 to 60 kW\n"},
+    // Computed figures that their cells cannot hold.
+    {"rf_power_below", with(rf, {"--rf-current", "1", "--resistance", "5"}),
+     "telvanix: --rf-current 1 x --resistance 5: operating power 0.005 kW outside 0.01 to 60 kW\n"},
+    {"rf_power_above", with(rf, {"--rf-current", "100", "--resistance", "1000"}),
+     "telvanix: --rf-current 100 x --resistance 1000: operating power 10000.000 kW outside 0.01 to 60 kW\n"},
+    {"dc_input_power_too_wide", with(meter, {"--power", "60", "--voltage", "25000", "--current", "1000"}),
+     "telvanix: --voltage 25000 x --current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW\n"},
+    {"indirect_power_above", with(indirect, {"--voltage", "25000", "--current", "3", "--f", "0.9"}),
+     "telvanix: --voltage 25000 x --current 3 x --f 0.9: operating power 67.500 kW outside 0.01 to 60 kW\n"},
+    // Missing inputs and wrong choices.
+    {"no_method", {"--nominal", "10"}, "telvanix: determine needs --method (meter, rf or indirect)\n"},
+    {"unknown_method", {"--method", "direct"}, "telvanix: --method direct: one of meter, rf, indirect\n"},
+    {"no_nominal", {"--method", "rf"}, "telvanix: --method rf needs --nominal (0.01 to 50 kW)\n"},
+    {"no_antenna", {"--method", "rf", "--nominal", "10"}, "telvanix: --method rf needs --antenna (da or nda)\n"},
+    {"antenna_in_capitals", {"--method", "rf", "--nominal", "10", "--antenna", "DA"}, "telvanix: --antenna DA: one of da, nda\n"},
+    {"missing_current", with(meter, {"--power", "9.5", "--voltage", "5000"}), "telvanix: --method meter needs --current (0.01 to 1000 A)\n"},
+    {"missing_f", with(indirect, {"--voltage", "5000", "--current", "2"}), "telvanix: --method indirect needs --f (0.01 to 0.99)\n"},
+    {"input_of_another_method", with(meter_road, {"--f", "0.8"}), "telvanix: --f: not an input of --method meter\n"},
+    {"text_of_another_method", with(meter_road, {"--source", "book"}), "telvanix: --source: not a text of --method meter\n"},
+    {"station_too_long", with(meter_road, {"--station", "WXYZ-AM-FM-12"}), "telvanix: --station WXYZ-AM-FM-12: at most 12 printable ASCII characters\n"},
+    {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \xc3\xa9: at most 21 printable ASCII characters\n"},
+    {"unknown_format", with(meter_road, {"--format", "xml"}), "telvanix: --format xml: one of text, json\n"},
+    // The options themselves.
+    {"unknown_option", with(meter_road, {"--pwer", "9"}), "telvanix: --pwer: unknown option (telvanix determine --help)\n"},
+    {"not_an_option", with(meter_road, {"9.5"}), "telvanix: 9.5: not an option (telvanix determine --help)\n"},
+    {"given_twice", with(meter_road, {"--power=9.6"}), "telvanix: --power: given twice\n"},
+    {"no_value", with(meter, {"--power"}), "telvanix: --power: needs a value\n"},
+    {"flag_with_a_value", with(meter_road, {"--record", "x.txt", "--force=yes"}), "telvanix: --force: takes no value\n"},
+    {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
+    {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
+    {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is CSV)\n"},
+};
+// clang-format on
+
+class refusal : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(refusal, one_line_and_nothing_written) {
+    const refusal_case& c = GetParam();
+    outcome o = run(c.args);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(determine, refusal, ::testing::ValuesIn(refusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
+    outcome o = run({"--method=meter", "--nominal=10kW", "--antenna=da", "--power", "9.5 kW", "--voltage=5000V",
+                     "--current", "2A"});
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("percent of authorized power: 90.2 %\n"), std::string::npos) << o.out;
+}
+
+TEST(determine, a_refused_value_writes_no_record) {
+    temp_dir dir;
+    std::string name = dir.path + "/r.txt";
+    outcome o = run(with(meter, {"--power", "61", "--voltage", "5000", "--current", "2", "--record", name}));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(access(name.c_str(), F_OK), 0) << "no record";
+}
+
+TEST(determine, help_shows_an_example_of_each_method_and_of_a_readings_file) {
+    outcome o = run({"--method", "meter", "--help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    for (const char* example : {"telvanix determine --method meter", "telvanix determine --method rf",
+                                "telvanix determine --method indirect", "--readings log.csv"})
+        EXPECT_NE(o.out.find(example), std::string::npos) << example;
+}
+
+// ==== the record =========================================================================================
+struct record_case {
+    const char* name;
+    const char* keys;  // typed at the menu and in the worksheet, before Enter leaves it
+    std::vector<std::string> args;
+};
+
+void PrintTo(const record_case& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const record_case records[] = {
+    {"power_meter",
+     "1SWXYZ\rN50\rADO52.6\rDBird 4421\rV15000\rC4.1\rTHarris DX50\r",
+     {"--method", "meter", "--nominal", "50", "--antenna", "da", "--power", "52.6", "--voltage", "15000",
+      "--current", "4.1", "--station", "WXYZ", "--device", "Bird 4421", "--transmitter", "Harris DX50"}},
+    {"rf_current_and_resistance",
+     "2SKABC-AM\rN1\rANRC5.8\rR30\r\rDbridge 2023-05-01\rV50\rC28\r",
+     {"--method", "rf", "--nominal", "1", "--antenna", "nda", "--rf-current", "5.8", "--resistance", "30",
+      "--voltage", "50", "--current", "28", "--station", "KABC-AM", "--source", "bridge 2023-05-01"}},
+    {"f_factor",
+     "3N50\rADV15000\rC4.1\rF0.85\rDmaker's test report\rTDX50 #2\r",
+     {"--method", "indirect", "--nominal", "50", "--antenna", "da", "--voltage", "15000", "--current", "4.1",
+      "--f", "0.85", "--source", "maker's test report", "--transmitter", "DX50 #2"}},
+};
+// clang-format on
+
+class record : public ::testing::TestWithParam<record_case> {};
+
+TEST_P(record, equals_the_one_saved_at_the_screen) {
+    const record_case& c = GetParam();
+    temp_dir dir;
+    const std::string at_screen = dir.path + "/s.txt", by_command = dir.path + "/c.txt";
+    session s;
+    reset_worksheet_state();
+    s.term.type(c.keys);
+    s.term.key(keycode::enter);
+    s.term.type("Y" + at_screen + "\rN");
+    s.run(main_menu);
+    ASSERT_EQ(read_file(at_screen).size(), 1968u) << "the screen saved its record";
+
+    reset_worksheet_state();
+    outcome o = run(with(c.args, {"--record", by_command}));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(read_file(by_command), read_file(at_screen));
+    EXPECT_EQ(con::attached(), &s.term) << "the terminal before it is put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(determine, record, ::testing::ValuesIn(records),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(determine, an_existing_record_is_replaced_only_with_force) {
+    temp_dir dir;
+    const std::string name = dir.path + "/r.txt";
+    std::ofstream(name) << "kept";
+    outcome kept = run(with(meter_road, {"--record", name}));
+    EXPECT_EQ(kept.err, "telvanix: --record " + name + ": the file exists (--force replaces it)\n");
+    EXPECT_EQ(kept.out, "") << "a failed record prints no figures";
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(read_file(name), "kept");
+
+    outcome replaced = run(with(meter_road, {"--record", name, "--force"}));
+    EXPECT_EQ(replaced.err, "");
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(read_file(name).size(), 1968u);
+}
+
+TEST(determine, a_record_that_cannot_be_written_fails_with_status_1) {
+    temp_dir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {dir.path + "/no/such/dir.txt", fifo, dir.path}) {
+        outcome o = run(with(meter_road, {"--record", name}));
+        EXPECT_EQ(o.err, "telvanix: --record " + name +
+                             ": cannot write it (no such directory, or not a file or a printer)\n");
+        EXPECT_EQ(o.status, 1) << name;
+    }
+    outcome full = run(with(meter_road, {"--record", "/dev/full"}));
+    EXPECT_EQ(full.err, "telvanix: --record /dev/full: the write failed (a file that was there is kept as it was)\n");
+    EXPECT_EQ(full.status, 1);
+}
+
+// ==== readings ===========================================================================================
+const std::vector<std::string> ten_kw_meter = {"--method", "meter", "--nominal", "10", "--antenna", "da",
+                                               "--readings", "-"};
+
+TEST(readings, each_row_determined_and_a_bad_one_reported_and_skipped) {
+    // CR LF line ends; a time column and a quoted note passed through, one of them holding a comma, a
+    // doubled quote and a line end; a blank line.
+    const std::string log =
+        "time,voltage,current,power,note\r\n"
+        "2024-03-01 06:00,5000,2,9.5,\r\n"          // 9.5 / 10.53 = 90.2 %: within
+        "2024-03-01 06:01,5000,2,9,\"low, \"\"check\"\"\"\r\n"  // 9 / 10.53 = 85.5 %: outside
+        "2024-03-01 06:02,5000,2;1,9.5,\r\n"        // a malformed current
+        "\r\n"
+        "2024-03-01 06:03,5000,2\r\n"               // two fields short
+        "\"2024-03-01\r\n06:04\",\"4900\",2.1,10.8,x\r\n"  // 4900 V x 2.1 A = 10.29 kW; 10.8 / 10.29 = 1.050
+        "2024-03-01 06:05,25000,1000,9.5,\r\n";     // 25000 kW: no result
+    outcome o = run(ten_kw_meter, log);
+    EXPECT_EQ(o.out,
+              "time,voltage,current,power,note,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+              "percent_of_authorized,within_tolerance\n"
+              "2024-03-01 06:00,5000,2,9.5,,10.000,0.950,no,10.530,90.2,yes\n"
+              "2024-03-01 06:01,5000,2,9,\"low, \"\"check\"\"\",10.000,0.900,no,10.530,85.5,no\n"
+              "\"2024-03-01\r\n06:04\",\"4900\",2.1,10.8,x,10.290,1.050,yes,10.530,102.6,yes\n");
+    EXPECT_EQ(o.err,
+              "telvanix: row 4: current 2;1: not a number from 0.01 to 1000 A\n"
+              "telvanix: row 6: 3 fields, the header has 5\n"
+              "telvanix: row 9: voltage 25000 x current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW\n");
+    EXPECT_EQ(o.status, 2) << "a refused row comes before one outside the tolerance";
+}
+
+TEST(readings, the_status_is_3_when_a_row_is_outside_and_0_when_all_are_within) {
+    outcome outside = run(ten_kw_meter, "voltage,current,power\n5000,2,9.5\n5000,2,11.1\n");
+    EXPECT_EQ(outside.err, "");
+    EXPECT_EQ(outside.status, 3) << outside.out;  // 11.1 / 10.53 = 105.4 %
+    outcome within = run(ten_kw_meter, "voltage,current,power\n5000,2,9.5\n5000,2,11\n");
+    EXPECT_EQ(within.status, 0) << within.out;  // 11 / 10.53 = 104.5 %
+    outcome header_only = run(ten_kw_meter, "voltage,current,power");
+    EXPECT_EQ(header_only.out, "voltage,current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+                               "percent_of_authorized,within_tolerance\n");
+    EXPECT_EQ(header_only.status, 0);
+}
+
+TEST(readings, options_give_what_every_row_shares) {
+    // Indirect, F from the option: 5000 V x 2 A x 0.8 = 8 kW; NDA 8 kW nominal: 100 %. RF with the
+    // resistance and the voltage from the options: 12.65 A squared x 50 ohms = 8.001 kW, F 8.001 / 10;
+    // 0.4 A squared x 50 ohms = 8 W, below 0.01 kW.
+    outcome indirect = run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8",
+                            "--readings", "-"},
+                           "t,voltage,current\n1,5000,2\n");
+    EXPECT_EQ(indirect.out, "t,voltage,current,dc_input_power_kw,operating_power_kw,authorized_power_kw,"
+                            "percent_of_authorized,within_tolerance\n"
+                            "1,5000,2,10.000,8.000,8.000,100.0,yes\n");
+    EXPECT_EQ(indirect.status, 0);
+    outcome rf = run({"--method", "rf", "--nominal", "8", "--antenna", "nda", "--resistance", "50", "--voltage",
+                      "5000", "--readings", "-"},
+                     "rf_current,current\n12.65,2\n0.4,2\n");
+    EXPECT_EQ(rf.out, "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+                      "percent_of_authorized,within_tolerance\n"
+                      "12.65,2,8.001,10.000,0.800,no,8.000,100.0,yes\n");
+    EXPECT_EQ(rf.err, "telvanix: row 3: rf_current 0.4 x --resistance 50: operating power 0.008 kW outside 0.01 to 60 kW\n");
+    EXPECT_EQ(rf.status, 2);
+}
+
+struct header_case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* input;
+    const char* err;
+};
+
+void PrintTo(const header_case& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const header_case headers[] = {
+    {"input_both_ways", with(ten_kw_meter, {"--voltage", "5000"}), "voltage,current,power\n5000,2,9.5\n",
+     "telvanix: --voltage and column voltage: give it one way\n"},
+    {"input_of_another_method", ten_kw_meter, "voltage,current,power,f\n5000,2,9.5\n",
+     "telvanix: row 1: column f: not an input of --method meter\n"},
+    {"input_neither_way", ten_kw_meter, "time,voltage,current\n5000,2,9.5\n",
+     "telvanix: --method meter needs --power or a column power (0.01 to 60 kW)\n"},
+    {"column_twice", ten_kw_meter, "voltage,current,power,\"power\"\n5000,2,9.5\n", "telvanix: row 1: column power: given twice\n"},
+    {"empty_file", ten_kw_meter, "", "telvanix: standard input: no header (the first line names the columns)\n"},
+    {"open_quote", ten_kw_meter, "voltage,\"current,power\n5000,2,9.5\n", "telvanix: row 1: a quoted field is not closed\n"},
+};
+// clang-format on
+
+class readings_header : public ::testing::TestWithParam<header_case> {};
+
+TEST_P(readings_header, is_a_usage_error_before_any_row) {
+    const header_case& c = GetParam();
+    outcome o = run(c.args, c.input);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(readings, readings_header, ::testing::ValuesIn(headers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(readings, a_row_too_long_is_reported_and_the_next_is_read) {
+    std::string log = "note,voltage,current,power\n\"" + std::string(70000, ',') + "\",5000,2,9.5\nok,5000,2,9.5\n";
+    outcome o = run(ten_kw_meter, log);
+    EXPECT_EQ(o.err, "telvanix: row 2: longer than 65536 bytes\n");
+    EXPECT_EQ(o.out.substr(o.out.find('\n') + 1), "ok,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n");
+}
+
+TEST(readings, a_file_that_cannot_be_read_or_an_output_that_cannot_be_written_is_status_1) {
+    outcome missing = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/no/such.csv"});
+    EXPECT_EQ(missing.err, "telvanix: --readings /no/such.csv: No such file or directory\n");
+    EXPECT_EQ(missing.status, 1);
+    outcome directory = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/tmp"});
+    EXPECT_EQ(directory.err, "telvanix: /tmp: Is a directory\n");
+    EXPECT_EQ(directory.status, 1);
+
+    // Out of tolerance and a refused row, but the output failed: 1 comes first.
+    std::FILE* in = std::tmpfile();
+    std::fputs("voltage,current,power\n5000,2,9\n5000,x,9\n", in);
+    std::rewind(in);
+    std::FILE* full = std::fopen("/dev/full", "w");
+    std::FILE* err = std::tmpfile();
+    char* argv[] = {const_cast<char*>("--method"), const_cast<char*>("meter"), const_cast<char*>("--nominal"),
+                    const_cast<char*>("10"), const_cast<char*>("--antenna"), const_cast<char*>("da"),
+                    const_cast<char*>("--readings"), const_cast<char*>("-")};
+    EXPECT_EQ(determine_command(8, argv, in, full, err), 1);
+    std::fclose(in);
+    std::fclose(full);
+    std::string said = contents(err);
+    EXPECT_NE(said.find("telvanix: standard output: No space left on device\n"), std::string::npos) << said;
+}
+
+}  // namespace
