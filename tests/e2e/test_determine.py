@@ -1,0 +1,125 @@
+"""`telvanix determine`, the built binary: the examples of its help run as shown, its record equals the one
+saved at the real screen in tmux, a readings file goes through standard input, and the exit statuses."""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmuxlib import Check, Tmux  # noqa: E402
+
+PROGRAM = os.path.abspath(sys.argv[1])
+MENU_PROMPT = "SELECT OPERATING POWER METHOD <1>, <2>, or <3>  <?/I>nformation, or <Q>uit  < >"
+SHEET_PROMPT = "PRESS:  <S> <N> <A> <O> <D> <V> <C> <T> <?> or <ENTER> for the MAIN MENU    < >"
+ROAD = ["--method", "meter", "--nominal", "10", "--antenna", "da", "--power", "9.5", "--voltage", "5000",
+        "--current", "2", "--station", "WQXR"]
+
+
+def determine(*args, stdin=b"", cwd=None, stdout=subprocess.PIPE):
+    return subprocess.run([PROGRAM, "determine", *args], input=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                          cwd=cwd, timeout=10)
+
+
+def examples(help_text):
+    """The example command lines of a help text, continuation lines joined."""
+    lines = help_text.split("Examples:\n", 1)[1].splitlines()
+    commands, current = [], ""
+    for line in lines:
+        if not line.startswith("      ") and not line.startswith("  telvanix"):
+            break
+        if line.strip().startswith("("):
+            continue  # a note under an example
+        current += line.strip()
+        if current.endswith("\\"):
+            current = current[:-1]
+        else:
+            commands.append(current)
+            current = ""
+    return commands
+
+
+def the_examples_of_the_help_run_as_shown():
+    own = subprocess.run([PROGRAM, "determine", "--help"], capture_output=True, text=True, timeout=5)
+    top = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True, timeout=5)
+    assert own.returncode == 0 and top.returncode == 0, (own, top)
+    shown = examples(own.stdout)
+    assert shown == examples(top.stdout), "telvanix --help shows the same examples"
+    methods = {c.split("--method ")[1].split()[0] for c in shown}
+    assert methods == {"meter", "rf", "indirect"}, shown
+    assert any("--readings" in c for c in shown), shown
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "log.csv"), "w") as f:
+            f.write("time,voltage,current,power\n2024-03-01 06:00,5000,2,9.5\n2024-03-01 06:05,5000,2.01,9.6\n")
+        for command in shown:
+            argv = shlex.split(command)
+            assert argv[:2] == ["telvanix", "determine"], argv
+            r = determine(*argv[2:], cwd=d)
+            assert r.returncode == 0 and r.stdout and not r.stderr, (command, r)
+        assert os.path.getsize(os.path.join(d, "wxyz.txt")) == 1968
+
+
+def the_record_equals_the_one_saved_at_the_screen():
+    with tempfile.TemporaryDirectory() as d:
+        with Tmux(PROGRAM, cwd=d) as t:
+            t.wait_for(lambda l: l[24] == MENU_PROMPT, what="the menu")
+            t.type("1")
+            t.wait_for(lambda l: l[24] == SHEET_PROMPT, what="the worksheet")
+            for letter, value in (("S", "WQXR"), ("N", "10"), ("A", "D"), ("O", "9.5"), ("V", "5000"), ("C", "2")):
+                t.type(letter)
+                t.wait_for(lambda l: l[24].startswith(("ENTER", "SELECT")), what="the entry after " + letter)
+                t.type(value)
+                if letter != "A":
+                    t.send("Enter")
+                t.wait_for(lambda l: l[24] == SHEET_PROMPT, what="the prompt after " + letter)
+            t.send("Enter")
+            t.wait_for(lambda l: l[24].startswith("DO YOU WANT TO SAVE THE SCREEN?"), what="the save question")
+            t.type("Y")
+            t.wait_for(lambda l: l[24].startswith("SAVE TO <DR:FILENAME.EXT>:"), what="the name prompt")
+            t.type("screen.txt")
+            t.send("Enter")
+            t.wait_for(lambda l: l[24].startswith("DO YOU REALLY WANT TO RESTART?"), what="the restart question")
+        r = determine(*ROAD, "--record", "command.txt", cwd=d)
+        assert r.returncode == 0 and not r.stderr, r
+        with open(os.path.join(d, "screen.txt"), "rb") as f:
+            at_screen = f.read()
+        with open(os.path.join(d, "command.txt"), "rb") as f:
+            by_command = f.read()
+        assert len(at_screen) == 1968, len(at_screen)
+        assert by_command == at_screen, (by_command, at_screen)
+
+
+def readings_through_standard_input():
+    log = (b"time,voltage,current,power\r\n"
+           b"06:00,5000,2,9.5\r\n"
+           b"06:01,5000,2,9\r\n"
+           b"06:02,5000,2,9,5\r\n")
+    r = determine("--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "-", stdin=log)
+    assert r.stdout == (b"time,voltage,current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+                        b"percent_of_authorized,within_tolerance\n"
+                        b"06:00,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n"
+                        b"06:01,5000,2,9,10.000,0.900,no,10.530,85.5,no\n"), r.stdout
+    assert r.stderr == b"telvanix: row 4: 5 fields, the header has 4\n", r.stderr
+    assert r.returncode == 2, r.returncode
+
+
+def exit_statuses():
+    within = determine(*ROAD)
+    assert within.returncode == 0 and b"percent of authorized power: 90.2 %\n" in within.stdout, within
+    outside = determine(*ROAD[:7], "9", *ROAD[8:], "--format", "json")
+    assert outside.returncode == 3 and b'"within_tolerance": false}' in outside.stdout, outside
+    for args in ([], ["--bogus"], ROAD + ["--current", "3"], ROAD[:-4]):
+        r = determine(*args)
+        assert r.returncode == 2 and r.stdout == b"" and r.stderr.count(b"\n") == 1, (args, r)
+        assert r.stderr.startswith(b"telvanix: "), r.stderr
+    with open("/dev/full", "wb") as full:
+        r = determine(*ROAD, stdout=full)
+    assert r.returncode == 1 and r.stderr == b"telvanix: standard output: No space left on device\n", r
+
+
+if __name__ == "__main__":
+    c = Check()
+    for fn in (the_examples_of_the_help_run_as_shown, the_record_equals_the_one_saved_at_the_screen,
+               readings_through_standard_input, exit_statuses):
+        c.run(fn)
+    c.finish()
