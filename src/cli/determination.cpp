@@ -11,7 +11,7 @@ namespace cli {
 namespace {
 
 // clang-format off
-constexpr input_spec input_specs[input_count] = {
+constexpr input_info input_infos[input_count] = {
     {"--power",      "power",      rule::operating_power_kw, "kW"},
     {"--rf-current", "rf_current", rule::rf_current_a,       "A"},
     {"--resistance", "resistance", rule::rf_resistance_ohm,  "ohms"},
@@ -30,7 +30,7 @@ constexpr input rf_power_sources[] = {input::rf_current, input::resistance};
 constexpr input indirect_power_sources[] = {input::voltage, input::current, input::f};
 
 // clang-format off
-constexpr figure_spec figure_specs[] = {
+constexpr figure_info figure_infos[] = {
     {"operating_power_kw",     "operating power",                     "kW", false},
     {"dc_input_power_kw",      "DC input power",                      "kW", false},
     {"f",                      "F",                                   "",   false},
@@ -119,7 +119,7 @@ int refuse(std::FILE* err, const char* format, ...) {
     return exit_status::refused;
 }
 
-const input_spec& spec_of(input i) { return input_specs[index_of(i)]; }
+const input_info& info_of(input i) { return input_infos[index_of(i)]; }
 
 std::span<const input> inputs_of(method how) {
     switch (how) {
@@ -169,7 +169,7 @@ void print_no_result(std::FILE* err, const char* where, method how, const figure
     std::fputc('\n', err);
 }
 
-const figure_spec& spec_of(figure which) { return figure_specs[static_cast<int>(which)]; }
+const figure_info& info_of(figure which) { return figure_infos[static_cast<int>(which)]; }
 
 std::span<const figure> figures_of(method how) {
     switch (how) {
@@ -208,6 +208,13 @@ void print_range(std::FILE* err, rule::limits range, const char* unit) {
     char lo[figure_chars], hi[figure_chars];
     int nlo = format_limit(range.lo, lo), nhi = format_limit(range.hi, hi);
     std::fprintf(err, "%.*s to %.*s%s%s", nlo, lo, nhi, hi, *unit ? " " : "", unit);
+}
+
+int refuse_missing(std::FILE* err, method how, const char* what, rule::limits range, const char* unit) {
+    std::fprintf(err, "telvanix: --method %s needs %s (", name_of(how), what);
+    print_range(err, range, unit);
+    std::fputs(")\n", err);
+    return exit_status::refused;
 }
 
 void print_refusal(std::FILE* err, const char* where, const char* name, const char* text, number_check why,

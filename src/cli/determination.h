@@ -26,13 +26,13 @@ enum class input { power, rf_current, resistance, voltage, current, f, count };
 constexpr int input_count = static_cast<int>(input::count);
 constexpr int index_of(input i) { return static_cast<int>(i); }
 
-struct input_spec {
+struct input_info {
     const char* option;
     const char* column;
     rule::limits range;  // the limits of its worksheet field
     const char* unit;    // as its range is told, "" for none
 };
-const input_spec& spec_of(input i);
+const input_info& info_of(input i);
 // The inputs of a method, in the order a missing one is reported.
 std::span<const input> inputs_of(method how);
 bool takes(method how, input i);
@@ -72,13 +72,13 @@ void print_no_result(std::FILE* err, const char* where, method how, const figure
 // One list of figures per method, the same for the text, the JSON object and the readings file.
 enum class figure { operating_power, dc_input_power, f, f_above, authorized_power, percent, within };
 
-struct figure_spec {
+struct figure_info {
     const char* key;    // JSON member and CSV column
     const char* label;  // the text line
     const char* unit;   // after the value in the text line, "" for none
     bool yes_no;        // a verdict: yes/no in text and CSV, true/false in JSON
 };
-const figure_spec& spec_of(figure which);
+const figure_info& info_of(figure which);
 std::span<const figure> figures_of(method how);
 
 constexpr int figure_chars = 32;  // room for any figure as text
@@ -98,6 +98,8 @@ number_check read_number(const char* text, rule::limits range, double& value);
 // WHERE part (a row of a readings file) may be empty.
 void print_refusal(std::FILE* err, const char* where, const char* name, const char* text, number_check why,
                    rule::limits range, const char* unit);
+// "telvanix: --method M needs WHAT (LO to HI UNIT)"; returns exit_status::refused.
+int refuse_missing(std::FILE* err, method how, const char* what, rule::limits range, const char* unit);
 // "LO to HI UNIT"
 void print_range(std::FILE* err, rule::limits range, const char* unit);
 

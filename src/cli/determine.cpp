@@ -83,11 +83,11 @@ constexpr const char* help_text =
 enum class text_option { station, transmitter, device, source, count };
 constexpr int text_count = static_cast<int>(text_option::count);
 
-struct text_spec {
+struct text_info {
     const char* option;
     int width;
 };
-constexpr text_spec text_specs[text_count] = {
+constexpr text_info text_infos[text_count] = {
     {"--station", station_width}, {"--transmitter", name_width}, {"--device", name_width}, {"--source", name_width},
 };
 
@@ -143,9 +143,9 @@ const char** slot_of(request& r, std::string_view name, bool& takes_value) {
             return &(r.*o.slot);
         }
     for (int i = 0; i < input_count; ++i)
-        if (name == spec_of(static_cast<input>(i)).option) return &r.number[i];
+        if (name == info_of(static_cast<input>(i)).option) return &r.number[i];
     for (int t = 0; t < text_count; ++t)
-        if (name == text_specs[t].option) return &r.text[t];
+        if (name == text_infos[t].option) return &r.text[t];
     return nullptr;
 }
 
@@ -238,7 +238,7 @@ int settle(const request& r, settled& s, std::FILE* err) {
     s.how = static_cast<method>(value);
     const char* m = name_of(s.how);
 
-    if (!r.nominal) return refuse(err, "--method %s needs --nominal (0.01 to 50 kW)", m);
+    if (!r.nominal) return refuse_missing(err, s.how, "--nominal", rule::nominal_power_kw, "kW");
     if (number_check why = read_number(r.nominal, rule::nominal_power_kw, s.nominal_kw); why != number_check::ok) {
         print_refusal(err, "", "--nominal", r.nominal, why, rule::nominal_power_kw, "kW");
         return exit_status::refused;
@@ -249,18 +249,17 @@ int settle(const request& r, settled& s, std::FILE* err) {
 
     for (int i = 0; i < input_count; ++i)
         if (r.number[i] && !takes(s.how, static_cast<input>(i)))
-            return refuse(err, "%s: not an input of --method %s", spec_of(static_cast<input>(i)).option, m);
+            return refuse(err, "%s: not an input of --method %s", info_of(static_cast<input>(i)).option, m);
     for (int t = 0; t < text_count; ++t)
         if (r.text[t] && !takes(s.how, static_cast<text_option>(t)))
-            return refuse(err, "%s: not a text of --method %s", text_specs[t].option, m);
+            return refuse(err, "%s: not a text of --method %s", text_infos[t].option, m);
 
     if (r.readings) {
         // A readings file gives figures only: no record, no texts to put on one, no other format.
-        for (const char* option : {r.record ? "--record" : nullptr, r.force ? "--force" : nullptr,
-                                   r.format ? "--format" : nullptr})
-            if (option) return refuse(err, "%s: not with --readings (its output is CSV)", option);
-        for (int t = 0; t < text_count; ++t)
-            if (r.text[t]) return refuse(err, "%s: not with --readings (its output is CSV)", text_specs[t].option);
+        const char* single_only = r.record ? "--record" : r.force ? "--force" : r.format ? "--format" : nullptr;
+        for (int t = 0; !single_only && t < text_count; ++t)
+            if (r.text[t]) single_only = text_infos[t].option;
+        if (single_only) return refuse(err, "%s: not with --readings (its output is CSV)", single_only);
     }
     if (r.force && !r.record) return refuse(err, "--force: only with --record");
     if (r.format) {
@@ -268,9 +267,9 @@ int settle(const request& r, settled& s, std::FILE* err) {
         s.output = static_cast<format>(value);
     }
     for (int t = 0; t < text_count; ++t)
-        if (r.text[t] && !valid_text(r.text[t], text_specs[t].width))
-            return refuse(err, "%s %s: at most %d printable ASCII characters", text_specs[t].option, r.text[t],
-                          text_specs[t].width);
+        if (r.text[t] && !valid_text(r.text[t], text_infos[t].width))
+            return refuse(err, "%s %s: at most %d printable ASCII characters", text_infos[t].option, r.text[t],
+                          text_infos[t].width);
     return 0;
 }
 
@@ -332,7 +331,7 @@ void fill_worksheet_state(const determination& d, const figures& r, const reques
     }
     for (int t = 0; t < text_count; ++t) {
         auto which = static_cast<text_option>(t);
-        if (takes(d.how, which)) put_text(variable_of(d.how, which), text_specs[t].width, req.text[t]);
+        if (takes(d.how, which)) put_text(variable_of(d.how, which), text_infos[t].width, req.text[t]);
     }
 }
 
@@ -370,23 +369,23 @@ int save_record(const determination& d, const figures& r, const request& req, st
 // ==== the figures ========================================================================================
 void print_text(std::FILE* out, const figures& r, method how) {
     for (figure which : figures_of(how)) {
-        const figure_spec& spec = spec_of(which);
+        const figure_info& info = info_of(which);
         char value[figure_chars];
         int n = format_figure(which, r, value);
-        std::fprintf(out, "%s: %.*s%s%s\n", spec.label, n, value, *spec.unit ? " " : "", spec.unit);
+        std::fprintf(out, "%s: %.*s%s%s\n", info.label, n, value, *info.unit ? " " : "", info.unit);
     }
 }
 
 void print_json(std::FILE* out, const figures& r, method how) {
     std::fprintf(out, "{\"method\": \"%s\"", name_of(how));
     for (figure which : figures_of(how)) {
-        const figure_spec& spec = spec_of(which);
+        const figure_info& info = info_of(which);
         char value[figure_chars];
         int n = format_figure(which, r, value);
-        if (spec.yes_no)
-            std::fprintf(out, ", \"%s\": %s", spec.key, value[0] == 'y' ? "true" : "false");
+        if (info.yes_no)
+            std::fprintf(out, ", \"%s\": %s", info.key, value[0] == 'y' ? "true" : "false");
         else
-            std::fprintf(out, ", \"%s\": %.*s", spec.key, n, value);
+            std::fprintf(out, ", \"%s\": %.*s", info.key, n, value);
     }
     std::fputs("}\n", out);
 }
@@ -403,17 +402,12 @@ int determine_once(const request& req, const settled& s, std::FILE* out, std::FI
     determination d{s.how, s.nominal_kw, s.directional, {}};
     const char* names[input_count] = {};
     for (input i : inputs_of(s.how)) {
-        const input_spec& spec = spec_of(i);
+        const input_info& info = info_of(i);
         const char* text = req.number[index_of(i)];
-        names[index_of(i)] = spec.option;
-        if (!text) {
-            std::fprintf(err, "telvanix: --method %s needs %s (", name_of(s.how), spec.option);
-            print_range(err, spec.range, spec.unit);
-            std::fputs(")\n", err);
-            return exit_status::refused;
-        }
-        if (number_check why = read_number(text, spec.range, d.value[index_of(i)]); why != number_check::ok) {
-            print_refusal(err, "", spec.option, text, why, spec.range, spec.unit);
+        names[index_of(i)] = info.option;
+        if (!text) return refuse_missing(err, s.how, info.option, info.range, info.unit);
+        if (number_check why = read_number(text, info.range, d.value[index_of(i)]); why != number_check::ok) {
+            print_refusal(err, "", info.option, text, why, info.range, info.unit);
             return exit_status::refused;
         }
     }
@@ -435,11 +429,11 @@ int determine_once(const request& req, const settled& s, std::FILE* out, std::FI
 int determine_rows(const request& req, const settled& s, std::FILE* in, std::FILE* out, std::FILE* err) {
     row_constants c{s.how, s.nominal_kw, s.directional, {}, {}};
     for (input i : inputs_of(s.how)) {
-        const input_spec& spec = spec_of(i);
+        const input_info& info = info_of(i);
         const char* text = req.number[index_of(i)];
         if (!text) continue;
-        if (number_check why = read_number(text, spec.range, c.value[index_of(i)]); why != number_check::ok) {
-            print_refusal(err, "", spec.option, text, why, spec.range, spec.unit);
+        if (number_check why = read_number(text, info.range, c.value[index_of(i)]); why != number_check::ok) {
+            print_refusal(err, "", info.option, text, why, info.range, info.unit);
             return exit_status::refused;
         }
         c.text[index_of(i)] = text;

@@ -214,29 +214,28 @@ int read_header(csv_reader& reader, run_state& s, row_writer& out) {
         char name[number_room];
         if (!reader.value(j, name, sizeof name)) continue;  // too long to be an input's name
         for (int i = 0; i < input_count; ++i) {
-            const input_spec& spec = spec_of(static_cast<input>(i));
-            if (std::strcmp(name, spec.column) != 0) continue;
+            const input_info& info = info_of(static_cast<input>(i));
+            if (std::strcmp(name, info.column) != 0) continue;
             if (!takes(s.c.how, static_cast<input>(i)))
                 return refuse(s.err, "row 1: column %s: not an input of --method %s", name, m);
             if (s.column_of[i] >= 0) return refuse(s.err, "row 1: column %s: given twice", name);
-            if (s.c.text[i]) return refuse(s.err, "%s and column %s: give it one way", spec.option, name);
+            if (s.c.text[i]) return refuse(s.err, "%s and column %s: give it one way", info.option, name);
             s.column_of[i] = j;
         }
     }
     for (input i : inputs_of(s.c.how)) {
-        const input_spec& spec = spec_of(i);
+        const input_info& info = info_of(i);
         if (s.c.text[index_of(i)] || s.column_of[index_of(i)] >= 0) continue;
-        std::fprintf(s.err, "telvanix: --method %s needs %s or a column %s (", m, spec.option, spec.column);
-        print_range(s.err, spec.range, spec.unit);
-        std::fputs(")\n", s.err);
-        return exit_status::refused;
+        char what[64];
+        std::snprintf(what, sizeof what, "%s or a column %s", info.option, info.column);
+        return refuse_missing(s.err, s.c.how, what, info.range, info.unit);
     }
     s.header_fields = reader.field_count();
 
     out.bytes(reader.bytes(), reader.size());
     for (figure which : figures_of(s.c.how)) {
         out.text(",");
-        out.text(spec_of(which).key);
+        out.text(info_of(which).key);
     }
     return 0;
 }
@@ -255,23 +254,23 @@ bool determine_row(const csv_reader& reader, run_state& s, row_writer& out, figu
     char numbers[input_count][number_room];
     for (input i : inputs_of(s.c.how)) {
         int k = index_of(i);
-        const input_spec& spec = spec_of(i);
+        const input_info& info = info_of(i);
         if (s.c.text[k]) {
-            names[k] = spec.option;
+            names[k] = info.option;
             texts[k] = s.c.text[k];
             d.value[k] = s.c.value[k];
             continue;
         }
         int column = s.column_of[k];
-        names[k] = spec.column;
+        names[k] = info.column;
         texts[k] = numbers[k];
         number_check why = number_check::not_a_number;
         if (reader.value(column, numbers[k], number_room))
-            why = read_number(numbers[k], spec.range, d.value[k]);
+            why = read_number(numbers[k], info.range, d.value[k]);
         else
             std::snprintf(numbers[k], number_room, "%.*s...", 40, reader.raw(column));
         if (why != number_check::ok) {
-            print_refusal(s.err, row_name(reader).text, spec.column, numbers[k], why, spec.range, spec.unit);
+            print_refusal(s.err, row_name(reader).text, info.column, numbers[k], why, info.range, info.unit);
             return false;
         }
     }
