@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/curses_terminal.h"
+#include "platform/tty_terminal.h"
 #include "shell/identity.h"
 #include "shell/menu.h"
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/curses_terminal.h"
+#include "platform/tty_terminal.h"
 #include "toolkit/console.h"
 
 namespace {
