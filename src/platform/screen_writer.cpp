@@ -464,6 +464,10 @@ void screen_writer::frame(const scrn_char (&cells)[25][80], int cursor_col, int 
     for (int r = 0; r < rows; ++r)
         if (!same_row(cells[r], shown_[r])) draw_row(r, cells[r]);
     move_to(cursor_row - 1, cursor_col - 1);
+    // Each answer ends in the plain attributes, as the next one most often begins: a character
+    // typed at a prompt goes out as that one byte.
+    set_pen(pen{});
+    set_line_drawing(false);
 }
 
 void screen_writer::notice(const char* text) {

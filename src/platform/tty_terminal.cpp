@@ -38,13 +38,15 @@ termios shell_modes;       // the terminal's modes as the program found them
 char leave_bytes[256];     // what gives the screen back: attributes off, cursor shown, screen left
 std::size_t leave_length = 0;
 
-void write_all(const char* bytes, std::size_t n) {
-    while (n > 0) {
+// Writes all of bytes to the terminal. A signal that ends the program cuts an answer short (the wait acts
+// on it at once); the bytes that give the terminal back go out whole, a few interruptions allowed.
+void write_all(const char* bytes, std::size_t n, bool even_when_ending = false) {
+    for (int interruptions = 0; n > 0;) {
         ssize_t done = write(STDOUT_FILENO, bytes, n);
         if (done > 0) {
             bytes += done;
             n -= static_cast<std::size_t>(done);
-        } else if (done < 0 && errno == EINTR && !ending_signal) {
+        } else if (done < 0 && errno == EINTR && (!ending_signal || (even_when_ending && ++interruptions < 16))) {
             continue;
         } else {
             return;  // the terminal is gone (the next read says so), or the program is ending
@@ -279,7 +281,7 @@ void tty_terminal::take() {
 void tty_terminal::restore() {
     if (!owning) return;
     owning = 0;
-    write_all(leave_bytes, leave_length);
+    write_all(leave_bytes, leave_length, true);
     set_modes(shell_modes);
     release_stderr();
 }
