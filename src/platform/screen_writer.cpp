@@ -1,7 +1,9 @@
 #include "platform/screen_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/glyphs.h"
 
@@ -79,6 +81,9 @@ screen_writer::screen_writer(const terminal_caps& caps, bool utf8, bool monochro
     }
     char el[64];
     el_length_ = expand_cap(caps_.el, el, sizeof el);
+    scroll_up_.length = static_cast<unsigned char>(expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1));
+    scroll_down_.length = static_cast<unsigned char>(expand_cap(caps_.rin, scroll_down_.text, sizeof scroll_down_.text, 1));
+    set_size(term_rows_, term_cols_);
 }
 
 screen_writer::pen screen_writer::pen_of(unsigned char attr) const {
@@ -125,6 +130,8 @@ void screen_writer::make_glyphs(bool utf8) {
 void screen_writer::set_size(int rows_now, int cols_now) {
     term_rows_ = rows_now;
     term_cols_ = cols_now;
+    whole_region_.length =
+        static_cast<unsigned char>(expand_cap(caps_.csr, whole_region_.text, sizeof whole_region_.text, 0, term_rows_ - 1));
     invalidate();
 }
 
@@ -143,7 +150,9 @@ const char* screen_writer::param(const char* cap, cached* cache, int n) const {
     cached& c = cache[n];
     if (c.length == 0) {
         char text[64];
-        std::size_t length = expand_cap(cap, text, sizeof text, n);
+        // The repeat takes the character first; its length is the same for every character.
+        std::size_t length = cache == rep_cache_ ? expand_cap(cap, text, sizeof text, 'x', n)
+                                                 : expand_cap(cap, text, sizeof text, n);
         if (length == 0 || length > sizeof c.text) return nullptr;
         std::memcpy(c.text, text, length);
         c.length = static_cast<unsigned char>(length);
@@ -315,11 +324,13 @@ void screen_writer::put_cell(int row, int col, scrn_char c) {
     shown_[row][col] = c;
     // Without the newline glitch, the bottom-right cell of the terminal would scroll it: left alone.
     if (row == term_rows_ - 1 && col == term_cols_ - 1 && caps_.am && !caps_.xenl) return;
-    move_to(row, col);
+    // The common case, a cell right after the last one in the same attributes, takes no call.
+    if (!(cursor_known_ && cursor_row_ == row && cursor_col_ == col)) move_to(row, col);
     const glyph& g = glyphs_[c.ch];
-    set_pen(pens_[c.attr]);
-    set_line_drawing(g.line_drawing);
-    append(g.bytes, g.length);
+    if (!(pen_known_ && pens_[c.attr] == pen_)) set_pen(pens_[c.attr]);
+    if (g.line_drawing != line_drawing_) set_line_drawing(g.line_drawing);
+    if (used_ + sizeof g.bytes <= buffer_size)
+        for (int i = 0; i < g.length; ++i) out_[used_++] = g.bytes[i];
     if (col + 1 < term_cols_)
         cursor_col_ = col + 1;
     else
@@ -369,11 +380,7 @@ void screen_writer::draw_row(int row, const scrn_char* want) {
         int run = 1;
         while (c + run <= stop && same(want[c + run], want[c]) && !same(want[c + run], have[c + run])) ++run;
         if (row == term_rows_ - 1 && c + run == term_cols_ && caps_.am && !caps_.xenl) --run;
-        const glyph& g = glyphs_[want[c].ch];
-        char text[64];
-        if (run > 5 && caps_.rep && g.length == 1 &&
-            expand_cap(caps_.rep, text, sizeof text, static_cast<unsigned char>(g.bytes[0]), run) <
-                static_cast<std::size_t>(run)) {
+        if (run > 5 && glyphs_[want[c].ch].length == 1 && param_length(caps_.rep, rep_cache_, run) < static_cast<std::size_t>(run)) {
             put_repeated(row, c, want[c], run);
             c += run;
         } else {
@@ -430,13 +437,18 @@ void screen_writer::follow_scroll(const scrn_char (&cells)[25][80]) {
 
 void screen_writer::scroll_block(int top, int bottom, int shift) {
     pen_for_erasing();
-    append_cap(caps_.csr, top, bottom);
+    if (region_.length == 0 || region_top_ != top || region_bottom_ != bottom) {
+        region_.length = static_cast<unsigned char>(expand_cap(caps_.csr, region_.text, sizeof region_.text, top, bottom));
+        region_top_ = top;
+        region_bottom_ = bottom;
+    }
+    append(region_.text, region_.length);
     forget_cursor();
     // The parameterised scroll moves the region wherever the cursor is; the plain one needs it on the
     // region's edge.
     if (shift > 0) {
         if (caps_.indn) {
-            append_cap(caps_.indn, 1);
+            append(scroll_up_.text, scroll_up_.length);
         } else {
             move_to(bottom, 0);
             append_cap(caps_.ind);
@@ -444,14 +456,14 @@ void screen_writer::scroll_block(int top, int bottom, int shift) {
         std::memmove(shown_[top], shown_[top + 1], sizeof(scrn_char) * cols * (bottom - top));
     } else {
         if (caps_.rin) {
-            append_cap(caps_.rin, 1);
+            append(scroll_down_.text, scroll_down_.length);
         } else {
             move_to(top, 0);
             append_cap(caps_.ri);
         }
         std::memmove(shown_[top + 1], shown_[top], sizeof(scrn_char) * cols * (bottom - top));
     }
-    append_cap(caps_.csr, 0, term_rows_ - 1);
+    append(whole_region_.text, whole_region_.length);
     forget_cursor();
     for (scrn_char& c : shown_[shift > 0 ? bottom : top]) c = plain_blank;
 }

@@ -77,8 +77,6 @@ public:
     const char* bytes() const { return out_; }
     std::size_t size() const { return used_; }
     void clear_bytes() { used_ = 0; }
-    // True when the collected bytes would no longer leave room for the largest single cell's worth.
-    bool nearly_full() const { return used_ + 512 > buffer_size; }
 
 private:
     struct pen {
@@ -98,7 +96,7 @@ private:
     };
     // A one-step motion without parameters, expanded (padding gone); length 0 where there is none.
     struct motion {
-        char text[16];
+        char text[24];
         unsigned char length = 0;
     };
 
@@ -140,11 +138,16 @@ private:
     bool cursor_known_ = false;
 
     motion cr_, cud1_, cuu1_, cub1_, cuf1_;
+    motion scroll_up_, scroll_down_;         // the region by one row, wherever the cursor is
+    motion whole_region_;                    // the scrolling region back to the whole terminal
+    motion region_;                          // the last region set, rows region_top_ to region_bottom_
+    int region_top_ = -1, region_bottom_ = -1;
     std::size_t el_length_ = 0;
     mutable cached cup_cache_[25][80];
     mutable cached cud_cache_[80], cuu_cache_[80], cub_cache_[80], cuf_cache_[80];
     mutable cached hpa_cache_[80], vpa_cache_[80];
     mutable cached setaf_cache_[8], setab_cache_[8];
+    mutable cached rep_cache_[81];  // by the count of copies
 
     char out_[buffer_size];
     std::size_t used_ = 0;

@@ -40,7 +40,7 @@ std::size_t expand_cap(const char* s, char* out, std::size_t room, int p1, int p
 
 bool read_terminal_description(int fd, terminal_description& d) {
     int err = 0;
-    if (setupterm(nullptr, fd, &err) != 0) return false;  // 0: OK
+    if (setupterm(nullptr, fd, &err) != 0) return false;
     terminal_caps& c = d.caps;
     struct named {
         const char** slot;

@@ -386,14 +386,17 @@ void tty_terminal::suspend() {
 }
 
 // ==== the screen =========================================================================================
-void tty_terminal::repaint() { show(wanted_, cursor_col_, cursor_row_); }
+// A resize or a continue repaints the cells last shown: the console's own, which live as long as it does.
+void tty_terminal::repaint() {
+    if (wanted_) show(*wanted_, cursor_col_, cursor_row_);
+}
 
 void tty_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int cursor_row) {
-    if (&cells != &wanted_) std::memcpy(wanted_, cells, sizeof wanted_);
+    wanted_ = &cells;
     cursor_col_ = cursor_col;
     cursor_row_ = cursor_row;
     if (!too_small_) {
-        writer_->frame(wanted_, cursor_col, cursor_row);
+        writer_->frame(cells, cursor_col, cursor_row);
     } else if (!notice_shown_) {
         writer_->notice(too_small_notice);
         notice_shown_ = true;

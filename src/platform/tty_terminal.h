@@ -49,7 +49,7 @@ private:
     bool too_small_ = false;
     bool notice_shown_ = false;
     int pending_bells_ = 0;
-    scrn_char wanted_[25][80] = {};
+    const scrn_char (*wanted_)[25][80] = nullptr;  // the cells last shown, with their cursor
     int cursor_col_ = 1, cursor_row_ = 1;
 };
 
