@@ -830,6 +830,14 @@ def run_less(args, record, peaks, files):
         peaks.setdefault(label, []).append(s.end())
 
 
+def run_floor(args, record):
+    """The harness's own round trip: cat echoing a key in a raw terminal, the least any program can take."""
+    s = Session(["sh", "-c", "stty raw -echo; exec cat"], args.gap_ms)
+    s.start(lambda screen: True)
+    record("cat", "the harness's round trip (a key echoed)", s.key(DOWN))
+    s.end()
+
+
 def run_dialog(args, record, peaks):
     if not shutil.which("dialog"):
         print("dialog is not installed: its figures are missing (bench/run.sh installs it)", file=sys.stderr)
@@ -1021,6 +1029,7 @@ def main():
             if not args.no_peers:
                 run_less(args, record, peaks, files)
                 run_dialog(args, record, peaks)
+                run_floor(args, record)
             run_telvanix(binary, args, record, peaks, viewer, worksheet)
             if args.before:
                 run_telvanix(os.path.abspath(args.before), args, record, peaks, viewer, worksheet, "before")
