@@ -16,6 +16,7 @@ constexpr unsigned char pen_bold = 1, pen_blink = 2, pen_reverse = 4, pen_underl
 constexpr scrn_char plain_blank = {' ', con::normal_attr};
 constexpr int least_scrolled_rows = 8;  // a shorter block is cheaper drawn than scrolled
 constexpr std::size_t no_way = 1000;    // the length of a motion the terminal cannot make
+constexpr std::size_t longest_repeat = 64;  // a one-step motion repeated is never taken longer
 
 // The PC palette in bit order (black, blue, green, cyan, red, magenta, brown, light grey) as the
 // terminal's colour numbers.
@@ -165,15 +166,20 @@ std::size_t screen_writer::param_length(const char* cap, cached* cache, int n) c
     return cache[n].length;
 }
 
-const char* screen_writer::cup_at(int row, int col) {
+const char* screen_writer::cup_at(int row, int col, std::size_t& length) {
     cached& c = cup_cache_[row][col];
     if (c.length == 0) {
         char text[64];
-        std::size_t length = expand_cap(caps_.cup, text, sizeof text, row, col);
-        if (length > sizeof c.text) length = 0;
+        length = expand_cap(caps_.cup, text, sizeof text, row, col);
+        if (length > sizeof c.text) {
+            // Too long to keep: made afresh each time.
+            std::memcpy(long_cup_, text, length);
+            return long_cup_;
+        }
         std::memcpy(c.text, text, length);
         c.length = static_cast<unsigned char>(length);
     }
+    length = c.length;
     return c.text;
 }
 
@@ -224,7 +230,7 @@ void screen_writer::set_line_drawing(bool on) {
 // ==== cursor motion =====================================================================================
 std::size_t screen_writer::horizontal(int from, int to, char* out) const {
     if (from == to) return 0;
-    char candidate[2][64];
+    char candidate[2][128];
     std::size_t best = no_way;
     auto consider = [&](const char* text, std::size_t length) {
         if (length < best) {
@@ -238,7 +244,7 @@ std::size_t screen_writer::horizontal(int from, int to, char* out) const {
     };
     const int n = std::abs(to - from);
     const motion& step = to < from ? cub1_ : cuf1_;
-    consider(candidate[0], repeated(step.text, step.length, n, sizeof candidate[0], candidate[0]));
+    consider(candidate[0], repeated(step.text, step.length, n, longest_repeat, candidate[0]));
     if (to < from)
         consider_param(caps_.cub, cub_cache_, n);
     else
@@ -255,7 +261,7 @@ std::size_t screen_writer::horizontal(int from, int to, char* out) const {
 
 std::size_t screen_writer::vertical(int from, int to, char* out) const {
     if (from == to) return 0;
-    char candidate[64];
+    char candidate[longest_repeat];
     std::size_t best = no_way;
     auto consider = [&](const char* text, std::size_t length) {
         if (length < best) {
@@ -265,7 +271,7 @@ std::size_t screen_writer::vertical(int from, int to, char* out) const {
     };
     const int n = std::abs(to - from);
     const motion& step = to > from ? cud1_ : cuu1_;
-    consider(candidate, repeated(step.text, step.length, n, sizeof candidate, candidate));
+    consider(candidate, repeated(step.text, step.length, n, longest_repeat, candidate));
     if (to > from) {
         if (std::size_t length = param_length(caps_.cud, cud_cache_, n); length < best)
             consider(cud_cache_[n].text, length);
@@ -283,10 +289,9 @@ std::size_t screen_writer::vertical(int from, int to, char* out) const {
 void screen_writer::move_to(int row, int col) {
     if (cursor_known_ && cursor_row_ == row && cursor_col_ == col) return;
     if (!caps_.msgr && pen_known_ && !(pen_ == pen{})) set_pen(pen{});
-    const char* cup = cup_at(row, col);
-    std::size_t best_length = cup_cache_[row][col].length;
-    const char* best = cup;
-    char relative[128];
+    std::size_t best_length = 0;
+    const char* best = cup_at(row, col, best_length);
+    char relative[512];
     if (cursor_known_) {
         std::size_t down = vertical(cursor_row_, row, relative);
         std::size_t across = down == no_way ? no_way : horizontal(cursor_col_, col, relative + down);

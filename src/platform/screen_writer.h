@@ -119,7 +119,7 @@ private:
 
     const char* param(const char* cap, cached* cache, int n) const;  // cap with one parameter n < 80
     std::size_t param_length(const char* cap, cached* cache, int n) const;
-    const char* cup_at(int row, int col);
+    const char* cup_at(int row, int col, std::size_t& length);
     void forget_cursor() { cursor_known_ = false; }
 
     terminal_caps caps_;
@@ -148,6 +148,7 @@ private:
     mutable cached hpa_cache_[80], vpa_cache_[80];
     mutable cached setaf_cache_[8], setab_cache_[8];
     mutable cached rep_cache_[81];  // by the count of copies
+    char long_cup_[64];
 
     char out_[buffer_size];
     std::size_t used_ = 0;
