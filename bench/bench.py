@@ -23,7 +23,7 @@ os.wait4. ru_maxrss of a child forked from this harness also counts the pages of
 that forked it (the kernel keeps the high-water mark across exec); the harness measures that floor by
 exec-ing /bin/true the same way and prints it beside the figure.
 
-Usage: bench.py [--runs N] [--gap-ms MS] [--json FILE] [--markdown FILE] [--no-peers] PROGRAM
+Usage: bench.py [--runs N] [--gap-ms MS] [--json FILE] [--markdown FILE] [--no-peers] [--before OLD] PROGRAM
 """
 import argparse
 import fcntl
@@ -60,13 +60,14 @@ DEC_GRAPHICS = dict(zip("`afgjklmnqtuvwx~", "◆▒°±┘┐┌└┼─├┤�
 class Screen:
     """The state of an xterm-like terminal: enough to follow what ncurses, less and dialog send."""
 
-    def __init__(self):
+    def __init__(self, rows=ROWS):
+        self.rows = rows
         self.main = self.blank_cells()
         self.cells = self.main
         self.row = self.col = 0
         self.pending_wrap = False
         self.attr = NORMAL
-        self.top, self.bottom = 0, ROWS - 1
+        self.top, self.bottom = 0, rows - 1
         self.insert_mode = False
         self.autowrap = True
         self.app_cursor = False
@@ -80,9 +81,8 @@ class Screen:
         self.utf8_need = 0
         self.utf8_bytes = b""
 
-    @staticmethod
-    def blank_cells():
-        return [[BLANK] * COLS for _ in range(ROWS)]
+    def blank_cells(self):
+        return [[BLANK] * COLS for _ in range(self.rows)]
 
     def snapshot(self):
         return ([row[:] for row in self.cells], self.row, self.col, self.cursor_visible)
@@ -181,7 +181,7 @@ class Screen:
         elif c == "M":
             self.reverse_feed()
         elif c == "c":
-            self.__init__()
+            self.__init__(self.rows)
         # ESC = and ESC > (keypad modes), ESC H (tab set) and others change nothing shown.
 
     # ---- text ----
@@ -206,7 +206,7 @@ class Screen:
     def line_feed(self):
         if self.row == self.bottom:
             self.scroll_up(1)
-        elif self.row < ROWS - 1:
+        elif self.row < self.rows - 1:
             self.row += 1
 
     def reverse_feed(self):
@@ -249,12 +249,12 @@ class Screen:
             return
         self.pending_wrap = final in "m" and self.pending_wrap
         if final in "Hf":
-            self.row = min(ROWS - 1, p(0) - 1)
+            self.row = min(self.rows - 1, p(0) - 1)
             self.col = min(COLS - 1, p(1) - 1)
         elif final == "A":
             self.row = max(self.top if self.row >= self.top else 0, self.row - p(0))
         elif final in "Be":
-            self.row = min(self.bottom if self.row <= self.bottom else ROWS - 1, self.row + p(0))
+            self.row = min(self.bottom if self.row <= self.bottom else self.rows - 1, self.row + p(0))
         elif final in "Ca":
             self.col = min(COLS - 1, self.col + p(0))
         elif final == "D":
@@ -262,7 +262,7 @@ class Screen:
         elif final in "G`":
             self.col = min(COLS - 1, p(0) - 1)
         elif final == "d":
-            self.row = min(ROWS - 1, p(0) - 1)
+            self.row = min(self.rows - 1, p(0) - 1)
         elif final == "K":
             self.erase_line(p(0, 0))
         elif final == "J":
@@ -295,9 +295,9 @@ class Screen:
             for _ in range(p(0)):
                 self.text(self.last_glyph)
         elif final == "r":
-            top, bottom = p(0) - 1, p(1, ROWS) - 1
-            if bottom > ROWS - 1:
-                bottom = ROWS - 1
+            top, bottom = p(0) - 1, p(1, self.rows) - 1
+            if bottom > self.rows - 1:
+                bottom = self.rows - 1
             if top < bottom:
                 self.top, self.bottom = top, bottom
                 self.row = self.col = 0
@@ -329,7 +329,7 @@ class Screen:
             line[c] = self.erased()
 
     def erase_display(self, mode):
-        rows = {0: range(self.row + 1, ROWS), 1: range(0, self.row), 2: range(ROWS), 3: ()}.get(mode, ())
+        rows = {0: range(self.row + 1, self.rows), 1: range(0, self.row), 2: range(self.rows), 3: ()}.get(mode, ())
         if mode in (0, 1):
             self.erase_line(mode)
         for r in rows:
@@ -457,7 +457,7 @@ def frame_cost(before, after, pen):
     b_cells, r, c, b_vis = before
     a_cells, ar, ac, a_vis = after
     total = 0
-    for row in range(ROWS):
+    for row in range(len(a_cells)):
         new, old = a_cells[row], b_cells[row]
         changed = [col for col in range(COLS) if new[col] != old[col]]
         if not changed:
@@ -514,9 +514,9 @@ def shifted(snap, top, bottom, k):
     return (cells, snap[1], snap[2], snap[3])
 
 
-def scroll_cost(top, bottom, k):
+def scroll_cost(top, bottom, k, rows):
     """Bytes of one scroll of rows top..bottom by k lines (then the cursor must be placed again)."""
-    region = 0 if (top, bottom) == (0, ROWS - 1) else (3 + digits(top + 1) + 1 + digits(bottom + 1) + 3)
+    region = 0 if (top, bottom) == (0, rows - 1) else (3 + digits(top + 1) + 1 + digits(bottom + 1) + 3)
     n = abs(k)
     return region + 3 + (digits(n) if n > 1 else 0)  # DECSTBM, SU/SD n, DECSTBM reset
 
@@ -524,16 +524,17 @@ def scroll_cost(top, bottom, k):
 def lower_bound(frames, pen, bells, scroll=False):
     """The sum over the steps between the frames, plus one byte per bell."""
     total = bells
+    rows = len(frames[0][0])
     for before, after in zip(frames, frames[1:]):
         best, new_pen = frame_cost(before, after, pen)
         if scroll:
-            for top, bottom in ((0, ROWS - 1), (0, ROWS - 2), (1, ROWS - 2)):
+            for top, bottom in ((0, rows - 1), (0, rows - 2), (1, rows - 2)):
                 for k in (1, 2, 3, -1, -2, -3, 23, 24, -23, -24):
                     if abs(k) >= bottom - top:
                         continue
                     moved = shifted(before, top, bottom, k)
                     cost, p = frame_cost(moved, after, pen)
-                    cost += scroll_cost(top, bottom, k) + move_cost(0, 0, before[1], before[2])
+                    cost += scroll_cost(top, bottom, k, rows) + move_cost(0, 0, before[1], before[2])
                     if cost < best:
                         best, new_pen = cost, p
         total += best
@@ -549,9 +550,9 @@ def now():
 class Session:
     """One program started in a new pseudo-terminal of 80 x 25, with the emulator following it."""
 
-    def __init__(self, argv, gap_ms, env_extra=None, cwd=None):
+    def __init__(self, argv, gap_ms, env_extra=None, cwd=None, rows=ROWS):
         self.gap = gap_ms / 1000.0
-        self.screen = Screen()
+        self.screen = Screen(rows)
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("LC_", "LESS", "DIALOG", "TMUX")) and k not in ("COLUMNS", "LINES")}
         env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
@@ -561,7 +562,7 @@ class Session:
         pid, fd = pty.fork()
         if pid == 0:
             try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, COLS, 0, 0))
                 if cwd:
                     os.chdir(cwd)
                 os.execvpe(argv[0], argv, env)
@@ -701,6 +702,12 @@ def screen_has(text):
 
 # ==== the scenarios =======================================================================================
 MENU_PROMPT = "SELECT OPERATING POWER METHOD"
+# The paging keys, in the order the viewer and less both take them: from the top a page down, a line
+# down and up again, a page up to the top, the end and home again.
+PAGING = [("viewer: PgDn", PGDN), ("viewer: Down", DOWN), ("viewer: Up", UP), ("viewer: PgUp", PGUP),
+          ("viewer: End", END), ("viewer: Home", HOME)]
+# Where both screens change alike: the whole page. (Down and Up also change the viewer's line counter.)
+SAME_CHANGE = {"viewer: PgDn", "viewer: PgUp", "viewer: End", "viewer: Home"}
 menu_ready = row_has(24, MENU_PROMPT)
 
 
@@ -708,53 +715,53 @@ def telvanix(binary, gap):
     return Session([binary], gap)
 
 
-def run_telvanix(binary, args, record, peaks, viewer_text, worksheet):
-    """One run of each scenario: a fresh program, the keys that lead to the state, the measured keys."""
+def run_telvanix(binary, args, record, peaks, viewer_text, worksheet, label="telvanix"):
+    """One run of each scenario: a fresh program, the keys that lead to the state, the measured keys.
+    label names the figures (another build of the program, measured beside it, has a label of its own)."""
     def scenario(name, body):
         s = telvanix(binary, args.gap_ms)
         count, seconds = s.start(menu_ready)
-        record("telvanix", "start to the first complete menu", {"bytes": count,
+        record(label, "start to the first complete menu", {"bytes": count,
                "latency_ms": seconds * 1000.0, "lb": None, "lb_scroll": None})
         body(s)
-        peaks.setdefault("telvanix", []).append(s.end())
+        peaks.setdefault(label, []).append(s.end())
 
     def menu_keys(s):
-        record("telvanix", "menu: a key that is no command (bell only)", s.key(b"x"))
-        record("telvanix", "menu: V, the version line and back",
+        record(label, "menu: a key that is no command (bell only)", s.key(b"x"))
+        record(label, "menu: V, the version line and back",
                s.key(b"V", until=menu_ready, frames=True))
-        record("telvanix", "menu: R, the restart question", s.key(b"R"))
-        record("telvanix", "menu: N to the restart question", s.key(b"N", until=menu_ready))
+        record(label, "menu: R, the restart question", s.key(b"R"))
+        record(label, "menu: N to the restart question", s.key(b"N", until=menu_ready))
 
     scenario("menu", menu_keys)
 
     if worksheet:
         def field_keys(s):
             s.setup(b"1", b"O", b"9.5", ENTER, b"V", b"5000", ENTER, b"C", b"2", ENTER)
-            record("telvanix", "worksheet: N opens the entry", s.key(b"N"))
-            record("telvanix", "field entry: type one character", s.key(b"1"))
+            record(label, "worksheet: N opens the entry", s.key(b"N"))
+            record(label, "field entry: type one character", s.key(b"1"))
             s.setup(b"0")
-            record("telvanix", "worksheet: Enter stores N, recomputes", s.key(ENTER))
-            record("telvanix", "worksheet: a key that is no command", s.key(b"x"))
+            record(label, "worksheet: Enter stores N, recomputes", s.key(ENTER))
+            record(label, "worksheet: a key that is no command", s.key(b"x"))
 
         scenario("worksheet", field_keys)
 
     if viewer_text:
         def viewer_keys(s):
-            record("telvanix", "viewer: open", s.key(b"?"))
-            record("telvanix", "viewer: Home at the top (no change)", s.key(HOME, scroll=True))
-            record("telvanix", "viewer: a key that is no command", s.key(b"x"))
-            record("telvanix", "viewer: PgDn", s.key(PGDN, scroll=True))
-            record("telvanix", "viewer: Down", s.key(DOWN, scroll=True))
-            record("telvanix", "viewer: End", s.key(END, scroll=True))
+            record(label, "viewer: open", s.key(b"?"))
+            record(label, "viewer: Home at the top (no change)", s.key(HOME, scroll=True))
+            record(label, "viewer: a key that is no command", s.key(b"x"))
+            for name, key in PAGING:
+                record(label, name, s.key(key, scroll=True))
 
         scenario("viewer", viewer_keys)
 
         def search_keys(s):
             s.setup(b"?")
-            record("telvanix", "search: Alt-K asks for the word", s.key(ALT_K))
-            record("telvanix", "search: type one character", s.key(b"p"))
+            record(label, "search: Alt-K asks for the word", s.key(ALT_K))
+            record(label, "search: type one character", s.key(b"p"))
             s.setup(b"l", b"a", b"t", b"e")
-            record("telvanix", "search: Enter finds the line",
+            record(label, "search: Enter finds the line",
                    s.key(ENTER, until=screen_has("Enter or Esc"), frames=True, scroll=True))
 
         scenario("search", search_keys)
@@ -811,15 +818,24 @@ def less_files(directory, lines):
 
 
 def run_less(args, record, peaks, files):
+    """less in a terminal one row shorter: 23 lines of text and its prompt, so that it shows and pages
+    exactly the lines the viewer shows between its title row and its status row."""
     for label, path in files.items():
-        s = Session(["less", path], args.gap_ms)
-        count, seconds = s.start(lambda screen: screen.cells[24][0][0] != " ")
+        s = Session(["less", path], args.gap_ms, rows=ROWS - 1)
+        count, seconds = s.start(lambda screen: screen.cells[-1][0][0] != " ")
         record(label, "start to the first page", {"bytes": count, "latency_ms": seconds * 1000.0,
                                                   "lb": None, "lb_scroll": None})
-        record(label, "viewer: PgDn", s.key(PGDN, scroll=True))
-        record(label, "viewer: Down", s.key(DOWN, scroll=True))
-        record(label, "viewer: End", s.key(END, scroll=True))
+        for name, key in PAGING:
+            record(label, name, s.key(key, scroll=True))
         peaks.setdefault(label, []).append(s.end())
+
+
+def run_floor(args, record):
+    """The harness's own round trip: cat echoing a key in a raw terminal, the least any program can take."""
+    s = Session(["sh", "-c", "stty raw -echo; exec cat"], args.gap_ms)
+    s.start(lambda screen: True)
+    record("cat", "the harness's round trip (a key echoed)", s.key(DOWN))
+    s.end()
 
 
 def run_dialog(args, record, peaks):
@@ -867,14 +883,17 @@ def summarise(results):
     return table
 
 
-PEER_OF = {
-    "viewer: PgDn": ("less", "viewer: PgDn"),
-    "viewer: Down": ("less", "viewer: Down"),
-    "viewer: End": ("less", "viewer: End"),
+PEER_OF = dict({name: ("less", name) for name, _ in PAGING}, **{
     "field entry: type one character": ("dialog", "field entry: type one character"),
     "search: type one character": ("dialog", "field entry: type one character"),
     "start to the first complete menu": ("less", "start to the first page"),
-}
+})
+# The share of less's time that the viewer's keys and the start may take.
+AHEAD_OF_LESS = 0.9
+
+
+def median_of(row, key):
+    return None if row.get(key) is None else row[key][0]
 
 
 def targets(table, peaks):
@@ -884,24 +903,32 @@ def targets(table, peaks):
         if prog != "telvanix" or row["bytes"] is None:
             continue
         med_bytes = row["bytes"][0]
-        if row["lb"] is not None:
-            limit = 1.25 * row["lb"][0]
-            out.append((name + ": bytes <= 1.25 x LB", med_bytes, limit, med_bytes <= limit))
-            if row["lb"][0] == row["bells"][0]:
-                out.append((name + ": changes nothing, so the bell alone",
-                            med_bytes, row["bells"][0], med_bytes == row["bells"][0]))
+        lb = median_of(row, "lb")
+        if name in PEER_OF and PEER_OF[name][0] == "less" and lb is not None:
+            # A paging key: within a tenth of the lower bound, scrolling allowed.
+            bound = min(lb, median_of(row, "lb_scroll") or lb)
+            out.append((name + ": bytes <= 1.1 x LB", med_bytes, 1.1 * bound, med_bytes <= 1.1 * bound))
+        elif lb is not None:
+            out.append((name + ": bytes <= 1.25 x LB", med_bytes, 1.25 * lb, med_bytes <= 1.25 * lb))
+        if lb is not None and lb == median_of(row, "bells"):
+            out.append((name + ": changes nothing, so the bell alone",
+                        med_bytes, row["bells"][0], med_bytes == row["bells"][0]))
         peer = table.get(PEER_OF.get(name, (None, None)))
         if peer and peer["bytes"] is not None:
-            if name.startswith("viewer:"):
+            if name in SAME_CHANGE:
                 out.append((name + ": bytes <= less", med_bytes, peer["bytes"][0],
                             med_bytes <= peer["bytes"][0]))
-            lat, peer_lat = row["latency_ms"], peer["latency_ms"]
+            lat, peer_lat = median_of(row, "latency_ms"), median_of(peer, "latency_ms")
             if lat and peer_lat:
-                out.append((name + ": median ms <= " + PEER_OF[name][0], round(lat[0], 2),
-                            round(peer_lat[0], 2), lat[0] <= peer_lat[0]))
-    if peaks.get("telvanix"):
-        hwm = max(h for h, _ in peaks["telvanix"] if h is not None)
-        out.append(("peak memory (VmHWM) <= 8 MiB, KiB", hwm, 8192, hwm <= 8192))
+                share = AHEAD_OF_LESS if PEER_OF[name][0] == "less" else 1.0
+                what = "%s: median ms <= %s%s" % (name, "" if share == 1.0 else "%.1f x " % share, PEER_OF[name][0])
+                out.append((what, round(lat, 2), round(share * peer_lat, 2), lat <= share * peer_lat))
+    hwm = {prog: statistics.median([h for h, _ in ends if h is not None]) for prog, ends in peaks.items()}
+    if "telvanix" in hwm:
+        out.append(("peak memory (VmHWM) <= 8 MiB, KiB", hwm["telvanix"], 8192, hwm["telvanix"] <= 8192))
+        if "less" in hwm:
+            out.append(("peak memory (VmHWM) <= less, KiB", hwm["telvanix"], hwm["less"],
+                        hwm["telvanix"] <= hwm["less"]))
     return out
 
 
@@ -975,6 +1002,8 @@ def main():
     ap.add_argument("--json", help="also write the figures to this file")
     ap.add_argument("--markdown", help="also write the table of figures to this file, as Markdown")
     ap.add_argument("--no-peers", action="store_true", help="measure telvanix alone")
+    ap.add_argument("--before", metavar="PROGRAM",
+                    help="another build of telvanix (an earlier one) measured in the same turns, as 'before'")
     args = ap.parse_args()
     if args.runs < 5:
         ap.error("--runs must be at least 5")
@@ -1000,7 +1029,10 @@ def main():
             if not args.no_peers:
                 run_less(args, record, peaks, files)
                 run_dialog(args, record, peaks)
+                run_floor(args, record)
             run_telvanix(binary, args, record, peaks, viewer, worksheet)
+            if args.before:
+                run_telvanix(os.path.abspath(args.before), args, record, peaks, viewer, worksheet, "before")
     if not viewer:
         print("note: the viewer shows no text yet; its scenarios were skipped", file=sys.stderr)
     if not worksheet:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cli/determine.h"
-#include "platform/curses_terminal.h"
+#include "platform/tty_terminal.h"
 #include "shell/identity.h"
 #include "shell/menu.h"
 

@@ -1,5 +1,5 @@
 // The one door to the outside world. The console hands its cells to a Terminal just before it waits, and
-// takes key codes from it. The program uses the real one (ncurses); the tests use a scripted one.
+// takes key codes from it. The program uses the real one (src/platform/); the tests use a scripted one.
 #pragma once
 
 struct scrn_char;

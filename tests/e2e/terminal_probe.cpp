@@ -6,22 +6,29 @@
 //   terminal_probe assert  fails an assertion at the first key
 #undef NDEBUG
 #include <cassert>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "platform/curses_terminal.h"
+#include "platform/tty_terminal.h"
 #include "toolkit/console.h"
 
 namespace {
 
 constexpr int group_end = '.';
 
-void show_at(int row, const std::string& text) {
+void show_at(int row, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void show_at(int row, const char* format, ...) {
+    char text[con::screen_cols + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     con::gotoxy(1, row);
     con::clreol();
-    con::printf("%.80s", text.c_str());
+    con::printf("%s", text);
 }
 
 // Row 1 says it is ready. Every code read (extended keys as 0 and the scan code) is added to row 2;
@@ -37,14 +44,15 @@ int show_keys() {
         if (code >= 32 && code < 127) tail += static_cast<char>(code);
         if (tail.size() > 70) tail.erase(0, 1);
         if (code == group_end) {
-            show_at(3, "GROUP " + std::to_string(groups++) + ":" + group);
+            show_at(3, "GROUP %d:%s", groups++, group.c_str());
             group.clear();
         } else {
-            group += " " + std::to_string(code);
+            group += ' ';
+            group += std::to_string(code);
         }
-        show_at(2, group);
-        show_at(4, "COUNT " + std::to_string(count));
-        show_at(5, "TAIL " + tail);
+        show_at(2, "%s", group.c_str());
+        show_at(4, "COUNT %ld", count);
+        show_at(5, "TAIL %s", tail.c_str());
     }
 }
 
@@ -65,7 +73,7 @@ int show_screen() {
     con::REGS r{};
     r.h.ah = 0x0F;
     con::int86(con::video_interrupt, &r, &r);
-    show_at(3, "MODE " + std::to_string(r.h.al));
+    show_at(3, "MODE %d", r.h.al);
     con::gotoxy(1, 25);
     for (;;) con::getch();
 }

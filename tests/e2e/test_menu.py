@@ -83,9 +83,11 @@ def unknown_key_sends_the_bell_alone():
     with PtyProgram(PROGRAM) as p:
         start = p.answer(1.0)
         assert start.count(b"\x07") == 1, "the start must ring once: %r" % start[-40:]
-        p.write(b"x")
-        answer = p.answer()
-        assert answer == b"\x07", "an unknown key must send the bell alone, sent %r" % answer
+        # Ctrl+S and Ctrl+Q are keys too, not flow control: no output is held back after them.
+        for key in (b"x", b"\x13", b"\x11"):
+            p.write(key)
+            answer = p.answer()
+            assert answer == b"\x07", "%r must send the bell alone, sent %r" % (key, answer)
 
 
 def stopped_and_continued_from_outside_repaints():

@@ -95,10 +95,49 @@ WAYS_OUT = [
     ("sighup", [PROGRAM], in_menu, signal_of(signal.SIGHUP), 128 + signal.SIGHUP, None),
     ("sigquit", [PROGRAM], in_menu, signal_of(signal.SIGQUIT), 128 + signal.SIGQUIT, None),
     ("crash", [PROGRAM], in_menu, signal_of(signal.SIGSEGV), 128 + signal.SIGSEGV, None),
+] + [
+    # Every other signal whose default ends a process: the terminal is given back first, then the
+    # program ends with that signal's status. (A file size limit's own SIGXFSZ does not end it: below.)
+    (sig.name.lower(), [PROGRAM], in_menu, signal_of(sig), 128 + sig, None)
+    for sig in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
+                signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGTRAP, signal.SIGPWR,
+                signal.SIGRTMIN)
+] + [
     ("exception", [PROBE, "throw"], probe_ready, keys("x"), 1, "the probe fails on purpose"),
     # The assertion's message, held while the program owned the screen, shows on the shell's screen.
     ("assertion", [PROBE, "assert"], probe_ready, keys("x"), 128 + signal.SIGABRT, "Assertion"),
 ]
+
+
+# ==== flow control and the file size limit ================================================================
+def ctrl_s_is_a_key_and_typing_still_answers():
+    """Ctrl+S stops no output: it is a key like any other (the bell at the menu), and so is Ctrl+Q."""
+    with Tmux(PROGRAM) as t:
+        menu_up(t)
+        t.send("C-s")
+        t.send("1")
+        t.wait_for(lambda l: "<N>OMINAL POWER" in "".join(l), timeout=2, what="worksheet 1 after Ctrl+S")
+        t.send("C-q")
+        t.send("n")
+        t.wait_for(lambda l: l[24].startswith("ENTER nominal power"), timeout=2, what="the entry after Ctrl+Q")
+
+
+def a_file_size_limit_fails_the_save_not_the_program():
+    """Under `ulimit -f 1` the write past the limit fails with the device error; the program goes on."""
+    with tempfile.TemporaryDirectory() as d:
+        with Tmux(["sh", "-c", "ulimit -f 1; exec %s" % shell_quote(PROGRAM)], cwd=d) as t:
+            menu_up(t)
+            t.send("1")
+            t.wait_for(lambda l: l[24].startswith("PRESS:"), what="worksheet 1")
+            t.send("Enter")
+            t.wait_for(lambda l: l[24].startswith("DO YOU WANT TO SAVE THE SCREEN?"), what="the save question")
+            t.send("y")
+            t.wait_for(lambda l: l[24].startswith("SAVE TO"), what="the name prompt")
+            t.type("big.txt")
+            t.send("Enter")
+            t.wait_for(lambda l: any("FILE/DEVICE ERROR" in x for x in l), what="the device error")
+            assert not t.dead(), "the program ended"
+            assert os.listdir(d) == [], "a failed save leaves no file behind: %r" % os.listdir(d)
 
 
 # ==== a terminal that goes away ===========================================================================
@@ -257,7 +296,8 @@ if __name__ == "__main__":
     for name, argv, ready, leave, status, on_screen in WAYS_OUT:
         for term in TERMS if name in ("quit_question", "ctrl_c", "sighup") else TERMS[:1]:
             checks.append(("way_out[%s,%s]" % (name, term), way_out, (argv, term, ready, leave, status, on_screen)))
-    for fn in (a_closed_pane_ends_it_at_once, end_of_input_ends_it_without_a_hangup_signal,
+    for fn in (ctrl_s_is_a_key_and_typing_still_answers, a_file_size_limit_fails_the_save_not_the_program,
+               a_closed_pane_ends_it_at_once, end_of_input_ends_it_without_a_hangup_signal,
                ctrl_z_then_fg_brings_the_screen_back, too_small_shows_a_notice_and_growing_back_redraws_exactly,
                a_larger_terminal_shows_the_screen_top_left, dumb_terminal_gives_one_error_line_and_status_1,
                not_a_terminal_gives_one_error_line_and_status_1, command_line,

@@ -1,10 +1,13 @@
-// The real terminal, on ncurses: the only code that knows a terminal exists.
+// The real terminal: the only code that knows a terminal exists. It draws through its own front buffer
+// (screen_writer) over the terminal description, and decodes the keys itself.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/keymap.h"
+#include "platform/screen_writer.h"
 #include "toolkit/console.h"
 #include "toolkit/terminal.h"
 
@@ -13,11 +16,11 @@ struct terminal_gone : std::runtime_error {
     terminal_gone() : std::runtime_error("the terminal has gone away") {}
 };
 
-class curses_terminal final : public con::Terminal {
+class tty_terminal final : public con::Terminal {
 public:
     // Takes the terminal: false with a reason when it cannot be used.
     bool open(std::string& why);
-    // Gives the terminal back as it was. Safe to call more than once, and from a fatal signal.
+    // Gives the terminal back as it was. Safe to call more than once, and from a signal handler.
     static void restore();
 
     int read_key(int timeout_ms) override;
@@ -27,26 +30,26 @@ public:
     bool monochrome() const override { return monochrome_; }
 
 private:
+    void take();        // the program's terminal modes and screen, to be painted whole
+    void read_size();
+    void repaint();
+    void flush();
     bool wait_input(int timeout_ms);  // true when bytes came in; handles signals on the way
     void handle_signals();
     void suspend();
-    void resize();
-    void follow_scroll();
-    void draw_row_changes(int row);
-    void draw_cell(int row, int col, scrn_char c);  // without UTF-8: line drawing or ASCII stand-ins
-    int attributes_of(unsigned char attr, short& pair);
-    void load_terminfo_keys();
 
+    std::optional<screen_writer> writer_;
+    const char* smcup_ = nullptr;  // entering the full-screen mode (its own screen, line drawing)
+    const char* enacs_ = nullptr;
     keys::key_decoder decoder_;
     unsigned char input_[256];
     int input_count_ = 0;
     bool utf8_ = false;
     bool monochrome_ = false;
     bool too_small_ = false;
-    bool repaint_all_ = true;
+    bool notice_shown_ = false;
     int pending_bells_ = 0;
-    scrn_char shown_[25][80] = {};
-    scrn_char wanted_[25][80] = {};
+    const scrn_char (*wanted_)[25][80] = nullptr;  // the cells last shown, with their cursor
     int cursor_col_ = 1, cursor_row_ = 1;
 };
 

@@ -1,0 +1,498 @@
+#include "platform/screen_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/glyphs.h"
+
+namespace {
+
+constexpr int rows = con::screen_rows;
+constexpr int cols = con::screen_cols;
+
+constexpr unsigned char pen_bold = 1, pen_blink = 2, pen_reverse = 4, pen_underline = 8;
+constexpr scrn_char plain_blank = {' ', con::normal_attr};
+constexpr int least_scrolled_rows = 8;  // a shorter block is cheaper drawn than scrolled
+constexpr std::size_t no_way = 1000;    // the length of a motion the terminal cannot make
+constexpr std::size_t longest_repeat = 64;  // a one-step motion repeated is never taken longer
+
+// The PC palette in bit order (black, blue, green, cyan, red, magenta, brown, light grey) as the
+// terminal's colour numbers.
+constexpr signed char pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool same(scrn_char a, scrn_char b) { return a.ch == b.ch && a.attr == b.attr; }
+bool same_row(const scrn_char* a, const scrn_char* b) {
+    return std::memcmp(a, b, sizeof(scrn_char) * cols) == 0;
+}
+
+unsigned char utf8_of(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;  // code page 437 lies wholly in the Basic Multilingual Plane
+}
+
+// The VT100 line-drawing letter that stands for a code page 437 byte where the locale cannot show it.
+char line_drawing_letter(unsigned char b) {
+    switch (b) {
+    case 0xB0: case 0xB1: case 0xB2: return 'a';  // shade: the checker board
+    case 0x18: return '-';                        // arrow up
+    case 0x19: return '.';                        // arrow down
+    case 0xC4: return 'q';
+    case 0xB3: return 'x';
+    case 0xDB: return '0';
+    default: return 0;
+    }
+}
+
+// A motion made of one short capability n times, if that is shorter than limit bytes (and fits out).
+std::size_t repeated(const char* text, std::size_t length, int n, std::size_t limit, char* out) {
+    if (length == 0 || length * n >= limit) return no_way;
+    for (int i = 0; i < n; ++i) std::memcpy(out + i * length, text, length);
+    return length * n;
+}
+
+}  // namespace
+
+// ==== set-up ==============================================================================================
+screen_writer::screen_writer(const terminal_caps& caps, bool utf8, bool monochrome)
+    : caps_(caps), monochrome_(monochrome) {
+    for (int a = 0; a < 256; ++a) pens_[a] = pen_of(static_cast<unsigned char>(a));
+    make_glyphs(utf8);
+    char sgr0[64], rmacs[64];
+    std::size_t n = expand_cap(caps_.sgr0, sgr0, sizeof sgr0 - 1);
+    std::size_t m = expand_cap(caps_.rmacs, rmacs, sizeof rmacs - 1);
+    sgr0[n] = rmacs[m] = 0;
+    sgr0_ends_line_drawing_ = m > 0 && std::strstr(sgr0, rmacs) != nullptr;
+    for (auto [cap, motion] : {std::pair{caps_.cr, &cr_}, {caps_.cud1, &cud1_}, {caps_.cuu1, &cuu1_},
+                               {caps_.cub1, &cub1_}, {caps_.cuf1, &cuf1_}}) {
+        std::size_t length = expand_cap(cap, motion->text, sizeof motion->text);
+        motion->length = static_cast<unsigned char>(length);
+    }
+    char el[64];
+    el_length_ = expand_cap(caps_.el, el, sizeof el);
+    scroll_up_.length = static_cast<unsigned char>(expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1));
+    scroll_down_.length = static_cast<unsigned char>(expand_cap(caps_.rin, scroll_down_.text, sizeof scroll_down_.text, 1));
+    set_size(term_rows_, term_cols_);
+}
+
+screen_writer::pen screen_writer::pen_of(unsigned char attr) const {
+    const int fg = attr & 7, bg = (attr >> 4) & 7;
+    pen p;
+    if (attr & 0x08) p.flags |= pen_bold;
+    if (attr & 0x80) p.flags |= pen_blink;
+    if (monochrome_) {
+        // As a monochrome card shows them: reverse video, underline, else normal.
+        if (bg != 0 && fg == 0)
+            p.flags |= pen_reverse;
+        else if (fg == 1 && bg == 0)
+            p.flags |= pen_underline;
+        return p;
+    }
+    if (fg == 7 && bg == 0) return p;  // normal: the terminal's own colours
+    if (fg == 0 && bg == 7) {
+        p.flags |= pen_reverse;
+        return p;
+    }
+    p.fg = fg == 7 ? -1 : pc_colour[fg];
+    p.bg = bg == 0 ? -1 : pc_colour[bg];
+    return p;
+}
+
+void screen_writer::make_glyphs(bool utf8) {
+    for (int b = 0; b < 256; ++b) {
+        glyph& g = glyphs_[b];
+        if (utf8) {
+            g.length = utf8_of(glyphs::cp437[b], g.bytes);
+            continue;
+        }
+        // Without UTF-8: the terminal's line-drawing character where it has one, else plain ASCII.
+        const char letter = line_drawing_letter(static_cast<unsigned char>(b));
+        const char* shown = nullptr;
+        for (const char* p = caps_.acsc; letter && p && p[0] && p[1] && !shown; p += 2)
+            if (p[0] == letter) shown = p + 1;
+        g.line_drawing = shown != nullptr && caps_.smacs != nullptr;
+        g.bytes[0] = g.line_drawing ? *shown : glyphs::ascii_stand_in(static_cast<unsigned char>(b));
+        g.length = 1;
+    }
+}
+
+void screen_writer::set_size(int rows_now, int cols_now) {
+    term_rows_ = rows_now;
+    term_cols_ = cols_now;
+    whole_region_.length =
+        static_cast<unsigned char>(expand_cap(caps_.csr, whole_region_.text, sizeof whole_region_.text, 0, term_rows_ - 1));
+    invalidate();
+}
+
+// ==== the bytes collected ===============================================================================
+void screen_writer::append(const char* bytes, std::size_t n) {
+    if (used_ + n > buffer_size) return;  // cannot happen for one answer: the buffer holds a repaint
+    std::memcpy(out_ + used_, bytes, n);
+    used_ += n;
+}
+
+void screen_writer::append_cap(const char* s, int p1, int p2) {
+    used_ += expand_cap(s, out_ + used_, buffer_size - used_, p1, p2);
+}
+
+const char* screen_writer::param(const char* cap, cached* cache, int n) const {
+    cached& c = cache[n];
+    if (c.length == 0) {
+        char text[64];
+        // The repeat takes the character first; its length is the same for every character.
+        std::size_t length = cache == rep_cache_ ? expand_cap(cap, text, sizeof text, 'x', n)
+                                                 : expand_cap(cap, text, sizeof text, n);
+        if (length == 0 || length > sizeof c.text) return nullptr;
+        std::memcpy(c.text, text, length);
+        c.length = static_cast<unsigned char>(length);
+    }
+    return c.text;
+}
+
+std::size_t screen_writer::param_length(const char* cap, cached* cache, int n) const {
+    if (cap == nullptr || n < 0 || n >= cols || param(cap, cache, n) == nullptr) return no_way;
+    return cache[n].length;
+}
+
+const char* screen_writer::cup_at(int row, int col, std::size_t& length) {
+    cached& c = cup_cache_[row][col];
+    if (c.length == 0) {
+        char text[64];
+        length = expand_cap(caps_.cup, text, sizeof text, row, col);
+        if (length > sizeof c.text) {
+            // Too long to keep: made afresh each time.
+            std::memcpy(long_cup_, text, length);
+            return long_cup_;
+        }
+        std::memcpy(c.text, text, length);
+        c.length = static_cast<unsigned char>(length);
+    }
+    length = c.length;
+    return c.text;
+}
+
+void screen_writer::bell() { append_cap(caps_.bel); }
+
+// ==== attributes ========================================================================================
+void screen_writer::set_pen(pen p) {
+    if (pen_known_ && p == pen_) return;
+    bool reset = !pen_known_ || (pen_.flags & ~p.flags) != 0;
+    if (!reset && ((p.fg < 0 && pen_.fg >= 0) || (p.bg < 0 && pen_.bg >= 0))) {
+        if (caps_.op) {
+            append_cap(caps_.op);
+            pen_.fg = pen_.bg = -1;
+        } else {
+            reset = true;
+        }
+    }
+    if (reset) {
+        append_cap(caps_.sgr0);
+        pen_ = pen{};
+        if (sgr0_ends_line_drawing_) line_drawing_ = false;
+    }
+    const unsigned char added = p.flags & ~pen_.flags;
+    if (added & pen_bold) append_cap(caps_.bold);
+    if (added & pen_blink) append_cap(caps_.blink);
+    if (added & pen_reverse) append_cap(caps_.rev);
+    if (added & pen_underline) append_cap(caps_.smul);
+    if (p.fg >= 0 && p.fg != pen_.fg && param(caps_.setaf, setaf_cache_, p.fg))
+        append(setaf_cache_[p.fg].text, setaf_cache_[p.fg].length);
+    if (p.bg >= 0 && p.bg != pen_.bg && param(caps_.setab, setab_cache_, p.bg))
+        append(setab_cache_[p.bg].text, setab_cache_[p.bg].length);
+    pen_ = p;
+    pen_known_ = true;
+}
+
+// What the terminal erases (a cleared row, a scrolled-in row) takes the background colour of the
+// current attributes on many terminals, and on some their blink: those go first.
+void screen_writer::pen_for_erasing() {
+    if (!pen_known_ || pen_.bg >= 0 || (pen_.flags & pen_blink)) set_pen(pen{});
+}
+
+void screen_writer::set_line_drawing(bool on) {
+    if (on == line_drawing_) return;
+    append_cap(on ? caps_.smacs : caps_.rmacs);
+    line_drawing_ = on;
+}
+
+// ==== cursor motion =====================================================================================
+std::size_t screen_writer::horizontal(int from, int to, char* out) const {
+    if (from == to) return 0;
+    char candidate[2][128];
+    std::size_t best = no_way;
+    auto consider = [&](const char* text, std::size_t length) {
+        if (length < best) {
+            best = length;
+            std::memcpy(out, text, length);
+        }
+    };
+    auto consider_param = [&](const char* cap, cached* cache, int n) {
+        std::size_t length = param_length(cap, cache, n);
+        if (length < best) consider(cache[n].text, length);
+    };
+    const int n = std::abs(to - from);
+    const motion& step = to < from ? cub1_ : cuf1_;
+    consider(candidate[0], repeated(step.text, step.length, n, longest_repeat, candidate[0]));
+    if (to < from)
+        consider_param(caps_.cub, cub_cache_, n);
+    else
+        consider_param(caps_.cuf, cuf_cache_, n);
+    consider_param(caps_.hpa, hpa_cache_, to);
+    if (cr_.length && to < from) {
+        // Back to the start of the row, then forward.
+        std::memcpy(candidate[1], cr_.text, cr_.length);
+        std::size_t rest = horizontal(0, to, candidate[1] + cr_.length);
+        if (rest != no_way) consider(candidate[1], cr_.length + rest);
+    }
+    return best;
+}
+
+std::size_t screen_writer::vertical(int from, int to, char* out) const {
+    if (from == to) return 0;
+    char candidate[longest_repeat];
+    std::size_t best = no_way;
+    auto consider = [&](const char* text, std::size_t length) {
+        if (length < best) {
+            best = length;
+            std::memcpy(out, text, length);
+        }
+    };
+    const int n = std::abs(to - from);
+    const motion& step = to > from ? cud1_ : cuu1_;
+    consider(candidate, repeated(step.text, step.length, n, longest_repeat, candidate));
+    if (to > from) {
+        if (std::size_t length = param_length(caps_.cud, cud_cache_, n); length < best)
+            consider(cud_cache_[n].text, length);
+    } else {
+        if (std::size_t length = param_length(caps_.cuu, cuu_cache_, n); length < best)
+            consider(cuu_cache_[n].text, length);
+    }
+    if (std::size_t length = param_length(caps_.vpa, vpa_cache_, to); length < best)
+        consider(vpa_cache_[to].text, length);
+    return best;
+}
+
+// Moves the cursor by the shortest way the terminal has: an absolute move, relative moves from where it
+// is, or writing again what is already shown between it and the target on the same row.
+void screen_writer::move_to(int row, int col) {
+    if (cursor_known_ && cursor_row_ == row && cursor_col_ == col) return;
+    if (!caps_.msgr && pen_known_ && !(pen_ == pen{})) set_pen(pen{});
+    std::size_t best_length = 0;
+    const char* best = cup_at(row, col, best_length);
+    char relative[512];
+    if (cursor_known_) {
+        std::size_t down = vertical(cursor_row_, row, relative);
+        std::size_t across = down == no_way ? no_way : horizontal(cursor_col_, col, relative + down);
+        if (across != no_way && down + across < best_length) {
+            best = relative;
+            best_length = down + across;
+        }
+        if (row == cursor_row_ && col > cursor_col_ && pen_known_) {
+            std::size_t length = 0;
+            int c = cursor_col_;
+            for (; c < col && length < best_length; ++c) {
+                const scrn_char s = shown_[row][c];
+                const glyph& g = glyphs_[s.ch];
+                if (!(pens_[s.attr] == pen_) || g.line_drawing != line_drawing_) break;
+                length += g.length;
+            }
+            if (c == col && length < best_length) {
+                for (c = cursor_col_; c < col; ++c) {
+                    const glyph& g = glyphs_[shown_[row][c].ch];
+                    append(g.bytes, g.length);
+                }
+                cursor_col_ = col;
+                return;
+            }
+        }
+    }
+    append(best, best_length);
+    cursor_row_ = row;
+    cursor_col_ = col;
+    cursor_known_ = true;
+}
+
+// ==== cells =============================================================================================
+void screen_writer::put_cell(int row, int col, scrn_char c) {
+    shown_[row][col] = c;
+    // Without the newline glitch, the bottom-right cell of the terminal would scroll it: left alone.
+    if (row == term_rows_ - 1 && col == term_cols_ - 1 && caps_.am && !caps_.xenl) return;
+    // The common case, a cell right after the last one in the same attributes, takes no call.
+    if (!(cursor_known_ && cursor_row_ == row && cursor_col_ == col)) move_to(row, col);
+    const glyph& g = glyphs_[c.ch];
+    if (!(pen_known_ && pens_[c.attr] == pen_)) set_pen(pens_[c.attr]);
+    if (g.line_drawing != line_drawing_) set_line_drawing(g.line_drawing);
+    if (used_ + sizeof g.bytes <= buffer_size)
+        for (int i = 0; i < g.length; ++i) out_[used_++] = g.bytes[i];
+    if (col + 1 < term_cols_)
+        cursor_col_ = col + 1;
+    else
+        forget_cursor();  // at the margin: where the next character goes differs between terminals
+}
+
+// count copies of one single-byte glyph, by the terminal's repeat where that is shorter.
+void screen_writer::put_repeated(int row, int col, scrn_char c, int count) {
+    move_to(row, col);
+    const glyph& g = glyphs_[c.ch];
+    set_pen(pens_[c.attr]);
+    set_line_drawing(g.line_drawing);
+    append_cap(caps_.rep, static_cast<unsigned char>(g.bytes[0]), count);
+    for (int i = 0; i < count; ++i) shown_[row][col + i] = c;
+    if (col + count < term_cols_)
+        cursor_col_ = col + count;
+    else
+        forget_cursor();
+}
+
+void screen_writer::erase_to_end(int row, int col) {
+    move_to(row, col);
+    pen_for_erasing();
+    append_cap(caps_.el);
+    for (int c = col; c < cols; ++c) shown_[row][c] = plain_blank;
+}
+
+// Draws the cells of a row that differ from what the terminal shows; a blank end of the row, if long
+// enough, is erased in one go.
+void screen_writer::draw_row(int row, const scrn_char* want) {
+    const scrn_char* have = shown_[row];
+    int first = 0, last = cols - 1;
+    while (same(want[first], have[first])) ++first;
+    while (same(want[last], have[last])) --last;
+    int erase_from = cols;
+    if (caps_.el) {
+        int blank_from = cols;
+        while (blank_from > first && same(want[blank_from - 1], plain_blank)) --blank_from;
+        if (last >= blank_from && static_cast<std::size_t>(last - blank_from + 1) > el_length_) erase_from = blank_from;
+    }
+    const int stop = std::min(last, erase_from - 1);
+    for (int c = first; c <= stop;) {
+        if (same(want[c], have[c])) {
+            ++c;
+            continue;
+        }
+        int run = 1;
+        while (c + run <= stop && same(want[c + run], want[c]) && !same(want[c + run], have[c + run])) ++run;
+        if (row == term_rows_ - 1 && c + run == term_cols_ && caps_.am && !caps_.xenl) --run;
+        if (run > 5 && glyphs_[want[c].ch].length == 1 && param_length(caps_.rep, rep_cache_, run) < static_cast<std::size_t>(run)) {
+            put_repeated(row, c, want[c], run);
+            c += run;
+        } else {
+            put_cell(row, c, want[c]);
+            ++c;
+        }
+    }
+    if (erase_from < cols) erase_to_end(row, erase_from);
+}
+
+// ==== whole screens =====================================================================================
+void screen_writer::repaint_from_clear() {
+    pen_for_erasing();
+    if (caps_.clear) {
+        append_cap(caps_.clear);
+        cursor_row_ = cursor_col_ = 0;
+        cursor_known_ = true;
+    } else {
+        for (int r = 0; r < std::min(term_rows_, rows); ++r) {
+            move_to(r, 0);
+            append_cap(caps_.el);
+        }
+    }
+    for (auto& row : shown_)
+        for (scrn_char& c : row) c = plain_blank;
+    valid_ = true;
+}
+
+// When a block of rows has moved up or down one row as a whole (the viewer's Up and Down), the
+// terminal scrolls it, so that only the row that came in is drawn cell by cell.
+void screen_writer::follow_scroll(const scrn_char (&cells)[25][80]) {
+    if (!caps_.csr) return;
+    for (int shift : {1, -1}) {
+        if (shift > 0 ? !(caps_.indn || caps_.ind) : !(caps_.rin || caps_.ri)) continue;
+        int r = 0;
+        while (r < rows) {
+            const int from = r + shift;
+            if (from < 0 || from >= rows || !same_row(cells[r], shown_[from]) || same_row(cells[r], shown_[r])) {
+                ++r;
+                continue;
+            }
+            const int first = r;
+            while (r + 1 < rows && r + 1 + shift >= 0 && r + 1 + shift < rows &&
+                   same_row(cells[r + 1], shown_[r + 1 + shift]))
+                ++r;
+            const int last = r++;
+            if (last - first + 1 < least_scrolled_rows) continue;
+            // The region holds the moved rows and the one they leave behind.
+            scroll_block(shift > 0 ? first : first - 1, shift > 0 ? last + 1 : last, shift);
+            return;
+        }
+    }
+}
+
+void screen_writer::scroll_block(int top, int bottom, int shift) {
+    pen_for_erasing();
+    if (region_.length == 0 || region_top_ != top || region_bottom_ != bottom) {
+        region_.length = static_cast<unsigned char>(expand_cap(caps_.csr, region_.text, sizeof region_.text, top, bottom));
+        region_top_ = top;
+        region_bottom_ = bottom;
+    }
+    append(region_.text, region_.length);
+    forget_cursor();
+    // The parameterised scroll moves the region wherever the cursor is; the plain one needs it on the
+    // region's edge.
+    if (shift > 0) {
+        if (caps_.indn) {
+            append(scroll_up_.text, scroll_up_.length);
+        } else {
+            move_to(bottom, 0);
+            append_cap(caps_.ind);
+        }
+        std::memmove(shown_[top], shown_[top + 1], sizeof(scrn_char) * cols * (bottom - top));
+    } else {
+        if (caps_.rin) {
+            append(scroll_down_.text, scroll_down_.length);
+        } else {
+            move_to(top, 0);
+            append_cap(caps_.ri);
+        }
+        std::memmove(shown_[top + 1], shown_[top], sizeof(scrn_char) * cols * (bottom - top));
+    }
+    append(whole_region_.text, whole_region_.length);
+    forget_cursor();
+    for (scrn_char& c : shown_[shift > 0 ? bottom : top]) c = plain_blank;
+}
+
+void screen_writer::frame(const scrn_char (&cells)[25][80], int cursor_col, int cursor_row) {
+    if (!valid_)
+        repaint_from_clear();
+    else
+        follow_scroll(cells);
+    for (int r = 0; r < rows; ++r)
+        if (!same_row(cells[r], shown_[r])) draw_row(r, cells[r]);
+    move_to(cursor_row - 1, cursor_col - 1);
+    // Each answer ends in the plain attributes, as the next one most often begins: a character
+    // typed at a prompt goes out as that one byte.
+    set_pen(pen{});
+    set_line_drawing(false);
+}
+
+void screen_writer::notice(const char* text) {
+    set_pen(pen{});
+    set_line_drawing(false);
+    append_cap(caps_.clear);
+    const std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(std::max(term_cols_ - 1, 0)));
+    append(text, n);  // short of the last column, so that it never wraps
+    forget_cursor();
+    valid_ = false;
+}

@@ -1,0 +1,69 @@
+#include "platform/terminfo.h"
+
+#include <cstring>
+
+#include <term.h>
+
+namespace {
+
+bool is_padding(const char* s) {
+    // $<digits[.digit][*][/]>
+    if (s[0] != '$' || s[1] != '<') return false;
+    const char* p = s + 2;
+    while ((*p >= '0' && *p <= '9') || *p == '.' || *p == '*' || *p == '/') ++p;
+    return *p == '>' && p > s + 2;
+}
+
+}  // namespace
+
+const char* terminfo_string(const char* name) {
+    const char* s = tigetstr(name);
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+std::size_t expand_cap(const char* s, char* out, std::size_t room, int p1, int p2) {
+    if (s == nullptr) return 0;
+    // Only a capability with parameters goes through tiparm: the rest is copied as it stands.
+    if (std::strchr(s, '%') != nullptr) s = tiparm(s, p1, p2);
+    if (s == nullptr) return 0;
+    std::size_t n = 0;
+    for (const char* p = s; *p;) {
+        if (is_padding(p)) {
+            p = std::strchr(p, '>') + 1;
+            continue;
+        }
+        if (n == room) return 0;
+        out[n++] = *p++;
+    }
+    return n;
+}
+
+bool read_terminal_description(int fd, terminal_description& d) {
+    int err = 0;
+    if (setupterm(nullptr, fd, &err) != 0) return false;
+    terminal_caps& c = d.caps;
+    struct named {
+        const char** slot;
+        const char* name;
+    };
+    const named strings[] = {
+        {&c.cup, "cup"},     {&c.clear, "clear"}, {&c.el, "el"},       {&c.csr, "csr"},
+        {&c.ind, "ind"},     {&c.ri, "ri"},       {&c.indn, "indn"},   {&c.rin, "rin"},
+        {&c.cr, "cr"},       {&c.cud1, "cud1"},   {&c.cuu1, "cuu1"},   {&c.cub1, "cub1"},
+        {&c.cuf1, "cuf1"},   {&c.cud, "cud"},     {&c.cuu, "cuu"},     {&c.cub, "cub"},
+        {&c.cuf, "cuf"},     {&c.hpa, "hpa"},     {&c.vpa, "vpa"},     {&c.rep, "rep"},
+        {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.blink, "blink"}, {&c.rev, "rev"},
+        {&c.smul, "smul"},   {&c.setaf, "setaf"}, {&c.setab, "setab"}, {&c.op, "op"},
+        {&c.smacs, "smacs"}, {&c.rmacs, "rmacs"}, {&c.acsc, "acsc"},   {&c.bel, "bel"},
+        {&d.smcup, "smcup"}, {&d.rmcup, "rmcup"}, {&d.enacs, "enacs"}, {&d.cnorm, "cnorm"},
+    };
+    for (const named& s : strings) *s.slot = terminfo_string(s.name);
+    if (c.bel == nullptr) c.bel = terminfo_string("flash");  // a visible bell where there is no sound
+    c.am = tigetflag("am") > 0;
+    c.xenl = tigetflag("xenl") > 0;
+    c.msgr = tigetflag("msgr") > 0;
+    d.colours = tigetnum("colors") >= 8 && c.setaf != nullptr && c.setab != nullptr;
+    d.rows = tigetnum("lines");
+    d.cols = tigetnum("cols");
+    return true;
+}
