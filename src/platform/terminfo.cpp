@@ -14,6 +14,41 @@ bool is_padding(const char* s) {
     return *p == '>' && p > s + 2;
 }
 
+// The parameterised strings of the terminals the program meets (cursor address, scroll region, moves by
+// n) use only %i, %p1, %p2, %d and %%. Those are expanded here at once: tiparm's general interpreter and
+// its printf took most of the time a key's answer needed. Any other operation returns nullptr, and the
+// caller hands the string to tiparm.
+const char* expand_plain(const char* s, int p1, int p2, char (&text)[64]) {
+    int params[2] = {p1, p2};
+    std::size_t n = 0;
+    for (const char* p = s; *p; ++p) {
+        if (n + 12 > sizeof text) return nullptr;
+        if (*p != '%') {
+            text[n++] = *p;
+            continue;
+        }
+        if (p[1] == '%') {
+            text[n++] = '%';
+            ++p;
+        } else if (p[1] == 'i') {
+            ++params[0], ++params[1];
+            ++p;
+        } else if (p[1] == 'p' && (p[2] == '1' || p[2] == '2') && p[3] == '%' && p[4] == 'd') {
+            int value = params[p[2] - '1'];
+            if (value < 0) return nullptr;
+            char digits[12];
+            int d = 0;
+            do digits[d++] = static_cast<char>('0' + value % 10); while ((value /= 10) > 0);
+            while (d > 0) text[n++] = digits[--d];
+            p += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    text[n] = '\0';
+    return text;
+}
+
 }  // namespace
 
 const char* terminfo_string(const char* name) {
@@ -23,8 +58,12 @@ const char* terminfo_string(const char* name) {
 
 std::size_t expand_cap(const char* s, char* out, std::size_t room, int p1, int p2) {
     if (s == nullptr) return 0;
-    // Only a capability with parameters goes through tiparm: the rest is copied as it stands.
-    if (std::strchr(s, '%') != nullptr) s = tiparm(s, p1, p2);
+    // Only a capability with parameters is expanded: the rest is copied as it stands.
+    char plain[64];
+    if (std::strchr(s, '%') != nullptr) {
+        const char* expanded = expand_plain(s, p1, p2, plain);
+        s = expanded ? expanded : tiparm(s, p1, p2);
+    }
     if (s == nullptr) return 0;
     std::size_t n = 0;
     for (const char* p = s; *p;) {

@@ -28,22 +28,33 @@ void write_counter() {
     for (int i = 0; lc_scrn[i] != 0; ++i) cell_at(1 + i, status_row).ch = static_cast<unsigned char>(lc_scrn[i]);
 }
 
-// Paints one text line into a screen row: a TAB as five blanks, the rest of the row blank.
+// Paints one text line into a screen row: a TAB as five blanks, the rest of the row blank. It runs for
+// every row on every paging key, so a line without a TAB, as every line of the built-in text is, is
+// copied in one plain pass.
 void paint_line(int row, int line) {
-    long txt_ptr = line_ptr[line];
-    int col = 1;
-    for (; col <= con::screen_cols && txt_ptr < no_bytes && buf_ptr[txt_ptr] != 0; ++txt_ptr) {
-        if (buf_ptr[txt_ptr] == tab) {
-            for (int n = 0; n < tab_width && col <= con::screen_cols; ++n) cell_at(col++, row).ch = ' ';
-        } else {
-            cell_at(col++, row).ch = static_cast<unsigned char>(buf_ptr[txt_ptr]);
+    scrn_char* cell = &cell_at(1, row);
+    const char* txt = buf_ptr + line_ptr[line];
+    const long room = std::clamp<long>(no_bytes - line_ptr[line], 0, con::screen_cols);
+    const void* stop = std::memchr(txt, 0, room);
+    const int length = stop ? static_cast<int>(static_cast<const char*>(stop) - txt) : static_cast<int>(room);
+    int col = 0;
+    if (std::memchr(txt, tab, length) == nullptr) {
+        for (; col < length; ++col) cell[col].ch = static_cast<unsigned char>(txt[col]);
+    } else {
+        for (int i = 0; i < length && col < con::screen_cols; ++i) {
+            if (txt[i] != tab) {
+                cell[col++].ch = static_cast<unsigned char>(txt[i]);
+                continue;
+            }
+            for (int n = 0; n < tab_width && col < con::screen_cols; ++n) cell[col++].ch = ' ';
         }
     }
-    for (; col <= con::screen_cols; ++col) cell_at(col, row).ch = ' ';
+    for (; col < con::screen_cols; ++col) cell[col].ch = ' ';
 }
 
 void blank_row(int row) {
-    for (int col = 1; col <= con::screen_cols; ++col) cell_at(col, row).ch = ' ';
+    scrn_char* cell = &cell_at(1, row);
+    for (int col = 0; col < con::screen_cols; ++col) cell[col].ch = ' ';
 }
 
 // ==== the paging keys ===================================================================================
