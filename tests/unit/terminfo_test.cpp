@@ -38,7 +38,7 @@ TEST(terminfo, parameters_expand_as_the_terminfo_library_expands_them) {
     for (const char* name : terminals) {
         int err = 0;
         if (setupterm(name, STDOUT_FILENO, &err) != 0) continue;  // not installed here
-        for (const char* cap_name : caps) {
+        TERMINAL* description = cur_term;        for (const char* cap_name : caps) {
             const char* cap = tigetstr(cap_name);
             if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) continue;
             for (auto [p1, p2] : params) {
@@ -48,6 +48,7 @@ TEST(terminfo, parameters_expand_as_the_terminfo_library_expands_them) {
                 ++compared;
             }
         }
+        del_curterm(description);
     }
     EXPECT_GT(compared, 0) << "no terminal description to compare with";
 }
