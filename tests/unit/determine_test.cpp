@@ -16,6 +16,7 @@
 
 #include "cli/determine.h"
 #include "session.h"
+#include "temp_dir.h"
 #include "shell/menu.h"
 #include "worksheet_reset.h"
 
@@ -59,15 +60,6 @@ std::string read_file(const std::string& name) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-// A short path of our own: the screen's name prompt takes 24 characters.
-struct temp_dir {
-    std::string path;
-    temp_dir() {
-        char name[] = "/tmp/tdXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~temp_dir() { std::system(("rm -rf " + path).c_str()); }
-};
 
 // ==== real stations ======================================================================================
 struct station_case {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "session.h"
+#include "temp_dir.h"
 #include "shell/menu.h"
 #include "toolkit/screen_store.h"
 #include "worksheet_reset.h"
@@ -29,24 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh working directory while it lives: the program saves relative to it.
-struct temp_dir {
-    fs::path path, before;
-    temp_dir() : before(fs::current_path()) {
-        std::string tmpl = fs::temp_directory_path().string() + "/telvanix-save-XXXXXX";
-        path = mkdtemp(tmpl.data());
-        fs::current_path(path);
-    }
-    ~temp_dir() {
-        fs::current_path(before);
-        fs::remove_all(path);
-    }
-    std::set<std::string> names() const {
-        std::set<std::string> all;
-        for (const auto& entry : fs::directory_iterator(path)) all.insert(entry.path().filename());
-        return all;
-    }
-};
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -254,7 +237,7 @@ TEST(save_faults, a_name_that_cannot_be_written_is_refused_at_once_with_the_bell
     hang_guard guard;
     for (const fault_case& fault : faults) {
         SCOPED_TRACE(fault.what);
-        temp_dir dir;
+        working_dir dir;
         fs::create_directory("sheets");
         std::ofstream("file.txt") << "kept";
         ASSERT_EQ(mkfifo("pipe", 0666), 0);
@@ -277,7 +260,7 @@ TEST(save_faults, a_name_that_cannot_be_written_is_refused_at_once_with_the_bell
 }
 
 TEST(save_faults, a_full_device_is_shown_at_the_refused_cell_and_then_the_screen_is_as_before) {
-    temp_dir dir;
+    working_dir dir;
     reset_worksheet_state();
     session s;
     // A key typed while the message is held answers nothing: the restart question waits for its own.
@@ -307,7 +290,7 @@ TEST(save_faults, an_existing_file_is_kept_on_no_and_replaced_whole_on_yes) {
     };
     for (const answer_case& a : answers) {
         SCOPED_TRACE(a.what);
-        temp_dir dir;
+        working_dir dir;
         std::ofstream("ws.txt") << "kept";
         fs::permissions("ws.txt", fs::perms(0640));
         reset_worksheet_state();
@@ -329,7 +312,7 @@ TEST(save_faults, an_existing_file_is_kept_on_no_and_replaced_whole_on_yes) {
 }
 
 TEST(save_faults, saving_twice_to_one_name_with_yes_leaves_the_second_screen) {
-    temp_dir dir;
+    working_dir dir;
     reset_worksheet_state();
     session s;
     type_determination(s.term);
@@ -343,7 +326,7 @@ TEST(save_faults, saving_twice_to_one_name_with_yes_leaves_the_second_screen) {
 }
 
 TEST(save_faults, a_link_is_followed_and_its_target_replaced_whole) {
-    temp_dir dir;
+    working_dir dir;
     fs::create_directory("records");
     std::ofstream("records/ws.txt") << "kept";
     fs::permissions("records/ws.txt", fs::perms(0600));
@@ -392,7 +375,7 @@ TEST(save_faults, a_file_size_limit_part_way_leaves_the_old_file_whole_and_no_ne
     const std::string old_file(record_bytes, 'o');
     for (const limit_case& c : cases) {
         SCOPED_TRACE(c.what);
-        temp_dir dir;
+        working_dir dir;
         if (c.exists) std::ofstream(c.name, std::ios::binary) << old_file;
         in_child([&] {
             rlimit lim;
@@ -429,7 +412,7 @@ TEST(save_faults, names_at_the_edge_of_the_prompt_are_used_as_typed) {
     };
     for (const fault_case& name : names) {
         SCOPED_TRACE(name.what);
-        temp_dir dir;
+        working_dir dir;
         reset_worksheet_state();
         session s;
         leave_watch watch = run_with_save_to(s, name.name);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "session.h"
+#include "temp_dir.h"
 #include "toolkit/prompt.h"
 #include "toolkit/screen_store.h"
 
@@ -22,20 +23,6 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
-// A fresh directory that is the working directory while it lives: names typed at the save prompt
-// are short and relative, as a user types them.
-struct temp_dir {
-    std::string path;
-    temp_dir() {
-        char tmpl[] = "/tmp/telvanix-test-XXXXXX";
-        path = mkdtemp(tmpl);
-        if (chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
-    }
-    ~temp_dir() {
-        if (chdir("/") != 0) ADD_FAILURE();
-        std::system(("rm -rf '" + path + "'").c_str());
-    }
-};
 
 // A screen with something in every row, a reverse cell and a code page 437 byte.
 void paint_sample() {
@@ -85,7 +72,7 @@ TEST(screen_store, pop_restores_every_character_and_attribute) {
 
 TEST(screen_store, save_writes_rows_1_to_24_as_1968_bytes) {
     session s;
-    temp_dir dir;
+    working_dir dir;
     paint_sample();
     std::string want = expected_file();
     std::string name = "ws.txt";
@@ -112,7 +99,7 @@ TEST(screen_store, prompt_in_normal_video_and_cancel_writes_nothing) {
         {"never", keycode::esc, "SAVE TO <DR:FILENAME.EXT>: never"},
         {" never", keycode::enter, "SAVE TO <DR:FILENAME.EXT>:  never"},
     };
-    temp_dir dir;
+    working_dir dir;
     for (const cancel_case& c : cases) {
         session s;
         s.term.type(c.typed);
@@ -128,7 +115,7 @@ TEST(screen_store, prompt_in_normal_video_and_cancel_writes_nothing) {
 
 TEST(screen_store, a_name_of_24_characters_is_used_whole_and_the_25th_key_rings) {
     session s;
-    temp_dir dir;
+    working_dir dir;
     std::string name = "abcdefghijklmnopqrstuvwx";  // 24
     EXPECT_EQ(save_as(s, name + "y"), save_result::saved);
     EXPECT_EQ(s.term.bells, 1);
@@ -199,7 +186,7 @@ TEST(screen_store, a_character_device_receives_the_bytes) {
 TEST(screen_store, write_record_keeps_an_existing_file_unless_told_to_replace) {
     namespace fs = std::filesystem;
     session s;
-    temp_dir dir;
+    working_dir dir;
     unsigned char record[record_bytes];
     for (int i = 0; i < record_bytes; ++i) record[i] = static_cast<unsigned char>('a' + i % 26);
     const std::string whole(reinterpret_cast<const char*>(record), record_bytes);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "soak_driver.h"
+#include "temp_dir.h"
 #include "toolkit/terminal.h"
 #include "worksheet_reset.h"
 #include "worksheets/worksheet_state.h"
@@ -182,24 +183,12 @@ struct last_words {
 // ==== the working directory ==============================================================================
 // The program saves relative to its working directory: the soak works in a fresh one, in memory
 // where there is a tmpfs, since every save is synced.
-struct scratch_dir {
-    fs::path path, before;
-    scratch_dir() : before(fs::current_path()) {
-        std::string tmpl = (fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string()) +
-                           "/telvanix-soak-XXXXXX";
-        path = mkdtemp(tmpl.data());
-        fs::current_path(path);
-    }
-    ~scratch_dir() {
-        fs::current_path(before);
-        fs::remove_all(path);
-    }
-};
+std::string scratch_base() { return fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string(); }
 
 TEST(soak, random_keys_keep_every_rule) {
     const long wanted = env_number("TELVANIX_SOAK_KEYS", default_keys);
     const unsigned long long seed = env_number("TELVANIX_SOAK_SEED", default_seed);
-    scratch_dir dir;
+    working_dir dir(scratch_base());
     reset_worksheet_state();
     running_seed = seed;
     keys_given = 0;

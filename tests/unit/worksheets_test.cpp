@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "session.h"
+#include "temp_dir.h"
 #include "shell/menu.h"
 #include "worksheet_reset.h"
 #include "worksheets/worksheet_state.h"
@@ -290,15 +291,6 @@ TEST(worksheets, no_at_the_restart_question_keeps_the_worksheet) {
     EXPECT_TRUE(t.run(pwr_direct)) << "Y at the restart question returns";
 }
 
-// A short path of our own: the name prompt takes 24 characters.
-struct temp_dir {
-    std::string path;
-    temp_dir() {
-        char name[] = "/tmp/tvXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~temp_dir() { std::system(("rm -rf " + path).c_str()); }
-};
 
 std::string read_file(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
