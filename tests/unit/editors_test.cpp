@@ -77,7 +77,10 @@ TEST(editors, an_empty_number_beeps_twice_and_blanks_its_cell) {
 
 std::string attrs_of(const char* attr, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += (i ? " " : "") + std::string(attr);
+    for (int i = 0; i < n; ++i) {
+        if (i) s += ' ';
+        s += attr;
+    }
     return s;
 }
 

@@ -110,7 +110,7 @@ private:
 
     // A line typed and ended: mostly Enter, sometimes Esc, now and then a backspace on the way.
     std::string ended(std::string typed) {
-        if (below(8) == 0 && !typed.empty()) typed.insert(below(static_cast<int>(typed.size())), "\b");
+        if (below(8) == 0 && !typed.empty()) typed.insert(below(static_cast<int>(typed.size())), 1, '\b');
         typed += below(10) == 0 ? static_cast<char>(esc) : static_cast<char>(enter);
         return typed;
     }
