@@ -312,10 +312,7 @@ void put_text(char* variable, int width, const char* given) {
 // The worksheet values as typing the same determination at the screen leaves them; a number never
 // given is 0.
 void fill_worksheet_state(const determination& d, const figures& r, const request& req) {
-    for (double* number : {&nom_power, &meas_power, &voltage, &current, &input_power, &f_factor, &da,
-                           &rf_current, &rf_resistance})
-        *number = 0;
-    for (char* text : {station, device, r_data, factor_src, transmitter}) text[0] = '\0';
+    clear_worksheet_state();
     nom_power = d.nominal_kw;
     ant = d.directional ? 'D' : 'N';
     voltage = d.value[index_of(input::voltage)];

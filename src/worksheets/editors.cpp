@@ -133,15 +133,12 @@ void show_antenna() {
         if (c.kind == ant) print_boxes(c);
 }
 
-// A stored value in its cell; a value never entered leaves the cell as the form drew it.
+// A stored value in its cell, as its editor prints it; a value never entered prints as the blank cell
+// the form drew.
 void show_value(const field_editor& e) {
     switch (e.kind) {
-    case entry::number:
-        if (*e.number != 0) print_number(e);
-        break;
-    case entry::text:
-        if (e.text[0] != '\0') print_text(e);
-        break;
+    case entry::number: print_number(e); break;
+    case entry::text: print_text(e); break;
     case entry::antenna: show_antenna(); break;
     }
 }

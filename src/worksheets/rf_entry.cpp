@@ -80,10 +80,11 @@ rf_action action_of(signed char key) {
 
 }  // namespace
 
+// A value never entered prints as the blank cell the form drew.
 void show_rf_values() {
-    if (rf_current != 0) print_value(rf_current_entry);
-    if (rf_resistance != 0) print_value(rf_resistance_entry);
-    if (meas_power != 0) print_operating_power();
+    print_value(rf_current_entry);
+    print_value(rf_resistance_entry);
+    print_operating_power();
 }
 
 void rc_data() {

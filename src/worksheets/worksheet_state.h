@@ -27,3 +27,7 @@ extern char device[name_width + 1];       // power device name, model or serial 
 extern char r_data[name_width + 1];       // source and date of the resistance value
 extern char factor_src[name_width + 1];   // source or method of the F factor
 extern char transmitter[name_width + 1];  // transmitter name, model or serial number
+
+// Every value as at the start of the program: nothing entered. The screens never call it, since the
+// values stay for the whole run; a determination from the command line starts from it.
+void clear_worksheet_state();
