@@ -44,11 +44,11 @@ unsigned char utf8_of(char32_t c, char* out) {
 }
 
 // The VT100 line-drawing letter that stands for a code page 437 byte where the locale cannot show it.
+// Not the arrows: screen's and tmux's descriptions claim line-drawing arrows that the terminal outside
+// them may not have (they come out as '-' and '.'), so the arrows are the plain '^' and 'v'.
 char line_drawing_letter(unsigned char b) {
     switch (b) {
     case 0xB0: case 0xB1: case 0xB2: return 'a';  // shade: the checker board
-    case 0x18: return '-';                        // arrow up
-    case 0x19: return '.';                        // arrow down
     case 0xC4: return 'q';
     case 0xB3: return 'x';
     case 0xDB: return '0';
