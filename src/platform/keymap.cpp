@@ -1,5 +1,7 @@
 #include "platform/keymap.h"
 
+#include <cstring>
+
 #include "platform/glyphs.h"
 #include "toolkit/terminal.h"
 
@@ -123,13 +125,18 @@ void key_decoder::add_described_keys(const char* (*describe)(const char* capabil
 decoded key_decoder::decode(const unsigned char* bytes, int n, bool no_more, bool utf8) const {
     const unsigned char b = bytes[0];
     if (b == 0x1b) {
-        std::string have(reinterpret_cast<const char*>(bytes), n);
+        const char* have = reinterpret_cast<const char*>(bytes);
+        const std::size_t have_length = static_cast<std::size_t>(n);
         const entry* best = nullptr;
         bool longer_possible = false;
         for (const entry& e : table_) {
-            if (have.compare(0, e.sequence.size(), e.sequence) == 0) {
-                if (!best || e.sequence.size() > best->sequence.size()) best = &e;
-            } else if (e.sequence.compare(0, have.size(), have) == 0) {
+            // Every sequence begins with Esc: the byte after it tells most of them apart at once.
+            const std::size_t length = e.sequence.size();
+            if (have_length > 1 && e.sequence[1] != have[1]) continue;
+            if (have_length >= length) {
+                if (std::memcmp(have, e.sequence.data(), length) == 0 && (!best || length > best->sequence.size()))
+                    best = &e;
+            } else if (std::memcmp(e.sequence.data(), have, have_length) == 0) {
                 longer_possible = true;
             }
         }

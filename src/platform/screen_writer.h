@@ -59,15 +59,22 @@ private:
     pen pen_of(unsigned char attr) const;
     void make_glyphs(bool utf8);
     void repaint_from_clear();
-    void follow_scroll(const scrn_char (&cells)[25][80]);
+    void follow_scroll(const scrn_char (&cells)[25][80], bool (&changed)[25]);
     void scroll_block(int top, int bottom, int shift);
     void draw_row(int row, const scrn_char* want);
     void put_cell(int row, int col, scrn_char c);
+    int continue_in_pen(int row, int c, int stop, const scrn_char* want);
     void put_repeated(int row, int col, scrn_char c, int count);
     void erase_to_end(int row, int col);
 
     void move_to(int row, int col);
+    struct row_move {
+        enum { none, impossible, steps, count, column, from_start } way;
+        std::size_t length;
+    };
+    row_move plan_horizontal(int from, int to) const;
     std::size_t horizontal(int from, int to, char* out) const;
+    bool rewrite_shown(int row, int col, std::size_t limit);
     std::size_t vertical(int from, int to, char* out) const;
     void set_pen(pen p);
     void pen_for_erasing();
@@ -99,6 +106,7 @@ private:
     motion region_;                          // the last region set, rows region_top_ to region_bottom_
     int region_top_ = -1, region_bottom_ = -1;
     std::size_t el_length_ = 0;
+    std::size_t shortest_forward_ = 0;       // no motion forward along a row is shorter than this
     mutable cached cup_cache_[25][80];
     mutable cached cud_cache_[80], cuu_cache_[80], cub_cache_[80], cuf_cache_[80];
     mutable cached hpa_cache_[80], vpa_cache_[80];
