@@ -25,26 +25,33 @@ struct field_editor {
     const char* prompt;
     entry kind;
     int value_col, value_row;
-    double* number;  // a number entry: the variable, its limits and its print format
+    double worksheet_values::*number;  // a number entry: the variable, its limits and its print format
     rule::limits range;
     const char* format;
-    char* text;  // a text entry: the variable and its width
+    char* (*text)(worksheet_values&);  // a text entry: the variable and its width
     int width;
 };
 
+using V = worksheet_values;
+constexpr auto station_text = [](V& v) { return v.station; };
+constexpr auto device_text = [](V& v) { return v.device; };
+constexpr auto r_data_text = [](V& v) { return v.r_data; };
+constexpr auto factor_src_text = [](V& v) { return v.factor_src; };
+constexpr auto transmitter_text = [](V& v) { return v.transmitter; };
+
 // clang-format off
 const field_editor editors[] = {
-    {s_name,         'S', "123", 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     {},                       nullptr, station,     station_width},
-    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &nom_power,  rule::nominal_power_kw,   "%8.3f", nullptr,     0},
+    {s_name,         'S', "123", 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     {},                       nullptr, station_text,     station_width},
+    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &V::nom_power,  rule::nominal_power_kw,   "%8.3f", nullptr,     0},
     {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, {},                     nullptr, nullptr,     0},
-    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &meas_power, rule::operating_power_kw, "%8.3f", nullptr,     0},
-    {dev_name,       'D', "1",   46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     {},                       nullptr, device,      name_width},
-    {rc_source,      'D', "2",   48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     {},                       nullptr, r_data,      name_width},
-    {f_data,         'D', "3",   48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     {},                       nullptr, factor_src,  name_width},
-    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &f_factor,   rule::entered_f_factor,   "%8.3f", nullptr,     0},
-    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &voltage,    rule::dc_voltage_v,       "%8.1f", nullptr,     0},
-    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &current,    rule::dc_current_a,       "%8.3f", nullptr,     0},
-    {xmtr,           'T', "123", 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     {},                       nullptr, transmitter, name_width},
+    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &V::meas_power, rule::operating_power_kw, "%8.3f", nullptr,     0},
+    {dev_name,       'D', "1",   46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     {},                       nullptr, device_text,      name_width},
+    {rc_source,      'D', "2",   48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     {},                       nullptr, r_data_text,      name_width},
+    {f_data,         'D', "3",   48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     {},                       nullptr, factor_src_text,  name_width},
+    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &V::f_factor,   rule::entered_f_factor,   "%8.3f", nullptr,     0},
+    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &V::voltage,    rule::dc_voltage_v,       "%8.1f", nullptr,     0},
+    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &V::current,    rule::dc_current_a,       "%8.3f", nullptr,     0},
+    {xmtr,           'T', "123", 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     {},                       nullptr, transmitter_text, name_width},
 };
 // clang-format on
 
@@ -62,28 +69,28 @@ bool uses(const field_editor& e, int sheet) {
 
 // The 8-cell value field and the form's blank after it are cleared first, so that nothing of a wider
 // value printed there before (an F computed far above 1) is left beside this one.
-void print_number(const field_editor& e) {
+void print_number(const field_editor& e, const worksheet_values& v) {
     con::gotoxy(e.value_col, e.value_row);
     con::printf("%9s", "");
-    if (*e.number == 0) return;
+    if (v.*e.number == 0) return;
     con::gotoxy(e.value_col, e.value_row);
-    con::printf(e.format, *e.number);
+    con::printf(e.format, v.*e.number);
 }
 
 void edit_number(const field_editor& e) {
-    *e.number = data_input(e.prompt, e.range.lo, e.range.hi);
-    if (*e.number == 0) beep();
-    print_number(e);
+    values.*e.number = data_input(e.prompt, e.range.lo, e.range.hi);
+    if (values.*e.number == 0) beep();
+    print_number(e, values);
 }
 
-void print_text(const field_editor& e) {
+void print_text(const field_editor& e, worksheet_values& v) {
     con::gotoxy(e.value_col, e.value_row);
-    con::printf("%s", e.text);  // always the full width: the old text leaves no trace
+    con::printf("%s", e.text(v));  // always the full width: the old text leaves no trace
 }
 
 void edit_text(const field_editor& e) {
-    text_input(e.prompt, e.text, e.width);
-    print_text(e);
+    text_input(e.prompt, e.text(values), e.width);
+    print_text(e, values);
 }
 
 // The antenna keys: what each puts into the DA and NDA boxes and into ant. Line feed (Ctrl+J, not
@@ -124,22 +131,22 @@ void print_boxes(const antenna_choice& c) {
 void edit_antenna(const field_editor& e) {
     const antenna_choice& c = ask_antenna(e.prompt);
     print_boxes(c);
-    ant = c.kind;
+    values.ant = c.kind;
 }
 
 // The boxes of the stored antenna kind; a kind never selected or cleared leaves them empty.
-void show_antenna() {
+void show_antenna(char ant) {
     for (const antenna_choice& c : antenna_choices)
         if (c.kind == ant) print_boxes(c);
 }
 
 // A stored value in its cell, as its editor prints it; a value never entered prints as the blank cell
 // the form drew.
-void show_value(const field_editor& e) {
+void show_value(const field_editor& e, worksheet_values& v) {
     switch (e.kind) {
-    case entry::number: print_number(e); break;
-    case entry::text: print_text(e); break;
-    case entry::antenna: show_antenna(); break;
+    case entry::number: print_number(e, v); break;
+    case entry::text: print_text(e, v); break;
+    case entry::antenna: show_antenna(v.ant); break;
     }
 }
 
@@ -175,7 +182,7 @@ command editor_for(int sheet, int key) {
     return nullptr;
 }
 
-void show_fields(int sheet) {
+void show_fields(int sheet, worksheet_values& v) {
     for (const field_editor& e : editors)
-        if (uses(e, sheet)) show_value(e);
+        if (uses(e, sheet)) show_value(e, v);
 }

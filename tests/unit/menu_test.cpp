@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "session.h"
-#include "shell/identity.h"
+#include "toolkit/identity.h"
 #include "shell/menu.h"
 #include "toolkit/prompt.h"
 
