@@ -103,7 +103,7 @@ TEST_P(real_station, every_figure_as_calculated_by_hand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(stations, real_station, ::testing::ValuesIn(stations),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A DC input power too wide for its cell is no result, and the bell says so: one bell more than the
 // same keys give with a current that fits.
