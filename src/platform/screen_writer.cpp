@@ -83,10 +83,10 @@ screen_writer::screen_writer(const terminal_caps& caps, bool utf8, bool monochro
     std::size_t m = expand_cap(caps_.rmacs, rmacs, sizeof rmacs - 1);
     sgr0[n] = rmacs[m] = 0;
     sgr0_ends_line_drawing_ = m > 0 && std::strstr(sgr0, rmacs) != nullptr;
-    for (auto [cap, motion] : {std::pair{caps_.cr, &cr_}, {caps_.cud1, &cud1_}, {caps_.cuu1, &cuu1_},
-                               {caps_.cub1, &cub1_}, {caps_.cuf1, &cuf1_}}) {
-        std::size_t length = expand_cap(cap, motion->text, sizeof motion->text);
-        motion->length = static_cast<unsigned char>(length);
+    for (auto [cap, made] : {std::pair{caps_.cr, &cr_}, {caps_.cud1, &cud1_}, {caps_.cuu1, &cuu1_},
+                             {caps_.cub1, &cub1_}, {caps_.cuf1, &cuf1_}}) {
+        std::size_t length = expand_cap(cap, made->text, sizeof made->text);
+        made->length = static_cast<unsigned char>(length);
     }
     char el[64];
     el_length_ = expand_cap(caps_.el, el, sizeof el);
