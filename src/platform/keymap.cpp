@@ -1,6 +1,6 @@
 #include "platform/keymap.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/glyphs.h"
 #include "toolkit/terminal.h"
@@ -130,15 +130,17 @@ decoded key_decoder::decode(const unsigned char* bytes, int n, bool no_more, boo
         const entry* best = nullptr;
         bool longer_possible = false;
         for (const entry& e : table_) {
-            // Every sequence begins with Esc: the byte after it tells most of them apart at once.
+            // Byte by byte after the Esc: most sequences differ from the input within two or three.
             const std::size_t length = e.sequence.size();
-            if (have_length > 1 && e.sequence[1] != have[1]) continue;
-            if (have_length >= length) {
-                if (std::memcmp(have, e.sequence.data(), length) == 0 && (!best || length > best->sequence.size()))
-                    best = &e;
-            } else if (std::memcmp(e.sequence.data(), have, have_length) == 0) {
+            const char* sequence = e.sequence.data();
+            const std::size_t common = std::min(length, have_length);
+            std::size_t i = 1;
+            while (i < common && sequence[i] == have[i]) ++i;
+            if (i < common) continue;
+            if (have_length < length)
                 longer_possible = true;
-            }
+            else if (!best || length > best->sequence.size())
+                best = &e;
         }
         if (longer_possible && !no_more) return {decoded::partial, 0, 0};
         if (best) return {decoded::complete, best->key, static_cast<int>(best->sequence.size())};

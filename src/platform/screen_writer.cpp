@@ -88,6 +88,10 @@ screen_writer::screen_writer(const terminal_caps& caps, bool utf8, bool monochro
         std::size_t length = expand_cap(cap, made->text, sizeof made->text);
         made->length = static_cast<unsigned char>(length);
     }
+    for (auto [cap, made] : {std::pair{caps_.sgr0, &made_.sgr0}, {caps_.op, &made_.op}, {caps_.bold, &made_.bold},
+                             {caps_.blink, &made_.blink}, {caps_.rev, &made_.rev}, {caps_.smul, &made_.smul},
+                             {caps_.smacs, &made_.smacs}, {caps_.rmacs, &made_.rmacs}, {caps_.el, &made_.el}})
+        made->length = static_cast<unsigned char>(expand_cap(cap, made->text, sizeof made->text));
     char el[64];
     el_length_ = expand_cap(caps_.el, el, sizeof el);
     scroll_up_.length = static_cast<unsigned char>(expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1));
@@ -164,6 +168,13 @@ void screen_writer::append_cap(const char* s, int p1, int p2) {
     used_ += expand_cap(s, out_ + used_, buffer_size - used_, p1, p2);
 }
 
+void screen_writer::append_made(const motion& made, const char* cap) {
+    if (made.length > 0)
+        append(made.text, made.length);
+    else
+        append_cap(cap);
+}
+
 const char* screen_writer::param(const char* cap, cached* cache, int n) const {
     cached& c = cache[n];
     if (c.length == 0) {
@@ -208,22 +219,22 @@ void screen_writer::set_pen(pen p) {
     bool reset = !pen_known_ || (pen_.flags & ~p.flags) != 0;
     if (!reset && ((p.fg < 0 && pen_.fg >= 0) || (p.bg < 0 && pen_.bg >= 0))) {
         if (caps_.op) {
-            append_cap(caps_.op);
+            append_made(made_.op, caps_.op);
             pen_.fg = pen_.bg = -1;
         } else {
             reset = true;
         }
     }
     if (reset) {
-        append_cap(caps_.sgr0);
+        append_made(made_.sgr0, caps_.sgr0);
         pen_ = pen{};
         if (sgr0_ends_line_drawing_) line_drawing_ = false;
     }
     const unsigned char added = p.flags & ~pen_.flags;
-    if (added & pen_bold) append_cap(caps_.bold);
-    if (added & pen_blink) append_cap(caps_.blink);
-    if (added & pen_reverse) append_cap(caps_.rev);
-    if (added & pen_underline) append_cap(caps_.smul);
+    if (added & pen_bold) append_made(made_.bold, caps_.bold);
+    if (added & pen_blink) append_made(made_.blink, caps_.blink);
+    if (added & pen_reverse) append_made(made_.rev, caps_.rev);
+    if (added & pen_underline) append_made(made_.smul, caps_.smul);
     if (p.fg >= 0 && p.fg != pen_.fg && param(caps_.setaf, setaf_cache_, p.fg))
         append(setaf_cache_[p.fg].text, setaf_cache_[p.fg].length);
     if (p.bg >= 0 && p.bg != pen_.bg && param(caps_.setab, setab_cache_, p.bg))
@@ -240,7 +251,10 @@ void screen_writer::pen_for_erasing() {
 
 void screen_writer::set_line_drawing(bool on) {
     if (on == line_drawing_) return;
-    append_cap(on ? caps_.smacs : caps_.rmacs);
+    if (on)
+        append_made(made_.smacs, caps_.smacs);
+    else
+        append_made(made_.rmacs, caps_.rmacs);
     line_drawing_ = on;
 }
 
@@ -403,7 +417,7 @@ void screen_writer::put_repeated(int row, int col, scrn_char c, int count) {
 void screen_writer::erase_to_end(int row, int col) {
     move_to(row, col);
     pen_for_erasing();
-    append_cap(caps_.el);
+    append_made(made_.el, caps_.el);
     for (int c = col; c < cols; ++c) shown_[row][c] = plain_blank;
 }
 
@@ -499,7 +513,7 @@ void screen_writer::repaint_from_clear() {
     } else {
         for (int r = 0; r < std::min(term_rows_, rows); ++r) {
             move_to(r, 0);
-            append_cap(caps_.el);
+            append_made(made_.el, caps_.el);
         }
     }
     for (auto& row : shown_)

@@ -50,12 +50,19 @@ private:
         unsigned char length = 0;  // 0: not made yet
         char text[15];
     };
-    // A one-step motion without parameters, expanded (padding gone); length 0 where there is none.
+    // A string without parameters (or with its parameters given), expanded once (padding gone); length 0
+    // where there is none, or where it is too long to keep.
     struct motion {
         char text[24];
         unsigned char length = 0;
     };
+    // The attribute strings, the character set switches and the erase, made once: an answer uses them
+    // often.
+    struct plain_strings {
+        motion sgr0, op, bold, blink, rev, smul, smacs, rmacs, el;
+    };
 
+    void append_made(const motion& made, const char* cap);  // made, or cap expanded afresh
     pen pen_of(unsigned char attr) const;
     void make_glyphs(bool utf8);
     void repaint_from_clear();
@@ -101,6 +108,7 @@ private:
     bool cursor_known_ = false;
 
     motion cr_, cud1_, cuu1_, cub1_, cuf1_;
+    plain_strings made_;
     motion scroll_up_, scroll_down_;         // the region by one row, wherever the cursor is
     motion whole_region_;                    // the scrolling region back to the whole terminal
     motion region_;                          // the last region set, rows region_top_ to region_bottom_
