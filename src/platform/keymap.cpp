@@ -1,6 +1,7 @@
 #include "platform/keymap.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/glyphs.h"
 #include "toolkit/terminal.h"
@@ -104,17 +105,25 @@ int alt_scan(unsigned char c) {
 }
 
 key_decoder::key_decoder() {
-    for (const builtin& b : builtins) table_.push_back({b.sequence, con::extended(b.scan)});
+    for (const builtin& b : builtins) add(b.sequence, con::extended(b.scan));
 }
 
+// The table is kept in the order of its sequences, so that the ones a key can be are found together.
 void key_decoder::add(const std::string& sequence, int key) {
     if (sequence.size() < 2 || sequence[0] != '\x1b') return;
-    for (entry& e : table_)
-        if (e.sequence == sequence) {
-            e.key = key;
-            return;
-        }
-    table_.push_back({sequence, key});
+    const auto at = beginning_with(sequence).first;
+    if (at != table_.cend() && at->sequence == sequence)
+        table_[static_cast<std::size_t>(at - table_.cbegin())].key = key;
+    else
+        table_.insert(at, {sequence, key});
+}
+
+key_decoder::const_range key_decoder::beginning_with(std::string_view prefix) const {
+    auto first = std::lower_bound(table_.begin(), table_.end(), prefix,
+                                  [](const entry& e, std::string_view p) { return std::string_view(e.sequence) < p; });
+    auto last = first;
+    while (last != table_.end() && std::string_view(last->sequence).starts_with(prefix)) ++last;
+    return {first, last};
 }
 
 void key_decoder::add_described_keys(const char* (*describe)(const char* capability)) {
@@ -129,18 +138,22 @@ decoded key_decoder::decode(const unsigned char* bytes, int n, bool no_more, boo
         const std::size_t have_length = static_cast<std::size_t>(n);
         const entry* best = nullptr;
         bool longer_possible = false;
-        for (const entry& e : table_) {
-            // Byte by byte after the Esc: most sequences differ from the input within two or three.
-            const std::size_t length = e.sequence.size();
-            const char* sequence = e.sequence.data();
-            const std::size_t common = std::min(length, have_length);
-            std::size_t i = 1;
-            while (i < common && sequence[i] == have[i]) ++i;
-            if (i < common) continue;
-            if (have_length < length)
-                longer_possible = true;
-            else if (!best || length > best->sequence.size())
-                best = &e;
+        // A key the bytes can be begins with their first three bytes (or with all of them, when fewer came),
+        // or is a sequence of two bytes that begins them.
+        const std::string_view input(have, have_length);
+        const std::size_t front = std::min<std::size_t>(have_length, 3);
+        const auto [first, last] = beginning_with(input.substr(0, front));
+        for (auto e = first; e != last; ++e) {
+            const std::size_t length = e->sequence.size();
+            if (have_length < length) {
+                if (std::string_view(e->sequence).starts_with(input)) longer_possible = true;
+            } else if (input.starts_with(e->sequence) && (!best || length > best->sequence.size())) {
+                best = &*e;
+            }
+        }
+        if (!best && front == 3) {
+            const auto [two, two_end] = beginning_with(input.substr(0, 2));
+            if (two != two_end && two->sequence.size() == 2) best = &*two;
         }
         if (longer_possible && !no_more) return {decoded::partial, 0, 0};
         if (best) return {decoded::complete, best->key, static_cast<int>(best->sequence.size())};

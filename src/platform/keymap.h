@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace keys {
@@ -43,7 +45,10 @@ private:
         std::string sequence;
         int key;
     };
-    std::vector<entry> table_;
+    using const_range = std::pair<std::vector<entry>::const_iterator, std::vector<entry>::const_iterator>;
+    // The entries whose sequence begins with prefix.
+    const_range beginning_with(std::string_view prefix) const;
+    std::vector<entry> table_;  // in the order of the sequences
 };
 
 // The PC scan code of Alt with a letter or digit, or 0 when there is none.

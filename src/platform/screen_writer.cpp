@@ -280,8 +280,7 @@ screen_writer::row_move screen_writer::plan_horizontal(int from, int to) const {
     return best;
 }
 
-std::size_t screen_writer::horizontal(int from, int to, char* out) const {
-    const row_move m = plan_horizontal(from, to);
+std::size_t screen_writer::horizontal(const row_move& m, int from, int to, char* out) const {
     const bool back = to < from;
     switch (m.way) {
     case row_move::none: return 0;
@@ -300,34 +299,40 @@ std::size_t screen_writer::horizontal(int from, int to, char* out) const {
         return hpa_cache_[to].length;
     case row_move::from_start:
         std::memcpy(out, cr_.text, cr_.length);
-        return cr_.length + horizontal(0, to, out + cr_.length);
+        return cr_.length + horizontal(plan_horizontal(0, to), 0, to, out + cr_.length);
     }
     return no_way;
 }
 
-std::size_t screen_writer::vertical(int from, int to, char* out) const {
-    if (from == to) return 0;
-    char candidate[longest_repeat];
-    std::size_t best = no_way;
-    auto consider = [&](const char* text, std::size_t length) {
-        if (length < best) {
-            best = length;
-            std::memcpy(out, text, length);
-        }
-    };
+// The shortest way up or down a column: one-step moves, a move by a count, or to the row.
+screen_writer::row_move screen_writer::plan_vertical(int from, int to) const {
+    if (from == to) return {row_move::none, 0};
     const int n = std::abs(to - from);
-    const motion& step = to > from ? cud1_ : cuu1_;
-    consider(candidate, repeated(step.text, step.length, n, longest_repeat, candidate));
-    if (to > from) {
-        if (std::size_t length = param_length(caps_.cud, cud_cache_, n); length < best)
-            consider(cud_cache_[n].text, length);
-    } else {
-        if (std::size_t length = param_length(caps_.cuu, cuu_cache_, n); length < best)
-            consider(cuu_cache_[n].text, length);
-    }
-    if (std::size_t length = param_length(caps_.vpa, vpa_cache_, to); length < best)
-        consider(vpa_cache_[to].text, length);
+    const bool down = to > from;
+    row_move best{row_move::impossible, no_way};
+    const motion& step = down ? cud1_ : cuu1_;
+    if (step.length && step.length * static_cast<std::size_t>(n) < longest_repeat) best = {row_move::steps, step.length * static_cast<std::size_t>(n)};
+    if (std::size_t length = param_length(down ? caps_.cud : caps_.cuu, down ? cud_cache_ : cuu_cache_, n); length < best.length)
+        best = {row_move::count, length};
+    if (std::size_t length = param_length(caps_.vpa, vpa_cache_, to); length < best.length) best = {row_move::column, length};
     return best;
+}
+
+std::size_t screen_writer::vertical(const row_move& m, int from, int to, char* out) const {
+    const bool down = to > from;
+    const cached* c = nullptr;
+    switch (m.way) {
+    case row_move::none: return 0;
+    case row_move::steps: {
+        const motion& step = down ? cud1_ : cuu1_;
+        return repeated(step.text, step.length, std::abs(to - from), longest_repeat, out);
+    }
+    case row_move::count: c = &(down ? cud_cache_ : cuu_cache_)[std::abs(to - from)]; break;
+    case row_move::column: c = &vpa_cache_[to]; break;
+    default: return no_way;
+    }
+    std::memcpy(out, c->text, c->length);
+    return c->length;
 }
 
 // Moves the cursor by the shortest way the terminal has: an absolute move, relative moves from where it
@@ -340,19 +345,24 @@ void screen_writer::move_to(int row, int col) {
     if (cursor_known_ && row == cursor_row_ && col > cursor_col_ && pen_known_ &&
         static_cast<std::size_t>(col - cursor_col_) < shortest_forward_ && rewrite_shown(row, col, shortest_forward_))
         return;
-    std::size_t best_length = 0;
-    const char* best = cup_at(row, col, best_length);
-    char relative[512];
+    // The lengths are weighed first; only the way taken is written.
+    std::size_t cup_length = 0;
+    const char* cup = cup_at(row, col, cup_length);
+    bool relative = false;
+    row_move down{}, across{};
     if (cursor_known_) {
-        std::size_t down = vertical(cursor_row_, row, relative);
-        std::size_t across = down == no_way ? no_way : horizontal(cursor_col_, col, relative + down);
-        if (across != no_way && down + across < best_length) {
-            best = relative;
-            best_length = down + across;
-        }
+        down = plan_vertical(cursor_row_, row);
+        across = down.way == row_move::impossible ? down : plan_horizontal(cursor_col_, col);
+        relative = across.way != row_move::impossible && down.length + across.length < cup_length;
+        const std::size_t best_length = relative ? down.length + across.length : cup_length;
         if (row == cursor_row_ && col > cursor_col_ && pen_known_ && rewrite_shown(row, col, best_length)) return;
     }
-    append(best, best_length);
+    if (relative && used_ + down.length + across.length <= buffer_size) {
+        used_ += vertical(down, cursor_row_, row, out_ + used_);
+        used_ += horizontal(across, cursor_col_, col, out_ + used_);
+    } else {
+        append(cup, cup_length);
+    }
     cursor_row_ = row;
     cursor_col_ = col;
     cursor_known_ = true;
@@ -455,12 +465,12 @@ void screen_writer::draw_row(int row, const scrn_char* want) {
 }
 
 // After a cell has gone out, the cells that follow it in the same attributes and character set go out in
-// one pass, and so do the short gaps between them that put_cell's move would write again as shown: the
-// same bytes, without a call per cell. It leaves the rest (another pen, a run for the repeat, a longer
-// gap, the last column) to put_cell, and returns the first cell it did not take.
+// one pass, with the moves over the gaps between them that put_cell would make (a short gap written
+// again as shown): the same bytes, without a call per cell. It leaves the rest (another pen, a run for
+// the repeat, the last column) to draw_row and put_cell, and returns the first cell it did not take.
 int screen_writer::continue_in_pen(int row, int c, int stop, const scrn_char* want) {
     if (!cursor_known_ || cursor_row_ != row || cursor_col_ != c || !pen_known_) return c;
-    if (used_ + sizeof(glyph::bytes) * cols > buffer_size) return c;
+    if (used_ + (sizeof(glyph::bytes) + sizeof(motion::text)) * cols > buffer_size) return c;  // a cell and a move each
     scrn_char* have = shown_[row];
     const int last = std::min(stop, term_cols_ - 2);
     const bool gaps_keep_the_pen = caps_.msgr || pen_ == pen{};  // else a move would set the plain pen first
@@ -472,26 +482,40 @@ int screen_writer::continue_in_pen(int row, int c, int stop, const scrn_char* wa
         attr_in_pen = cell.attr;
         return glyphs_[cell.ch].line_drawing == line_drawing_;
     };
+    const bool may_repeat = caps_.rep != nullptr;
     char* out = out_ + used_;
     while (c <= last) {
         if (same(want[c], have[c])) {
             int next = c + 1;
             while (next <= stop && same(want[next], have[next])) ++next;
-            if (next > stop || !gaps_keep_the_pen || static_cast<std::size_t>(next - c) >= shortest_forward_) break;
+            if (next > stop || !gaps_keep_the_pen) break;
             std::size_t length = 0;
             for (int g = c; g < next && length < shortest_forward_; ++g)
                 length = in_pen(have[g]) ? length + glyphs_[have[g].ch].length : no_way;
-            if (length >= shortest_forward_) break;
-            for (; c < next; ++c) {
-                const glyph& shown = glyphs_[have[c].ch];
-                std::memcpy(out, shown.bytes, sizeof shown.bytes);
-                out += shown.length;
+            if (length < shortest_forward_) {
+                for (; c < next; ++c) {
+                    const glyph& shown = glyphs_[have[c].ch];
+                    std::memcpy(out, shown.bytes, sizeof shown.bytes);
+                    out += shown.length;
+                }
+            } else {
+                // A longer gap: the move put_cell would make, made here (it may still write the gap again).
+                used_ = static_cast<std::size_t>(out - out_);
+                cursor_col_ = c;
+                move_to(row, next);
+                out = out_ + used_;
+                c = next;
             }
             continue;
         }
         const scrn_char w = want[c];
         if (!in_pen(w)) break;
-        if (c + 1 <= stop && same(want[c + 1], w)) break;  // perhaps a run for the repeat: put_cell's way decides
+        if (may_repeat && c + 1 <= stop && same(want[c + 1], w) && glyphs_[w.ch].length == 1) {
+            // A run long enough for the repeat is left to draw_row, which weighs it.
+            int run = 1;
+            while (run <= 5 && c + run <= stop && same(want[c + run], w) && !same(want[c + run], have[c + run])) ++run;
+            if (run > 5) break;
+        }
         const glyph& g = glyphs_[w.ch];
         std::memcpy(out, g.bytes, sizeof g.bytes);  // all four: one move, whatever the length
         out += g.length;
@@ -528,7 +552,7 @@ void screen_writer::follow_scroll(const scrn_char (&cells)[25][80], bool (&chang
     for (int shift : {1, -1}) {
         if (shift > 0 ? !(caps_.indn || caps_.ind) : !(caps_.rin || caps_.ri)) continue;
         int r = 0;
-        while (r < rows) {
+        while (r + least_scrolled_rows <= rows) {  // a block that would be scrolled still fits below
             const int from = r + shift;
             if (!changed[r] || from < 0 || from >= rows || !same_row(cells[r], shown_[from])) {
                 ++r;

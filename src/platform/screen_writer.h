@@ -80,9 +80,11 @@ private:
         std::size_t length;
     };
     row_move plan_horizontal(int from, int to) const;
-    std::size_t horizontal(int from, int to, char* out) const;
+    row_move plan_vertical(int from, int to) const;
+    // Writes the way planned into out; returns its length.
+    std::size_t horizontal(const row_move& m, int from, int to, char* out) const;
+    std::size_t vertical(const row_move& m, int from, int to, char* out) const;
     bool rewrite_shown(int row, int col, std::size_t limit);
-    std::size_t vertical(int from, int to, char* out) const;
     void set_pen(pen p);
     void pen_for_erasing();
     void set_line_drawing(bool on);
