@@ -834,7 +834,7 @@ def run_floor(args, record):
     """The harness's own round trip: cat echoing a key in a raw terminal, the least any program can take."""
     s = Session(["sh", "-c", "stty raw -echo; exec cat"], args.gap_ms)
     s.start(lambda screen: True)
-    record("cat", "the harness's round trip (a key echoed)", s.key(DOWN))
+    record(*ROUND_TRIP, s.key(DOWN))
     s.end()
 
 
@@ -888,6 +888,8 @@ PEER_OF = dict({name: ("less", name) for name, _ in PAGING}, **{
     "search: type one character": ("dialog", "field entry: type one character"),
     "start to the first complete menu": ("less", "start to the first page"),
 })
+# cat echoing a key: the least time the harness can measure for any program.
+ROUND_TRIP = ("cat", "the harness's round trip (a key echoed)")
 # The share of less's time that the viewer's keys and the start may take.
 AHEAD_OF_LESS = 0.9
 
@@ -922,7 +924,15 @@ def targets(table, peaks):
             if lat and peer_lat:
                 share = AHEAD_OF_LESS if PEER_OF[name][0] == "less" else 1.0
                 what = "%s: median ms <= %s%s" % (name, "" if share == 1.0 else "%.1f x " % share, PEER_OF[name][0])
-                out.append((what, round(lat, 2), round(share * peer_lat, 2), lat <= share * peer_lat))
+                limit = share * peer_lat
+                floor = median_of(table.get(ROUND_TRIP) or {}, "latency_ms")
+                if floor and limit < floor:
+                    # Below the harness's own round trip no program can be measured: the floor is the
+                    # limit, and the key's work is judged by its instructions (instructions.py).
+                    what = "%s: median ms <= the harness's round trip (%.1f x %s is below it)" % (
+                        name, share, PEER_OF[name][0])
+                    limit = floor
+                out.append((what, round(lat, 2), round(limit, 2), lat <= limit))
     hwm = {prog: statistics.median([h for h, _ in ends if h is not None]) for prog, ends in peaks.items()}
     if "telvanix" in hwm:
         out.append(("peak memory (VmHWM) <= 8 MiB, KiB", hwm["telvanix"], 8192, hwm["telvanix"] <= 8192))
