@@ -233,7 +233,7 @@ TEST_P(station, every_figure_as_calculated_by_hand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, station, ::testing::ValuesIn(stations),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ==== refusals ===========================================================================================
 struct refusal_case {
@@ -290,14 +290,8 @@ const refusal_case refusals[] = {
     {"input_of_another_method", with(meter_road, {"--f", "0.8"}), "telvanix: --f: not an input of --method meter\n"},
     {"text_of_another_method", with(meter_road, {"--source", "book"}), "telvanix: --source: not a text of --method meter\n"},
     {"station_too_long", with(meter_road, {"--station", "WXYZ-AM-FM-12"}), "telvanix: --station WXYZ-AM-FM-12: at most 12 printable ASCII characters\n"},
-    {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \xc3\xa9: at most 21 printable ASCII characters\n"},
+    {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \\xc3\\xa9: at most 21 printable ASCII characters\n"},
     {"unknown_format", with(meter_road, {"--format", "xml"}), "telvanix: --format xml: one of text, json\n"},
-    // The options themselves.
-    {"unknown_option", with(meter_road, {"--pwer", "9"}), "telvanix: --pwer: unknown option (telvanix determine --help)\n"},
-    {"not_an_option", with(meter_road, {"9.5"}), "telvanix: 9.5: not an option (telvanix determine --help)\n"},
-    {"given_twice", with(meter_road, {"--power=9.6"}), "telvanix: --power: given twice\n"},
-    {"no_value", with(meter, {"--power"}), "telvanix: --power: needs a value\n"},
-    {"flag_with_a_value", with(meter_road, {"--record", "x.txt", "--force=yes"}), "telvanix: --force: takes no value\n"},
     {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
     {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
     {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is CSV)\n"},
@@ -315,7 +309,36 @@ TEST_P(refusal, one_line_and_nothing_written) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, refusal, ::testing::ValuesIn(refusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A usage error names what was wrong, then the usage line follows.
+// clang-format off
+const refusal_case usage_errors[] = {
+    {"unknown_option", with(meter_road, {"--pwer", "9"}), "unknown option --pwer"},
+    {"unknown_option_with_its_value", with(meter_road, {"--pwer=9"}), "unknown option --pwer"},
+    {"not_an_option", with(meter_road, {"9.5"}), "not an option: 9.5"},
+    {"a_single_dash", with(meter_road, {"-p"}), "not an option: -p"},
+    {"given_twice", with(meter_road, {"--power=9.6"}), "--power given twice"},
+    {"no_value", with(meter, {"--power"}), "--power needs a value"},
+    {"no_method_value", {"--method"}, "--method needs a value"},
+    {"flag_with_a_value", with(meter_road, {"--record", "x.txt", "--force=yes"}), "--force takes no value"},
+    {"help_with_a_value", {"--help=all"}, "--help takes no value"},
+    {"a_control_in_the_name", {"--po\x1bwer\n"}, "unknown option --po\\x1bwer\\n"},
+};
+// clang-format on
+
+class usage_error : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(usage_error, is_named_before_the_usage_line) {
+    const refusal_case& c = GetParam();
+    outcome o = run(c.args);
+    EXPECT_EQ(o.err, std::string("telvanix: determine: ") + c.err + "\n" + determine_usage_line + "\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(determine, usage_error, ::testing::ValuesIn(usage_errors),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
     outcome o = run({"--method=meter", "--nominal=10kW", "--antenna=da", "--power", "9.5 kW", "--voltage=5000V",
@@ -391,7 +414,7 @@ TEST_P(record, equals_the_one_saved_at_the_screen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, record, ::testing::ValuesIn(records),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(determine, an_existing_record_is_replaced_only_with_force) {
     temp_dir dir;
@@ -409,19 +432,22 @@ TEST(determine, an_existing_record_is_replaced_only_with_force) {
     EXPECT_EQ(read_file(name).size(), 1968u);
 }
 
-TEST(determine, a_record_that_cannot_be_written_fails_with_status_1) {
+TEST(determine, a_record_that_cannot_be_written_gives_the_reason_and_status_1) {
     temp_dir dir;
     const std::string fifo = dir.path + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& name : {dir.path + "/no/such/dir.txt", fifo, dir.path}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.path + "/no/such/dir.txt", "No such file or directory"},
+        {fifo, "not a file or a printer"},
+        {dir.path, "Is a directory"},
+        {dir.path + "/" + std::string(300, 'n'), "File name too long"},
+        {"/dev/full", "No space left on device (a file that was there is kept as it was)"},
+    };
+    for (const auto& [name, reason] : cases) {
         outcome o = run(with(meter_road, {"--record", name}));
-        EXPECT_EQ(o.err, "telvanix: --record " + name +
-                             ": cannot write it (no such directory, or not a file or a printer)\n");
+        EXPECT_EQ(o.err, "telvanix: --record " + name + ": " + reason + "\n");
         EXPECT_EQ(o.status, 1) << name;
     }
-    outcome full = run(with(meter_road, {"--record", "/dev/full"}));
-    EXPECT_EQ(full.err, "telvanix: --record /dev/full: the write failed (a file that was there is kept as it was)\n");
-    EXPECT_EQ(full.status, 1);
 }
 
 // ==== readings ===========================================================================================
@@ -470,21 +496,21 @@ TEST(readings, options_give_what_every_row_shares) {
     // Indirect, F from the option: 5000 V x 2 A x 0.8 = 8 kW; NDA 8 kW nominal: 100 %. RF with the
     // resistance and the voltage from the options: 12.65 A squared x 50 ohms = 8.001 kW, F 8.001 / 10;
     // 0.4 A squared x 50 ohms = 8 W, below 0.01 kW.
-    outcome indirect = run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8",
+    outcome by_f = run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8",
                             "--readings", "-"},
                            "t,voltage,current\n1,5000,2\n");
-    EXPECT_EQ(indirect.out, "t,voltage,current,dc_input_power_kw,operating_power_kw,authorized_power_kw,"
+    EXPECT_EQ(by_f.out, "t,voltage,current,dc_input_power_kw,operating_power_kw,authorized_power_kw,"
                             "percent_of_authorized,within_tolerance\n"
                             "1,5000,2,10.000,8.000,8.000,100.0,yes\n");
-    EXPECT_EQ(indirect.status, 0);
-    outcome rf = run({"--method", "rf", "--nominal", "8", "--antenna", "nda", "--resistance", "50", "--voltage",
+    EXPECT_EQ(by_f.status, 0);
+    outcome by_rf = run({"--method", "rf", "--nominal", "8", "--antenna", "nda", "--resistance", "50", "--voltage",
                       "5000", "--readings", "-"},
                      "rf_current,current\n12.65,2\n0.4,2\n");
-    EXPECT_EQ(rf.out, "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+    EXPECT_EQ(by_rf.out, "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
                       "percent_of_authorized,within_tolerance\n"
                       "12.65,2,8.001,10.000,0.800,no,8.000,100.0,yes\n");
-    EXPECT_EQ(rf.err, "telvanix: row 3: rf_current 0.4 x --resistance 50: operating power 0.008 kW outside 0.01 to 60 kW\n");
-    EXPECT_EQ(rf.status, 2);
+    EXPECT_EQ(by_rf.err, "telvanix: row 3: rf_current 0.4 x --resistance 50: operating power 0.008 kW outside 0.01 to 60 kW\n");
+    EXPECT_EQ(by_rf.status, 2);
 }
 
 struct header_case {
@@ -521,7 +547,7 @@ TEST_P(readings_header, is_a_usage_error_before_any_row) {
 }
 
 INSTANTIATE_TEST_SUITE_P(readings, readings_header, ::testing::ValuesIn(headers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(readings, a_row_too_long_is_reported_and_the_next_is_read) {
     std::string log = "note,voltage,current,power\n\"" + std::string(70000, ',') + "\",5000,2,9.5\nok,5000,2,9.5\n";
