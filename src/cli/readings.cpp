@@ -250,7 +250,8 @@ struct row_name {
 
 // A record that cannot be read as a row of the file: reported, and false.
 bool readable(const csv_reader& reader, std::FILE* err, int expected_fields) {
-    const char* row = row_name(reader).text;
+    row_name name(reader);
+    const char* row = name.text;
     if (reader.too_long())
         refuse(err, "%s: longer than %d bytes", row, max_row_bytes);
     else if (reader.open_quote())

@@ -1,7 +1,6 @@
 #include "rule/number_text.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -61,7 +60,7 @@ std::size_t read_decimal(std::string_view text, double& value) {
     const char* first = text.data() + sign + (at(sign) == '+' ? 1 : 0);
     auto [end, ec] = std::from_chars(first, text.data() + p, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range)
-        value = m.large() ? std::numeric_limits<double>::infinity() : 0;
+        value = m.large() ? std::numeric_limits<double>::max() : 0;
     if (at(sign) == '-' && ec == std::errc::result_out_of_range) value = -value;
     return p;
 }

@@ -7,7 +7,8 @@
 
 // The number at the front of text in decimal notation: optional blanks, an optional sign, digits with an
 // optional decimal point, an optional exponent with digits of its own ("5e" is 5). However many digits it
-// has, it is read whole, to the nearest double; one beyond the doubles is an infinity, one below them 0.
+// has, it is read whole, to the nearest double; one beyond the doubles is the largest double (never an
+// infinity, which no bound can be compared with), one below them 0.
 // Returns how many characters it took, 0 when no number leads (then value is 0: so for "0x10"'s "x10",
 // "inf" and "nan", since no other notation is taken).
 std::size_t read_decimal(std::string_view text, double& value);

@@ -3,8 +3,10 @@
 // and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "cli/determine.h"
+#include "cli/readings.h"
+#include "rule/determination.h"
 #include "session.h"
 #include "temp_dir.h"
 #include "shell/menu.h"
@@ -292,6 +296,19 @@ const refusal_case refusals[] = {
     {"station_too_long", with(meter_road, {"--station", "WXYZ-AM-FM-12"}), "telvanix: --station WXYZ-AM-FM-12: at most 12 printable ASCII characters\n"},
     {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \\xc3\\xa9: at most 21 printable ASCII characters\n"},
     {"unknown_format", with(meter_road, {"--format", "xml"}), "telvanix: --format xml: one of text, json\n"},
+    // A unit of another quantity, or any unit after F.
+    {"power_in_volt_amperes", with(meter, {"--power", "52.6kVA", "--voltage", "5000", "--current", "2"}), "telvanix: --power 52.6kVA: not a unit of power (W, kW, MW)\n"},
+    {"voltage_in_kiloamperes", with(meter, {"--power", "9.5", "--voltage", "15 kA", "--current", "2"}), "telvanix: --voltage 15 kA: not a unit of voltage (mV, V, kV)\n"},
+    {"current_in_kiloamperes", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "2kA"}), "telvanix: --current 2kA: not a unit of current (mA, A)\n"},
+    {"nominal_in_volts", {"--method", "meter", "--nominal", "50 V", "--antenna", "da"}, "telvanix: --nominal 50 V: not a unit of power (W, kW, MW)\n"},
+    {"resistance_in_kiloohms", with(rf, {"--rf-current", "10", "--resistance", "1kohm"}), "telvanix: --resistance 1kohm: not a unit of resistance (ohm, ohms, \u03a9)\n"},
+    {"f_with_a_unit", with(indirect, {"--voltage", "5000", "--current", "2", "--f", "0.85x"}), "telvanix: --f 0.85x: a number without a unit, 0.01 to 0.99\n"},
+    // A converted value is held to the limits in the input's own unit.
+    {"power_in_watts_above", with(meter, {"--power", "60001 W", "--voltage", "5000", "--current", "2"}), "telvanix: --power 60001 W: outside 0.01 to 60 kW\n"},
+    // Control characters are shown escaped, so the message stays one line and the terminal untouched.
+    {"escape_in_a_number", with(meter, {"--power", "9\x1b[2J", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9\\x1b[2J: not a number from 0.01 to 60 kW\n"},
+    {"line_end_in_a_text", with(meter_road, {"--station", "AB\ntelvanix: row 9"}), "telvanix: --station AB\\ntelvanix: row 9: at most 12 printable ASCII characters\n"},
+    {"line_end_in_a_choice", {"--method", "rf\r\n"}, "telvanix: --method rf\\r\\n: one of meter, rf, indirect\n"},
     {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
     {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
     {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is CSV)\n"},
@@ -346,6 +363,108 @@ TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("percent of authorized power: 90.2 %\n"), std::string::npos) << o.out;
+}
+
+TEST(determine, a_unit_that_scales_the_input_is_converted) {
+    // The same determination as with the plain numbers, whatever the scale the values came in.
+    const std::vector<std::string> plain = {"--power", "52.6", "--voltage", "15000", "--current", "4.1"};
+    const std::vector<std::string> scaled[] = {
+        {"--power", "52600W", "--voltage", "15kV", "--current", "4100mA"},
+        {"--power", "0.0526 MW", "--voltage", "15000000 mv", "--current", "4.1 A"},
+        {"--power", "52.6 KW", "--voltage", "15 KV", "--current", "4100 MA"},
+    };
+    auto meter_with = [](const std::vector<std::string>& values) {
+        std::vector<std::string> a = with(fifty_kw_da, {"--method", "meter"});
+        a.insert(a.end(), values.begin(), values.end());
+        return a;
+    };
+    outcome want = run(meter_with(plain));
+    ASSERT_EQ(want.status, 0) << want.err;
+    for (const auto& values : scaled) {
+        outcome o = run(meter_with(values));
+        EXPECT_EQ(o.out, want.out) << values[1];
+        EXPECT_EQ(o.err, "");
+    }
+    for (const char* ohms : {"50 ohms", "50ohm", "50 \u03a9", "50 OHMS"}) {
+        outcome o = run(with(fifty_kw_da, {"--method", "rf", "--rf-current", "32.45", "--resistance", ohms,
+                                           "--voltage", "15000", "--current", "4.1"}));
+        EXPECT_EQ(o.status, 0) << ohms << o.err;
+    }
+}
+
+TEST(determine, a_long_number_is_read_whole) {
+    // 52.6000...e-3 kW is 52.6 W, not 52.6 kW: far below the authorized power.
+    outcome watts = run(with(fifty_kw_da, {"--method", "meter", "--power", "52.6" + std::string(70, '0') + "e-3",
+                                           "--voltage", "15000", "--current", "4.1"}));
+    EXPECT_NE(watts.out.find("percent of authorized power: 0.1 %\n"), std::string::npos) << watts.out;
+    EXPECT_EQ(watts.status, 3);
+    // Leading zeros do not push the digits that count out of the number.
+    outcome volts = run(with(fifty_kw_da, {"--method", "meter", "--power", "52.6", "--voltage",
+                                           std::string(61, '0') + "15000", "--current", "4.1"}));
+    EXPECT_NE(volts.out.find("DC input power: 61.500 kW\n"), std::string::npos) << volts.out << volts.err;
+    // Beyond the doubles at either end: outside the limits, not a number cut to fit.
+    for (const char* huge : {"1e400", "-1e400", "1e-400", "0.0000000000000000000000000001e-300"}) {
+        outcome o = run(with(meter, {"--power", huge, "--voltage", "5000", "--current", "2"}));
+        EXPECT_EQ(o.err, std::string("telvanix: --power ") + huge + ": outside 0.01 to 60 kW\n");
+    }
+}
+
+TEST(determine, help_as_the_value_of_an_option_is_that_value) {
+    outcome o = run(with(meter_road, {"--station", "--help"}));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.find("usage:"), std::string::npos) << o.out;
+    for (const char* help : {"--help", "-h"}) {
+        outcome asked = run(with(meter_road, {help, "--bogus"}));
+        EXPECT_EQ(asked.status, 0) << help;
+        EXPECT_EQ(asked.out.rfind("usage: telvanix determine", 0), 0u) << help;
+    }
+}
+
+TEST(determine, help_tells_the_limits_of_the_rule) {
+    outcome o = run({"--help"});
+    auto line_of = [&](const std::string& start) {
+        std::size_t at = o.out.find("\n  " + start);
+        return at == std::string::npos ? std::string() : o.out.substr(at + 1, o.out.find('\n', at + 1) - at - 1);
+    };
+    auto shortest = [](double x) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+    };
+    auto range = [&](rule::limits l, const char* unit) {
+        return shortest(l.lo) + " to " + shortest(l.hi) + (*unit ? std::string(" ") + unit : "");
+    };
+    EXPECT_TRUE(line_of("--nominal KW").ends_with(", " + range(rule::nominal_power_kw, "kW"))) << line_of("--nominal");
+    const std::pair<const char*, rule::input> inputs[] = {
+        {"--power", rule::input::power},     {"--rf-current", rule::input::rf_current},
+        {"--resistance", rule::input::resistance}, {"--voltage", rule::input::voltage},
+        {"--current", rule::input::current}, {"--f", rule::input::f},
+    };
+    for (auto [option, i] : inputs) {
+        const rule::input_info& info = rule::info_of(i);
+        std::string line = line_of(std::string(option) + " ");
+        EXPECT_TRUE(line.ends_with(", " + range(info.range, info.unit))) << line;
+    }
+    for (const std::string& figure : {"above " + range(rule::dc_input_power_kw, "kW").substr(std::strlen("0 to ")),
+                                      "outside " + range(rule::operating_power_kw, "kW"),
+                                      "within " + range(rule::tolerance_percent, "%"),
+                                      std::to_string(cli::max_row_bytes) + " bytes",
+                                      std::to_string(cli::max_columns) + " columns"})
+        EXPECT_NE(o.out.find(figure), std::string::npos) << figure;
+}
+
+TEST(determine, a_record_onto_the_standard_output_is_refused) {
+    temp_dir dir;
+    const std::string name = dir.path + "/out.txt";
+    std::FILE* out = std::fopen(name.c_str(), "w");
+    std::FILE* err = std::tmpfile();
+    std::vector<std::string> args = with(meter_road, {"--record", name, "--force"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    EXPECT_EQ(determine_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err), 2);
+    std::fclose(out);
+    EXPECT_EQ(contents(err), "telvanix: --record " + name + ": the standard output goes there (the figures would be lost)\n");
+    EXPECT_EQ(read_file(name), "");
 }
 
 TEST(determine, a_refused_value_writes_no_record) {
