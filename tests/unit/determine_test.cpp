@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -673,6 +674,155 @@ TEST(readings, a_row_too_long_is_reported_and_the_next_is_read) {
     outcome o = run(ten_kw_meter, log);
     EXPECT_EQ(o.err, "telvanix: row 2: longer than 65536 bytes\n");
     EXPECT_EQ(o.out.substr(o.out.find('\n') + 1), "ok,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n");
+}
+
+struct row_case {
+    const char* name;
+    std::string input;
+    const char* out;  // the rows after the header
+    const char* err;
+    int status;
+};
+
+void PrintTo(const row_case& c, std::ostream* os) { *os << c.name; }
+
+const std::string note_power = "note,voltage,current,power\n";
+const std::string long_note_row(int note_bytes, const char* line_end) {
+    return std::string(note_bytes, 'n') + ",5000,2,9.5" + line_end;
+}
+constexpr int row_rest = sizeof ",5000,2,9.5" - 1;
+
+// clang-format off
+const row_case rows[] = {
+    // A byte order mark before the header is no part of its first name.
+    {"byte_order_mark", "\xef\xbb\xbfvoltage,current,power\n5000,2,9.5\n", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n", "", 0},
+    // CR alone ends a line, and a row's number counts such lines.
+    {"cr_line_ends", "voltage,current,power\r5000,2,9.5\r\r5000,x,9\r", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n",
+     "telvanix: row 4: current x: not a number from 0.01 to 1000 A\n", 2},
+    // The row limit is the row's own bytes, whatever its line end.
+    {"longest_row_with_lf", note_power + long_note_row(cli::max_row_bytes - row_rest, "\n"), nullptr, "", 0},
+    {"longest_row_with_cr_lf", note_power + long_note_row(cli::max_row_bytes - row_rest, "\r\n"), nullptr, "", 0},
+    {"a_byte_too_long", note_power + long_note_row(cli::max_row_bytes - row_rest + 1, "\r\n"), "",
+     "telvanix: row 2: longer than 65536 bytes\n", 2},
+    // A NUL byte ends no field: the field is refused whole.
+    {"nul_in_a_number", "voltage,current,power\n" + std::string("50\0", 3) + "00,2,9.5\n", "",
+     "telvanix: row 2: voltage 50\\x0000: not a number from 1 to 25000 V\n", 2},
+    // A line end or ESC in a refused field is shown escaped: one line, nothing raw to the terminal.
+    {"line_end_in_a_field", "voltage,current,power\n\"50\ntelvanix: row 9: x\",2,9.5\n\"9\x1b[2J\",2,9.5\n", "",
+     "telvanix: row 2: voltage 50\\ntelvanix: row 9: x: not a number from 1 to 25000 V\n"
+     "telvanix: row 4: voltage 9\\x1b[2J: not a number from 1 to 25000 V\n", 2},
+    // Units in a field, as at the command line.
+    {"units_in_fields", "voltage,current,power\n5 kV,2000mA,9500 W\n5000,2,9.5 kVA\n", "5 kV,2000mA,9500 W,10.000,0.950,no,10.530,90.2,yes\n",
+     "telvanix: row 3: power 9.5 kVA: not a unit of power (W, kW, MW)\n", 2},
+    // More fields than the most a header may have: refused, and the next row read.
+    {"too_many_fields", "voltage,current,power\n" + std::string(5000, ',') + "\n5000,2,9.5\n", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n",
+     "telvanix: row 2: more than 1024 fields\n", 2},
+};
+// clang-format on
+
+class readings_row : public ::testing::TestWithParam<row_case> {};
+
+TEST_P(readings_row, is_read_as_it_stands) {
+    const row_case& c = GetParam();
+    outcome o = run(ten_kw_meter, c.input);
+    std::string determined = o.out.substr(o.out.find('\n') + 1);
+    if (c.out)
+        EXPECT_EQ(determined, c.out);
+    else
+        EXPECT_EQ(std::count(determined.begin(), determined.end(), '\n'), 1) << "one row determined";
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(readings, readings_row, ::testing::ValuesIn(rows),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(readings, a_header_name_with_a_nul_byte_is_refused) {
+    outcome o = run(ten_kw_meter, std::string("voltage\0xyz,current,power\n5000,2,9.5\n", 36));
+    EXPECT_EQ(o.err, "telvanix: row 1: column voltage\\x00xyz: a NUL byte in its name\n");
+    EXPECT_EQ(o.status, 2);
+    outcome wide = run(ten_kw_meter, std::string(cli::max_columns, ',') + "voltage,current,power\n");
+    EXPECT_EQ(wide.err, "telvanix: row 1: more than 1024 fields\n");
+}
+
+// A stream made as it is read, never stored: a header, then a row of `commas` commas, then enough blank
+// lines to bring the next row past `lines`, then one row that is refused.
+class generated_stream {
+public:
+    generated_stream(long long commas, long long blank_lines) : commas_(commas), blanks_(blank_lines) {}
+    std::FILE* open() {
+        cookie_io_functions_t io{};
+        io.read = [](void* self, char* buf, std::size_t size) -> ssize_t {
+            return static_cast<generated_stream*>(self)->read(buf, size);
+        };
+        return fopencookie(this, "r", io);
+    }
+
+private:
+    ssize_t read(char* buf, std::size_t size) {
+        std::size_t n = 0;
+        auto put = [&](std::string_view part) {
+            std::size_t k = std::min(part.size() - offset_, size - n);
+            std::memcpy(buf + n, part.data() + offset_, k);
+            n += k;
+            offset_ += k;
+            if (offset_ == part.size()) offset_ = 0, ++stage_;
+        };
+        while (n < size && stage_ < 6) {
+            switch (stage_) {
+            case 0: put("voltage,current,power\n"); break;
+            case 1: n += fill(buf + n, size - n, commas_, ','); break;
+            case 2: put("\n"); break;
+            case 3: n += fill(buf + n, size - n, blanks_, '\n'); break;
+            case 4: put("5000,x,9.5\n"); break;
+            case 5: ++stage_; break;
+            }
+        }
+        return static_cast<ssize_t>(n);
+    }
+    // Up to room bytes of c, of the left ones; the next stage once none are left.
+    std::size_t fill(char* buf, std::size_t room, long long& left, char c) {
+        std::size_t k = static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(room)));
+        std::memset(buf, c, k);
+        left -= static_cast<long long>(k);
+        if (left == 0) ++stage_;
+        return k;
+    }
+
+    long long commas_, blanks_;
+    int stage_ = 0;
+    std::size_t offset_ = 0;
+};
+
+// The refusals of a generated stream of a row of commas and then blank lines, one row after them.
+std::string refusals_of(long long commas, long long blank_lines) {
+    generated_stream stream(commas, blank_lines);
+    std::FILE* in = stream.open();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    cli::row_constants c{rule::method::meter, 10, true, {}, {}};
+    int status = cli::run_readings(c, in, "standard input", out, err);
+    std::fclose(in);
+    std::fclose(out);
+    return std::to_string(status) + " " + contents(err);
+}
+
+std::string expected_refusals(long long blank_lines) {
+    return "2 telvanix: row 2: more than 1024 fields\n"
+           "telvanix: row " + std::to_string(blank_lines + 3) + ": current x: not a number from 0.01 to 1000 A\n";
+}
+
+TEST(readings, a_row_past_the_column_limit_keeps_nothing_more_and_lines_are_counted_on) {
+    EXPECT_EQ(refusals_of(cli::max_columns * 3, 100'000), expected_refusals(100'000));
+}
+
+// Neither the count of a row's fields nor the count of lines wraps at 2^31: the row is refused by the
+// column limit, and the row after 2^31 blank lines is named by its true line. Some 4 GiB go through the
+// reader (half a minute), so it runs when TELVANIX_LONG_TESTS is set, as CI sets it.
+TEST(readings, counters_hold_past_2_to_the_31_fields_and_lines) {
+    if (!std::getenv("TELVANIX_LONG_TESTS")) GTEST_SKIP() << "a long test: TELVANIX_LONG_TESTS=1 runs it";
+    constexpr long long past_int = 1LL << 31;
+    EXPECT_EQ(refusals_of(past_int + 1, past_int), expected_refusals(past_int));
 }
 
 TEST(readings, a_file_that_cannot_be_read_or_an_output_that_cannot_be_written_is_status_1) {
