@@ -180,6 +180,8 @@ TEST(LocalTime, ZoneFilesOfEachVersion) {
     zones.write("Footer", zone_file{{}, {}, {{-21600, false}}}.version_2("CST6CDT,M3.2.0,M11.1.0"));
     // Rules of the Jn and n forms, with a time after the date.
     zones.write("Julian", zone_file{{}, {}, {{0, false}}}.version_2("<-03>3<-02>,J60/3,300"));
+    // Daylight time all year: the year's end and the next start fall on one instant.
+    zones.write("AllYear", zone_file{{}, {}, {{-18000, false}}}.version_2("EST5EDT,0/0,J365/25"));
 
     const logs::time_zone v1 = zone_named("One");
     EXPECT_EQ(v1.offset_at(999999999), 3600);
@@ -195,6 +197,9 @@ TEST(LocalTime, ZoneFilesOfEachVersion) {
     EXPECT_EQ(named_instants(julian, "2024-10-27T01:30:00"),
               (std::vector<std::string>{"2024-10-27T01:30:00-02:00", "2024-10-27T01:30:00-03:00"}));
     EXPECT_EQ(named_instants(julian, "2025-06-01T12:00:00"), std::vector<std::string>{"2025-06-01T12:00:00-02:00"});
+    const logs::time_zone all_year = zone_named("AllYear");
+    for (const char* local : {"2025-12-31T23:59:59", "2026-01-01T00:00:00", "2026-01-01T00:30:00", "2026-07-01T00:00:00"})
+        EXPECT_EQ(named_instants(all_year, local), std::vector<std::string>{std::string(local) + "-04:00"});
 
     std::string why;
     logs::time_zone zone;
