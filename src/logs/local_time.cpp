@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
 constexpr int seconds_per_hour = 3600;
+// No zone is, or was, 26 hours or more from UTC; a footer rule's offsets stay within 25.
+constexpr int largest_offset = 26 * seconds_per_hour;
 // A zone file is a few kilobytes; anything near this is not one.
 constexpr std::size_t largest_zone_file = 1 << 20;
 constexpr std::size_t longest_zone_name = 255;
@@ -498,7 +500,7 @@ bool time_zone::read_tzif(std::string_view data, std::string& why) {
         const std::int64_t offset = in.big_endian(4);
         type.is_dst = in.big_endian(1) != 0;
         in.skip(1);  // the abbreviation, which logs never need
-        if (offset <= -26 * seconds_per_hour || offset >= 26 * seconds_per_hour)
+        if (offset <= -largest_offset || offset >= largest_offset)
             return fail("offset out of range");
         type.offset = static_cast<int>(offset);
     }
@@ -608,7 +610,21 @@ int time_zone::offset_at(std::int64_t utc_seconds) const {
     return types_[type_after_[static_cast<std::size_t>(after - transitions_.begin() - 1)]].offset;
 }
 
+bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const {
+    if (transitions_.empty()) return !has_footer_;
+    if (has_footer_ && ((footer_before_first_ && from_utc < transitions_.front()) || to_utc >= transitions_.back()))
+        return false;
+    return std::upper_bound(transitions_.begin(), transitions_.end(), from_utc) ==
+           std::upper_bound(transitions_.begin(), transitions_.end(), to_utc);
+}
+
 int time_zone::instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {
+    // Every instant a wall time names lies within the largest offset of it. Mostly no change falls in
+    // that span, and then the one offset in force names one instant.
+    if (one_offset_within(local_seconds - largest_offset, local_seconds + largest_offset)) {
+        utc[0] = local_seconds - offset_at(local_seconds);
+        return 1;
+    }
     // An instant u is named by the wall time when u + offset_at(u) equals it. The offsets that can be in
     // force are those within a day either side, and those they lead to; each is tried.
     std::array<int, 8> offsets{};

@@ -63,6 +63,8 @@ private:
     posix_rule footer_;
 
     int footer_offset_at(std::int64_t utc_seconds) const;
+    // Whether one offset holds from one instant to the other, both included.
+    bool one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const;
     bool read_tzif(std::string_view data, std::string& why);
     void extend_with_footer();
 };
