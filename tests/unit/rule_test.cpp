@@ -6,9 +6,10 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "cli/determine.h"
+#include "command_run.h"
 #include "rule/determination.h"
 #include "rule/number_text.h"
 #include "session.h"
@@ -149,16 +150,7 @@ TEST(rule, every_value_holds_its_bounds_and_nothing_past_them) {
 }
 
 // ==== the same bounds at the command line and at the screen ================================================
-int exit_status_of(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    for (std::FILE* f : {in, out, err}) std::fclose(f);
-    return status;
-}
+int exit_status_of(std::vector<std::string> args) { return run_determine(std::move(args)).status; }
 
 TEST(rule, the_command_takes_the_same_bounds) {
     const std::vector<std::string> ten_kw = {"--method", "meter", "--nominal", "10", "--antenna", "nda",
