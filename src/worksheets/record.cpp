@@ -32,21 +32,6 @@ private:
     con::Terminal* before_;
 };
 
-struct text_field {
-    char* (*variable)(worksheet_values&);
-    int width;
-};
-using V = worksheet_values;
-// clang-format off
-const text_field text_fields[rule::text_count] = {
-    {[](V& v) { return v.station; },     station_width},
-    {[](V& v) { return v.transmitter; }, name_width},
-    {[](V& v) { return v.device; },      name_width},
-    {[](V& v) { return v.r_data; },      name_width},
-    {[](V& v) { return v.factor_src; },  name_width},
-};
-// clang-format on
-
 // A text as the screen's entry leaves it: filled out with blanks to its width.
 void put_text(char* variable, int width, const char* given) {
     int n = 0;
@@ -55,8 +40,6 @@ void put_text(char* variable, int width, const char* given) {
 }
 
 }  // namespace
-
-int text_width(rule::text t) { return text_fields[static_cast<int>(t)].width; }
 
 worksheet_values values_of(const rule::determination& d, const rule::figures& r,
                            const char* const (&texts)[rule::text_count]) {
@@ -76,10 +59,8 @@ worksheet_values values_of(const rule::determination& d, const rule::figures& r,
         break;
     case rule::method::indirect: v.f_factor = d.value[index_of(input::f)]; break;
     }
-    for (rule::text t : rule::info_of(d.how).texts) {
-        const text_field& field = text_fields[static_cast<int>(t)];
-        if (const char* given = texts[static_cast<int>(t)]) put_text(field.variable(v), field.width, given);
-    }
+    for (rule::text t : rule::info_of(d.how).texts)
+        if (const char* given = texts[static_cast<int>(t)]) put_text(text_of(v, t), text_width(t), given);
     return v;
 }
 

@@ -7,9 +7,6 @@
 #include "toolkit/screen_store.h"
 #include "worksheets/worksheet_state.h"
 
-// The width of a text's worksheet field.
-int text_width(rule::text t);
-
 // The worksheet values of the determination d with its figures r and its texts (nullptr for a text not
 // given, which stays empty as at the start of the program); a number not given is 0.
 worksheet_values values_of(const rule::determination& d, const rule::figures& r,

@@ -5,6 +5,8 @@
 // value cell.
 #pragma once
 
+#include "rule/determination.h"
+
 constexpr int station_width = 12;  // station call letters
 constexpr int name_width = 21;     // every other text field
 
@@ -31,6 +33,10 @@ struct worksheet_values {
     char factor_src[name_width + 1] = "";   // source or method of the F factor
     char transmitter[name_width + 1] = "";  // transmitter name, model or serial number
 };
+
+// A text of the values, and the width of its field.
+char* text_of(worksheet_values& v, rule::text t);
+int text_width(rule::text t);
 
 // The screen's values.
 extern worksheet_values values;
