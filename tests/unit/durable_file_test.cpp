@@ -13,8 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "session.h"
 #include "temp_dir.h"
 #include "toolkit/durable_file.h"
+#include "toolkit/prompt.h"
+#include "toolkit/screen_store.h"
 
 namespace {
 
@@ -72,6 +75,23 @@ TEST(durable_file, a_file_that_appears_during_the_write_is_kept_unless_replacing
     held_write hold([&] { std::ofstream(name) << "theirs again"; });
     EXPECT_EQ(write_durably(name.c_str(), bytes, count, true).status, record_status::written);
     EXPECT_EQ(read_file(name), std::string(reinterpret_cast<const char*>(bytes), count));
+}
+
+TEST(durable_file, the_screens_save_asks_before_replacing_a_file_that_appeared_meanwhile) {
+    // The name was free when the save began; the file that took it meanwhile is kept on a no, and the
+    // save asks for another name.
+    session s;
+    working_dir dir;
+    s.term.type("ws.txt\rNother.txt\r");
+    con::gotoxy(1, 25);
+    int writes = 0;
+    held_write hold([&] {
+        if (writes++ == 0) std::ofstream("ws.txt") << "theirs";
+    });
+    EXPECT_EQ(save_scrn_to_disk(), save_result::saved);
+    EXPECT_EQ(read_file("ws.txt"), "theirs");
+    EXPECT_EQ(read_file("other.txt").size(), 1968u);
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"other.txt", "ws.txt"}));
 }
 
 TEST(durable_file, an_ending_signal_during_the_write_removes_the_file_beside) {
