@@ -83,7 +83,9 @@ public:
     // when it does not fit in size bytes.
     int value(int i, char* text, int size) const;
     // The field's bytes as they stood in the file.
-    std::string_view raw(int i) const { return {row_ + fields_[i].begin, std::size_t(fields_[i].end - fields_[i].begin)}; }
+    std::string_view raw(int i) const {
+        return {row_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].end - fields_[i].begin)};
+    }
 
 private:
     static constexpr int buffer_bytes = 64 * 1024;
@@ -272,7 +274,8 @@ int read_header(csv_reader& reader, run_state& s, row_writer& out) {
         refuse(s.err, "%s: %s", s.in_name, std::strerror(errno ? errno : EIO));
         return exit_status::io_failure;
     }
-    if (got == csv_reader::got::end) return refuse(s.err, "%s: no header (the first line names the columns)", s.in_name);
+    if (got == csv_reader::got::end)
+        return refuse(s.err, "%s: no header (the first line names the columns)", s.in_name);
     if (!readable(reader, s.err, 0)) return exit_status::refused;
     if (reader.blank()) return refuse(s.err, "row 1: the header is empty");
 
@@ -333,7 +336,8 @@ bool determine_row(const csv_reader& reader, run_state& s, row_writer& out, figu
         number_check why = length < 0 ? number_check::not_a_number : read_number(text, info, d.value[k]);
         if (why != number_check::ok) {
             // A field too long for a number is shown by its start.
-            std::string shown_text = length < 0 ? std::string(reader.raw(column).substr(0, 40)) + "..." : std::string(text);
+            std::string shown_text =
+                length < 0 ? std::string(reader.raw(column).substr(0, 40)) + "..." : std::string(text);
             print_refusal(s.err, row_name(reader).text, info.column, shown_text, why, info);
             return false;
         }
