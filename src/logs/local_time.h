@@ -70,9 +70,13 @@ struct wall_time {
 // ISO 8601 ("2025-03-09T02:30:00", "2025-03-09 02:30", with "Z" or "-06:00"; fractional seconds are
 // read and dropped, since logs are read to the second), "MM/DD/YYYY HH:MM[:SS]" with an optional
 // " AM"/" PM", or, when `format` is not empty, that strftime-like form (%Y %m %d %H %I %M %S %p %y %b
-// %% and literal characters). false when the text does not read whole or names no real date or time.
+// %z %% and literal characters, each matched as written). false when the text does not read whole or names no real date or time.
 // A log that writes date and time in two columns is read by joining them with one blank.
 bool parse_time(std::string_view text, std::string_view format, wall_time& out);
+// Whether a profile's `time_format` can name a time at all, so that it is refused once and not on every
+// row: known conversions only, a year, month, day, hour and minute, and %p exactly when the hour is %I.
+// false and `why` ("time_format \"%d.%m %H:%M\" has no year") when it cannot.
+bool check_time_format(std::string_view format, std::string& why);
 
 // Resolves a wall time to UTC in `zone`. A stamp with an offset is taken as it says. For an hour that
 // repeats it takes the earlier instant unless that lies before `previous_utc`, then the later (so a log
