@@ -221,13 +221,11 @@ bool reader::input_columns(const toml::node& v, const std::string& key, log_shap
         if (!c.column.given()) return fail(spec, input_key, "needs a name or a position");
         if (!c.column.name.empty() && c.column.position) return fail(spec, input_key, "a name or a position, not both");
         if (!c.unit.empty()) {
-            const input_unit* u = nullptr;
-            for (const input_unit& iu : input_units)
-                if (cli::index_of(iu.which) == which) u = &iu;
-            if (!u) return fail(spec, input_key + ".unit", "F has no unit");
-            if (rule::unit_scale(u->of, c.unit) == 0)
+            rule::quantity q;
+            if (!quantity_of(static_cast<input>(which), q)) return fail(spec, input_key + ".unit", "F has no unit");
+            if (rule::unit_scale(q, c.unit) == 0)
                 return fail(spec, input_key + ".unit",
-                            "\"" + c.unit + "\" is not a unit of " + std::string(k.str()) + " (" + rule::unit_names(u->of) + ")");
+                            "\"" + c.unit + "\" is not a unit of " + std::string(k.str()) + " (" + rule::unit_names(q) + ")");
         }
     }
     return true;
@@ -284,7 +282,12 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
               log.time_columns = 1;
               return column(n, k, log.time[0]);
           }},
-         {"time_format", [&](const toml::node& n, const std::string& k) { return text(n, k, log.time_format); }},
+         {"time_format",
+          [&](const toml::node& n, const std::string& k) {
+              if (!text(n, k, log.time_format)) return false;
+              std::string why;
+              return check_time_format(log.time_format, why) || fail(n, k, why);
+          }},
          {"mode", [&](const toml::node& n, const std::string& k) { return column(n, k, log.mode); }},
          {"status",
           [&](const toml::node& n, const std::string& k) {
@@ -396,6 +399,15 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
 }
 
 }  // namespace
+
+bool quantity_of(cli::input i, rule::quantity& q) {
+    for (const input_unit& u : input_units)
+        if (u.which == i) {
+            q = u.of;
+            return true;
+        }
+    return false;
+}
 
 bool parse_profile(std::string_view text, const char* path, station_profile& profile, std::string& error) {
     profile = station_profile{};

@@ -10,6 +10,7 @@
 
 #include "cli/determination.h"
 #include "logs/local_time.h"
+#include "rule/units.h"
 
 namespace logs {
 
@@ -66,6 +67,9 @@ struct station_profile {
     std::vector<mode_profile> modes;  // one unnamed mode, or the [mode.*] tables in the file's order
     log_shape log;
 };
+
+// The quantity whose units an input's column may name; false for F, which has no unit.
+bool quantity_of(cli::input i, rule::quantity& q);
 
 // Reads and checks the profile in `path`. False, with `error` as "PATH:LINE: KEY: what is wrong", when
 // it cannot be read or used.
