@@ -1,6 +1,8 @@
 #include "logs/log_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,7 @@
 
 namespace logs {
 
-using cli::input;
+using rule::input;
 
 void append_escaped(std::string& out, std::string_view text) {
     for (char ch : text) {
@@ -55,10 +57,15 @@ bool same_letters(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A number as a message tells it: the shortest text that reads back as the same number.
+std::string shortest(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, ec == std::errc() ? end : text);
+}
+
 std::string range_text(rule::limits range, const char* unit) {
-    char lo[cli::figure_chars], hi[cli::figure_chars];
-    int nlo = cli::format_limit(range.lo, lo), nhi = cli::format_limit(range.hi, hi);
-    std::string text = std::string(lo, nlo) + " to " + std::string(hi, nhi);
+    std::string text = shortest(range.lo) + " to " + shortest(range.hi);
     if (*unit) text += std::string(" ") + unit;
     return text;
 }
@@ -89,8 +96,8 @@ struct log_reader::group {
     bool active = false;
     std::string time_text, mode_text, status_text;
     long long line = 0;
-    enum class state { none, number, gap } got[cli::input_count] = {};
-    double value[cli::input_count] = {};
+    enum class state { none, number, gap } got[rule::input_count] = {};
+    double value[rule::input_count] = {};
     std::string refusal;  // the first row of it that was refused: its whole message
     void start(long long first_line) {
         active = true;
@@ -105,8 +112,8 @@ struct log_reader::group {
 log_reader::log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files)
     : profile_(profile), inputs_(inputs), files_(std::move(files)), gathering_(std::make_unique<group>()),
       finished_(std::make_unique<group>()) {
-    for (input i : cli::inputs_of(inputs_.how)) {
-        int k = cli::index_of(i);
+    for (input i : rule::info_of(inputs_.how).inputs) {
+        int k = rule::index_of(i);
         bool every_mode_has = true;
         for (const mode_profile& m : profile_.modes)
             every_mode_has = every_mode_has && ((i == input::f && m.has_f) || (i == input::resistance && m.has_resistance));
@@ -125,10 +132,12 @@ log_reader::~log_reader() = default;
 
 bool log_reader::check(std::string& message) const {
     for (input i : log_inputs_) {
-        if (profile_.log.columns[cli::index_of(i)].column.given()) continue;
-        const cli::input_info& info = cli::info_of(i);
-        message = std::string("--method ") + cli::name_of(inputs_.how) + " needs " + info.option + " or [log.columns] " +
-                  info.column + " in " + profile_.path + " (" + range_text(info.range, info.unit) + ")";
+        if (profile_.log.columns[rule::index_of(i)].column.given()) continue;
+        const rule::input_info& info = rule::info_of(i);
+        std::string option = std::string("--") + info.name;
+        std::replace(option.begin(), option.end(), '_', '-');
+        message = std::string("--method ") + rule::info_of(inputs_.how).name + " needs " + option + " or [log.columns] " +
+                  info.name + " in " + profile_.path + " (" + range_text(info.range, info.unit) + ")";
         return false;
     }
     return true;
@@ -136,10 +145,10 @@ bool log_reader::check(std::string& message) const {
 
 bool log_reader::pending() const { return file_ && file_->reader.pending(); }
 
-log_reader::got log_reader::fail(log_row& row, int status, const std::string& what) {
+log_reader::got log_reader::fail(log_row& row, failure why, const std::string& what) {
     row.what = log_row::kind::refused;
     row.message = what;
-    failure_status_ = status;
+    failure_ = why;
     file_.reset();
     next_file_ = files_.size();
     return got::failed;
@@ -163,7 +172,7 @@ bool log_reader::open_next(log_row& row) {
     } else {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            fail(row, cli::exit_status::io_failure, path + ": " + std::strerror(errno));
+            fail(row, failure::read, path + ": " + std::strerror(errno));
             return false;
         }
         file_ = std::make_unique<open_file>(path, fd, true);
@@ -208,10 +217,10 @@ bool log_reader::map_header(long long line, std::string& why) {
         columns.push_back({&log.value, &value_at_, -1});
         if (log.unit.given()) columns.push_back({&log.unit, &unit_at_, -1});
     } else {
-        for (input i : log_inputs_) columns.push_back({&log.columns[cli::index_of(i)].column, &input_at_[cli::index_of(i)], cli::index_of(i)});
+        for (input i : log_inputs_) columns.push_back({&log.columns[rule::index_of(i)].column, &input_at_[rule::index_of(i)], rule::index_of(i)});
     }
     for (wanted& w : columns) *w.at = -1;
-    std::string_view header_unit[cli::input_count];
+    std::string_view header_unit[rule::input_count];
     for (int j = 0; j < r.field_count(); ++j)
         for (wanted& w : columns) {
             std::string_view unit;
@@ -227,7 +236,7 @@ bool log_reader::map_header(long long line, std::string& why) {
     char where[32];
     std::snprintf(where, sizeof where, ":%lld: ", line);
     for (input i : log_inputs_) {
-        int k = cli::index_of(i);
+        int k = rule::index_of(i);
         const input_column& c = log.columns[k];
         rule::quantity q{};
         bool has_unit = quantity_of(i, q);
@@ -264,7 +273,7 @@ bool log_reader::find_header(log_row& row) {
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::read_error) {
-            fail(row, cli::exit_status::io_failure, file_->name + ": " + std::strerror(errno ? errno : EIO));
+            fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
             return false;
         }
         if (read == record_reader::got::end) {
@@ -272,7 +281,7 @@ bool log_reader::find_header(log_row& row) {
                                                      (first_why.empty() ? ": the file ends before it" : ": " + first_why)
                                                : "no line names the columns of " + profile_.path +
                                                      (first_why.empty() ? "" : " (" + first_why + ")");
-            fail(row, cli::exit_status::refused, file_->name + ": " + what);
+            fail(row, failure::unusable_log, file_->name + ": " + what);
             return false;
         }
         if (r.blank() || (log.header_line && r.line() < log.header_line)) continue;
@@ -290,12 +299,12 @@ bool log_reader::find_header(log_row& row) {
             if (first_why.empty() || d == ',') first_why = why;
         }
         if (header_unit_refused) {
-            fail(row, cli::exit_status::refused, why);
+            fail(row, failure::unusable_log, why);
             return false;
         }
         if (log.header_line) {
             r.use_delimiter(log.delimiter);
-            fail(row, cli::exit_status::refused, file_->name + ":" + std::to_string(r.line()) + ": header: " + first_why);
+            fail(row, failure::unusable_log, file_->name + ":" + std::to_string(r.line()) + ": header: " + first_why);
             return false;
         }
         r.use_delimiter(log.delimiter);
@@ -317,7 +326,7 @@ bool log_reader::positions(std::string&) {
     place(log.value, value_at_);
     place(log.unit, unit_at_);
     for (input i : log_inputs_) {
-        int k = cli::index_of(i);
+        int k = rule::index_of(i);
         const input_column& c = log.columns[k];
         if (log.rows == layout::wide) place(c.column, input_at_[k]);
         rule::quantity q{};
@@ -416,7 +425,7 @@ static reading read_input(input i, std::string_view field, std::string_view unit
         }
     }
     value = number * scale;
-    const cli::input_info& info = cli::info_of(i);
+    const rule::input_info& info = rule::info_of(i);
     if (!info.range.holds(value)) {
         why = named + ": outside " + range_text(info.range, info.unit);
         return reading::refused;
@@ -427,47 +436,33 @@ static reading read_input(input i, std::string_view field, std::string_view unit
 // The figures of a reading, or the row refused when a figure on the way has no result.
 void log_reader::determine(log_row& row) {
     const mode_profile& mode = profile_.modes[row.mode];
-    cli::determination& d = row.d;
+    rule::determination& d = row.d;
+    d = {};
     d.how = inputs_.how;
     d.nominal_kw = inputs_.nominal_given ? inputs_.nominal_kw : mode.nominal_kw;
     d.directional = inputs_.antenna_given ? inputs_.directional : mode.directional;
-    const char* names[cli::input_count] = {};
-    char texts[cli::input_count][32] = {};
-    const char* text_of[cli::input_count] = {};
-    for (input i : cli::inputs_of(inputs_.how)) {
-        int k = cli::index_of(i);
+    for (input i : rule::info_of(inputs_.how).inputs) {
+        int k = rule::index_of(i);
         switch (source_of_[k]) {
-        case source::option:
-            d.value[k] = inputs_.value[k];
-            names[k] = cli::info_of(i).option;
-            break;
-        case source::mode:
-            d.value[k] = i == input::f ? mode.f : mode.resistance_ohm;
-            names[k] = i == input::f ? "f" : "resistance_ohm";
-            break;
-        case source::log:
-            d.value[k] = row.value[k];
-            names[k] = cli::info_of(i).column;
-            break;
+        case source::option: d.value[k] = inputs_.value[k]; break;
+        case source::mode: d.value[k] = i == input::f ? mode.f : mode.resistance_ohm; break;
+        case source::log: d.value[k] = row.value[k]; break;
         }
         row.value[k] = d.value[k];
-        std::snprintf(texts[k], sizeof texts[k], "%g", d.value[k]);
-        text_of[k] = texts[k];
     }
-    row.r = cli::determine(d);
-    if (row.r.missing == cli::no_result::none) return;
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* message = open_memstream(&text, &size);
-    if (!message) throw std::bad_alloc();
-    cli::print_no_result(message, "", inputs_.how, row.r, names, text_of);
-    std::fclose(message);
-    std::string line(text, size);
-    std::free(text);
-    // "telvanix: " before it and the line end after it are the consumer's to write.
-    constexpr std::string_view prefix = "telvanix: ";
-    if (line.starts_with(prefix)) line.erase(0, prefix.size());
-    while (!line.empty() && line.back() == '\n') line.pop_back();
+    row.r = rule::determine(d);
+    if (row.r.missing == rule::no_result::none) return;
+    // "voltage 25000 x current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW"
+    std::string line;
+    for (input i : row.r.refused_from) {
+        if (!line.empty()) line += " x ";
+        line += std::string(rule::info_of(i).name) + " " + shortest(d.value[rule::index_of(i)]);
+    }
+    bool dc = row.r.missing == rule::no_result::dc_input_power;
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.3f", row.r.refused_kw);
+    line += std::string(": ") + (dc ? "DC input power " : "operating power ") + figure + " kW outside " +
+            range_text(dc ? rule::dc_input_power_kw : rule::operating_power_kw, "kW");
     refuse(row, line);
 }
 
@@ -494,7 +489,7 @@ void clear(log_row& row, const char* file, long long line) {
     row.utc = 0;
     row.offset = 0;
     row.mode = 0;
-    for (int k = 0; k < cli::input_count; ++k) {
+    for (int k = 0; k < rule::input_count; ++k) {
         row.value[k] = 0;
         row.from_log[k] = false;
     }
@@ -549,7 +544,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
         record_reader::got read = r.next();
         if (read == record_reader::got::end) return log_reader::got::end;
         if (read == record_reader::got::read_error)
-            return fail(row, cli::exit_status::io_failure, file_->name + ": " + std::strerror(errno ? errno : EIO));
+            return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
         if (r.blank()) continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         clear(row, file_->name.c_str(), r.line());
@@ -573,10 +568,10 @@ log_reader::got log_reader::wide_row(log_row& row) {
         resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         for (input i : log_inputs_) {
-            int k = cli::index_of(i);
+            int k = rule::index_of(i);
             std::string why;
             switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k], profile_.log.decimal,
-                               profile_.log.columns[k].column.name.empty() ? cli::info_of(i).column
+                               profile_.log.columns[k].column.name.empty() ? rule::info_of(i).name
                                                                            : profile_.log.columns[k].column.name,
                                row.value[k], why)) {
             case reading::number: row.from_log[k] = true; break;
@@ -603,7 +598,7 @@ log_reader::got log_reader::long_record(log_row& row) {
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::read_error)
-            return fail(row, cli::exit_status::io_failure, file_->name + ": " + std::strerror(errno ? errno : EIO));
+            return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
         if (read == record_reader::got::end) {
             if (!gathering_->active) return log_reader::got::end;
             std::swap(gathering_, finished_);
@@ -635,7 +630,7 @@ log_reader::got log_reader::long_record(log_row& row) {
         }
         std::string_view channel = trimmed(r.field(channel_at_));
         for (input i : log_inputs_) {
-            int k = cli::index_of(i);
+            int k = rule::index_of(i);
             if (channel != log.columns[k].column.name) continue;
             if (!g.refusal.empty()) break;
             std::string why;
@@ -676,7 +671,7 @@ bool log_reader::finish_group(group& g, log_row& row) {
     resolve_mode(g.mode_text, row);
     if (row.what == log_row::kind::refused) return false;
     for (input i : log_inputs_) {
-        int k = cli::index_of(i);
+        int k = rule::index_of(i);
         if (g.got[k] == group::state::number) {
             row.value[k] = g.value[k];
             row.from_log[k] = true;

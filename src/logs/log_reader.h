@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/determination.h"
+#include "rule/determination.h"
 #include "logs/profile.h"
 #include "logs/records.h"
 
@@ -20,9 +20,9 @@ namespace logs {
 // What a run takes from elsewhere than the log: inputs given as options, and the options that override
 // the profile's modes for the run.
 struct run_inputs {
-    cli::method how = cli::method::meter;
-    bool given[cli::input_count] = {};
-    double value[cli::input_count] = {};
+    rule::method how = rule::method::meter;
+    bool given[rule::input_count] = {};
+    double value[rule::input_count] = {};
     bool nominal_given = false;
     double nominal_kw = 0;
     bool antenna_given = false;
@@ -41,12 +41,12 @@ struct log_row {
     std::int64_t utc = 0;
     int offset = 0;          // seconds east of UTC then
     int mode = 0;            // its index in the profile's modes
-    double value[cli::input_count] = {};  // the method's inputs, in kW, V, A, ohms
-    bool from_log[cli::input_count] = {};
+    double value[rule::input_count] = {};  // the method's inputs, in kW, V, A, ohms
+    bool from_log[rule::input_count] = {};
     int missing_input = -1;  // missing: the first input without a reading
     std::string_view bytes;  // wide layout: the row as it stood in the file
-    cli::determination d{};
-    cli::figures r{};
+    rule::determination d{};
+    rule::figures r{};
     std::string message;     // refused: "FILE:LINE: what is wrong", one line
 };
 
@@ -61,16 +61,16 @@ public:
     // Checks that every input of the method has a source. False with the message of the usage error.
     bool check(std::string& message) const;
 
-    // failed: a file cannot be read, or has no header naming the columns; `message` says why and
-    // failure_status() is the exit status (1 a read failure, 2 a log that does not fit its profile).
+    // failed: a file cannot be read, or has no header naming the columns; `message` says why.
     enum class got { row, end, failed };
     got next(log_row& row);
-    int failure_status() const { return failure_status_; }
+    enum class failure { none, read, unusable_log };
+    failure why_failed() const { return failure_; }
     // True when bytes already read wait to be taken: the next row may then come without waiting.
     bool pending() const;
     const station_profile& profile() const { return profile_; }
     // The inputs that come from the log, in the method's order.
-    const std::vector<cli::input>& log_inputs() const { return log_inputs_; }
+    const std::vector<rule::input>& log_inputs() const { return log_inputs_; }
 
 private:
     struct open_file;
@@ -91,23 +91,23 @@ private:
                     log_row& row);
     void determine(log_row& row);
     bool refuse(log_row& row, const std::string& what);
-    got fail(log_row& row, int status, const std::string& what);
+    got fail(log_row& row, failure why, const std::string& what);
 
     const station_profile& profile_;
     run_inputs inputs_;
     std::vector<std::string> files_;
     std::size_t next_file_ = 0;
     std::unique_ptr<open_file> file_;
-    source source_of_[cli::input_count] = {};
-    std::vector<cli::input> log_inputs_;
-    int failure_status_ = 0;
+    source source_of_[rule::input_count] = {};
+    std::vector<rule::input> log_inputs_;
+    failure failure_ = failure::none;
 
     // The columns of the file being read, as field indexes (-1: not in it).
     int time_at_[2] = {-1, -1};
     int mode_at_ = -1, status_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
-    int input_at_[cli::input_count];
-    double column_scale_[cli::input_count];  // from the header or the profile: into our units
-    std::string column_unit_[cli::input_count];
+    int input_at_[rule::input_count];
+    double column_scale_[rule::input_count];  // from the header or the profile: into our units
+    std::string column_unit_[rule::input_count];
     int header_fields_ = 0;  // 0: no header
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
 

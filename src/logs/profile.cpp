@@ -17,26 +17,15 @@ namespace logs {
 
 namespace {
 
-using cli::input;
-
-// The quantity of each input, for the units its column may name; F has none.
-struct input_unit {
-    input which;
-    rule::quantity of;
-};
-constexpr input_unit input_units[] = {
-    {input::power, rule::quantity::power},     {input::rf_current, rule::quantity::current},
-    {input::resistance, rule::quantity::resistance}, {input::voltage, rule::quantity::voltage},
-    {input::current, rule::quantity::current},
-};
+using rule::input;
 
 struct choice {
     const char* name;
     int value;
 };
-constexpr choice method_choices[] = {{"meter", static_cast<int>(cli::method::meter)},
-                                     {"rf", static_cast<int>(cli::method::rf)},
-                                     {"indirect", static_cast<int>(cli::method::indirect)}};
+constexpr choice method_choices[] = {{"meter", static_cast<int>(rule::method::meter)},
+                                     {"rf", static_cast<int>(rule::method::rf)},
+                                     {"indirect", static_cast<int>(rule::method::indirect)}};
 constexpr choice antenna_choices[] = {{"da", 1}, {"nda", 0}};
 constexpr choice layout_choices[] = {{"wide", static_cast<int>(layout::wide)},
                                      {"long", static_cast<int>(layout::long_rows)}};
@@ -204,8 +193,8 @@ bool reader::input_columns(const toml::node& v, const std::string& key, log_shap
     for (auto&& [k, spec] : *v.as_table()) {
         std::string input_key = key + "." + std::string(k.str());
         int which = -1;
-        for (int i = 0; i < cli::input_count; ++i)
-            if (k.str() == cli::info_of(static_cast<input>(i)).column) which = i;
+        for (int i = 0; i < rule::input_count; ++i)
+            if (k.str() == rule::info_of(static_cast<input>(i)).name) which = i;
         if (which < 0)
             return fail(k.source().begin.line, input_key,
                         "unknown input (power, rf_current, resistance, voltage, current, f)");
@@ -338,7 +327,7 @@ bool reader::station(const toml::table& top, station_profile& p) {
                     [&](const toml::node& n, const std::string& k) {
                         int m = 0;
                         if (!pick(n, k, method_choices, m)) return false;
-                        p.how = static_cast<cli::method>(m);
+                        p.how = static_cast<rule::method>(m);
                         p.has_method = true;
                         return true;
                     }},
@@ -400,13 +389,9 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
 
 }  // namespace
 
-bool quantity_of(cli::input i, rule::quantity& q) {
-    for (const input_unit& u : input_units)
-        if (u.which == i) {
-            q = u.of;
-            return true;
-        }
-    return false;
+bool quantity_of(rule::input i, rule::quantity& q) {
+    q = rule::info_of(i).measures;
+    return q != rule::quantity::ratio;
 }
 
 bool parse_profile(std::string_view text, const char* path, station_profile& profile, std::string& error) {

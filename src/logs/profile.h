@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/determination.h"
+#include "rule/determination.h"
 #include "logs/local_time.h"
 #include "rule/units.h"
 
@@ -53,7 +53,7 @@ struct log_shape {
     column_ref status;
     std::vector<std::string> status_on;  // the status values that mean the transmitter is on
     layout rows = layout::wide;
-    input_column columns[cli::input_count];  // wide: the input's column; long: its channel's name
+    input_column columns[rule::input_count];  // wide: the input's column; long: its channel's name
     column_ref channel, value, unit;          // long: the columns of the channel, its value, its unit
 };
 
@@ -63,13 +63,13 @@ struct station_profile {
     std::string time_zone_name;  // "" for UTC
     time_zone zone = time_zone::utc();
     bool has_method = false;
-    cli::method how = cli::method::meter;
+    rule::method how = rule::method::meter;
     std::vector<mode_profile> modes;  // one unnamed mode, or the [mode.*] tables in the file's order
     log_shape log;
 };
 
 // The quantity whose units an input's column may name; false for F, which has no unit.
-bool quantity_of(cli::input i, rule::quantity& q);
+bool quantity_of(rule::input i, rule::quantity& q);
 
 // Reads and checks the profile in `path`. False, with `error` as "PATH:LINE: KEY: what is wrong", when
 // it cannot be read or used.

@@ -121,7 +121,7 @@ TEST_P(search_cases_, find_and_place_the_page) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, search_cases_, ::testing::ValuesIn(search_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(search, after_the_search_the_status_row_is_drawn_again) {
     search_run v({alt_k("300")});
@@ -206,6 +206,6 @@ TEST_P(line_editor, fills_the_word_and_zeros_up_to_the_limit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, line_editor, ::testing::ValuesIn(input_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

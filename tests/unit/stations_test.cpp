@@ -103,7 +103,7 @@ TEST_P(real_station, every_figure_as_calculated_by_hand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(stations, real_station, ::testing::ValuesIn(stations),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A DC input power too wide for its cell is no result, and the bell says so: one bell more than the
 // same keys give with a current that fits.
@@ -121,8 +121,8 @@ TEST(real_station, an_input_power_too_wide_for_its_cell_rings_the_bell) {
 // A value past its limit is refused with the range message, so it never reaches the worksheet.
 TEST(real_station, values_just_past_the_limits_are_refused) {
     const std::pair<const char*, const double*> past[] = {
-        {"N50.001\r", &nom_power}, {"O60.001\r", &meas_power}, {"C1000.001\r", &current},
-        {"V25000.1\r", &voltage},
+        {"N50.001\r", &values.nom_power}, {"O60.001\r", &values.meas_power}, {"C1000.001\r", &values.current},
+        {"V25000.1\r", &values.voltage},
     };
     for (auto [keys, variable] : past) {
         session s;

@@ -125,7 +125,7 @@ TEST_P(viewer_paging, moves_the_top_line_without_a_beep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, viewer_paging, ::testing::ValuesIn(paging_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(viewer, end_puts_the_last_text_line_on_row_23) {
     viewer_run v({key::end});
