@@ -109,8 +109,9 @@ struct log_reader::group {
     }
 };
 
-log_reader::log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files)
-    : profile_(profile), inputs_(inputs), files_(std::move(files)), gathering_(std::make_unique<group>()),
+log_reader::log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
+                       int standard_input)
+    : profile_(profile), inputs_(inputs), files_(std::move(files)), standard_input_(standard_input), gathering_(std::make_unique<group>()),
       finished_(std::make_unique<group>()) {
     for (input i : rule::info_of(inputs_.how).inputs) {
         int k = rule::index_of(i);
@@ -168,7 +169,7 @@ bool log_reader::refuse(log_row& row, const std::string& what) {
 bool log_reader::open_next(log_row& row) {
     const std::string& path = files_[next_file_++];
     if (path == "-") {
-        file_ = std::make_unique<open_file>("standard input", 0, false);
+        file_ = std::make_unique<open_file>("standard input", standard_input_, false);
     } else {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {

@@ -52,8 +52,9 @@ struct log_row {
 
 class log_reader {
 public:
-    // `files` are paths, "-" being standard input.
-    log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files);
+    // `files` are paths, "-" being the file descriptor `standard_input`.
+    log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
+               int standard_input = 0);
     ~log_reader();
     log_reader(const log_reader&) = delete;
     log_reader& operator=(const log_reader&) = delete;
@@ -96,6 +97,7 @@ private:
     const station_profile& profile_;
     run_inputs inputs_;
     std::vector<std::string> files_;
+    int standard_input_;
     std::size_t next_file_ = 0;
     std::unique_ptr<open_file> file_;
     source source_of_[rule::input_count] = {};
