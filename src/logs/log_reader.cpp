@@ -360,15 +360,20 @@ void log_reader::read_time(log_row& row) {
     row.has_time = true;
     row.utc = utc;
     row.offset = t.has_offset ? t.offset_seconds : profile_.zone.offset_at(utc);
-    char iso[32];
-    format_iso8601(utc, row.offset, iso);
     if (has_last_ && utc < last_utc_) {
-        refuse(row, "time " + shown(row.time_text) + " (" + iso + ") goes back, after " + last_where_);
+        char iso[32], last_iso[32];
+        format_iso8601(utc, row.offset, iso);
+        format_iso8601(last_utc_, last_offset_, last_iso);
+        refuse(row, "time " + shown(row.time_text) + " (" + iso + ") goes back, after " + last_file_ + ":" +
+                        std::to_string(last_line_) + " " + shown(last_time_text_) + " (" + last_iso + ")");
         return;
     }
     has_last_ = true;
     last_utc_ = utc;
-    last_where_ = row.file + (":" + std::to_string(row.line)) + " " + std::string(row.time_text) + " (" + iso + ")";
+    last_offset_ = row.offset;
+    last_line_ = row.line;
+    if (last_file_ != row.file) last_file_ = row.file;
+    last_time_text_.assign(row.time_text);
 }
 
 bool log_reader::is_on(std::string_view text) const {
@@ -404,31 +409,35 @@ static reading read_input(input i, std::string_view field, std::string_view unit
     std::string_view own_unit;
     double number = 0;
     value_kind kind = read_value(field, decimal, number, own_unit);
-    std::string named = std::string(column_name) + " " + shown(trimmed(field));
+    std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
+    // "PA Volts 15.00 kA": the column, the field, and the unit column's unit when it gave the unit.
+    auto named = [&] {
+        std::string text = std::string(column_name) + " " + shown(trimmed(field));
+        if (own_unit.empty() && !unit.empty()) text += " " + shown(unit);
+        return text;
+    };
     if (kind == value_kind::gap) return reading::gap;
     if (kind == value_kind::not_a_number) {
-        why = named + ": not a number";
+        why = named() + ": not a number";
         return reading::refused;
     }
-    std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
-    if (!unit_field.empty() && own_unit.empty()) named += " " + shown(unit);
     double scale = column_scale;
     if (!unit.empty()) {
         rule::quantity q{};
         if (!quantity_of(i, q)) {
-            why = named + ": F has no unit";
+            why = named() + ": F has no unit";
             return reading::refused;
         }
         scale = rule::unit_scale(q, unit);
         if (scale == 0) {
-            why = named + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
+            why = named() + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
             return reading::refused;
         }
     }
     value = number * scale;
     const rule::input_info& info = rule::info_of(i);
     if (!info.range.holds(value)) {
-        why = named + ": outside " + range_text(info.range, info.unit);
+        why = named() + ": outside " + range_text(info.range, info.unit);
         return reading::refused;
     }
     return reading::number;

@@ -114,9 +114,12 @@ private:
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
 
     std::string time_text_;
-    std::int64_t last_utc_;
+    // The row the next must not come before.
     bool has_last_ = false;
-    std::string last_where_;  // "FILE:LINE TIME" of the row the next must not come before
+    std::int64_t last_utc_ = 0;
+    int last_offset_ = 0;
+    long long last_line_ = 0;
+    std::string last_file_, last_time_text_;
 
     std::unique_ptr<group> gathering_, finished_;  // the long layout: the time stamp being gathered
 };
