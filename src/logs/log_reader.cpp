@@ -644,16 +644,16 @@ log_reader::got log_reader::long_record(log_row& row) {
             if (channel != log.columns[k].column.name) continue;
             if (!g.refusal.empty()) break;
             std::string why;
-            std::string where = file_->name + ":" + std::to_string(r.line()) + ": ";
+            auto where = [&] { return file_->name + ":" + std::to_string(r.line()) + ": "; };
             if (g.got[k] != group::state::none) {
-                g.refusal = where + "channel " + shown(channel) + " twice at " + shown(g.time_text);
+                g.refusal = where() + "channel " + shown(channel) + " twice at " + shown(g.time_text);
                 break;
             }
             switch (read_input(i, r.field(value_at_), unit_at_ >= 0 ? r.field(unit_at_) : std::string_view(),
                                column_scale_[k], log.decimal, channel, g.value[k], why)) {
             case reading::number: g.got[k] = group::state::number; break;
             case reading::gap: g.got[k] = group::state::gap; break;
-            case reading::refused: g.refusal = where + why; break;
+            case reading::refused: g.refusal = where() + why; break;
             }
         }
         if (ends_one) {
