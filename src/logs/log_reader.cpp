@@ -187,14 +187,23 @@ bool log_reader::open_next(log_row& row) {
 namespace {
 
 // A header field names a column by its whole text, or by its name before a unit in brackets.
+// A header field names a column by its name before a unit in brackets, or by its whole text. Brackets
+// that hold a unit of any quantity are a unit even when the profile names the whole text, so that
+// "Fwd Pwr [W]" is read in watts however the profile names it; other brackets are part of the name.
+bool any_unit(std::string_view unit) {
+    for (rule::quantity q : {rule::quantity::power, rule::quantity::voltage, rule::quantity::current,
+                             rule::quantity::resistance})
+        if (rule::unit_scale(q, unit) != 0) return true;
+    return false;
+}
+
 bool names(std::string_view field, const std::string& name, std::string_view& unit) {
     std::string_view whole = trimmed(field), bare;
     split_unit(field, bare, unit);
-    if (whole == name) {
-        unit = {};
-        return true;
-    }
-    return bare == name;
+    if (bare == name) return true;
+    if (whole != name) return false;
+    if (!any_unit(unit)) unit = {};
+    return true;
 }
 
 }  // namespace

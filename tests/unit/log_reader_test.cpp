@@ -119,6 +119,13 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
                         "[log.columns]\nvoltage = { name = \"V\", unit = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n");
     std::string path = file("log.csv", "Time,V (kV),I,P\n");
     EXPECT_EQ(read(p, {path}).failure_message, path + ":1: column \"V (kV)\": the header says kV, station.toml says V");
+    // A unit in brackets is the column's unit even when the profile names the whole header text.
+    auto whole = profile_of(meter_station + "[log]\ntime = \"Time\"\n" +
+                            "[log.columns]\nvoltage = { name = \"V (Chan 1)\" }\ncurrent = { name = \"I\" }\n"
+                            "power = { name = \"Fwd Pwr [W]\" }\n");
+    outcome in_watts = read(whole, {file("log.csv", "Time,V (Chan 1),I,Fwd Pwr [W]\n2025-01-19 09:30,5000,2,9500\n")});
+    ASSERT_EQ(in_watts.rows.size(), 1u) << in_watts.failure_message;
+    EXPECT_NEAR(in_watts.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
     outcome none = read(p, {dir.path + "/none.csv"});
     EXPECT_EQ(none.failure, log_reader::failure::read);
     EXPECT_EQ(none.failure_message, dir.path + "/none.csv: No such file or directory");
