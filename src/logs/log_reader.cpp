@@ -545,7 +545,41 @@ std::string unreadable(const record_reader& r, int header_fields, int needed_fie
 
 }  // namespace
 
+// Files named in any order are read in the order of their first time stamp: day10.csv after day9.csv
+// whatever a shell's glob made of them. A file that cannot be read goes first, so that the run stops on
+// it at once; one without a time stamp last. Standard input cannot be read twice: with it, the order
+// given holds.
+void log_reader::order_files() {
+    ordered_ = true;
+    if (files_.size() < 2 || profile_.log.time_columns == 0) return;
+    for (const std::string& f : files_)
+        if (f == "-") return;
+    struct first_time {
+        std::int64_t utc;
+        std::string file;
+    };
+    std::vector<first_time> order;
+    for (const std::string& f : files_) {
+        log_reader one(profile_, inputs_, {f});
+        log_row row;
+        first_time t{INT64_MAX, f};
+        for (;;) {
+            got g = one.next(row);
+            if (g == got::failed) t.utc = INT64_MIN;
+            if (g != got::row) break;
+            if (row.has_time) {
+                t.utc = row.utc;
+                break;
+            }
+        }
+        order.push_back(std::move(t));
+    }
+    std::stable_sort(order.begin(), order.end(), [](const first_time& a, const first_time& b) { return a.utc < b.utc; });
+    for (std::size_t k = 0; k < order.size(); ++k) files_[k] = std::move(order[k].file);
+}
+
 log_reader::got log_reader::next(log_row& row) {
+    if (!ordered_) order_files();
     for (;;) {
         if (!file_) {
             if (next_file_ == files_.size()) return got::end;

@@ -52,7 +52,8 @@ struct log_row {
 
 class log_reader {
 public:
-    // `files` are paths, "-" being the file descriptor `standard_input`.
+    // `files` are paths, "-" being the file descriptor `standard_input`. They are read in the order of
+    // their first time stamps (in the order given when one is standard input).
     log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
                int standard_input = 0);
     ~log_reader();
@@ -78,6 +79,7 @@ private:
     struct group;
     enum class source { option, mode, log };
 
+    void order_files();
     bool open_next(log_row& row);
     bool find_header(log_row& row);
     bool map_header(long long line, std::string& why);
@@ -99,6 +101,7 @@ private:
     std::vector<std::string> files_;
     int standard_input_;
     std::size_t next_file_ = 0;
+    bool ordered_ = false;
     std::unique_ptr<open_file> file_;
     source source_of_[rule::input_count] = {};
     std::vector<rule::input> log_inputs_;

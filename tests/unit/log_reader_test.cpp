@@ -274,12 +274,19 @@ TEST_F(LogReader, TheLongLayoutGathersATimeStamp) {
     EXPECT_EQ(o.rows[3].line, 10);
 }
 
-TEST_F(LogReader, SeveralFilesEachWithItsHeader) {
+// Several files, each with its own header and shape, in the order of their first time stamps; where
+// two overlap, the step back names the row of each.
+TEST_F(LogReader, SeveralFilesInTimeOrder) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    std::string a = file("a.csv", "Time,V,I,P\n2025-01-19 09:30,5000,2,9.5\n");
-    std::string b = file("b.csv", "Report\nTime;V;I;P\n2025-01-19 09:31;5000;2;9\n");
-    outcome o = read(p, {a, b});
-    ASSERT_EQ(o.rows.size(), 2u);
-    EXPECT_EQ(o.rows[1].line, 3);
-    EXPECT_NEAR(o.rows[1].percent, 9 / 10.53 * 100, 1e-9);
+    std::string day10 = file("day10.csv", "Time,V,I,P\n2025-01-19 09:40,5000,2,9.5\n2025-01-19 09:50,5000,2,9.5\n");
+    std::string day9 = file("day9.csv", "Report\nTime;V;I;P\n2025-01-19 09:30;5000;2;9\n");
+    std::string late = file("late.csv", "Time,V,I,P\n2025-01-19 09:45,5000,2,9.5\n");
+    outcome o = read(p, {day10, late, day9});
+    ASSERT_EQ(o.rows.size(), 4u);
+    EXPECT_EQ(o.rows[0].line, 3);  // day9.csv, after its report line
+    EXPECT_NEAR(o.rows[0].percent, 9 / 10.53 * 100, 1e-9);
+    EXPECT_EQ(o.rows[1].iso, "2025-01-19T09:40:00-06:00");
+    EXPECT_EQ(o.rows[2].iso, "2025-01-19T09:50:00-06:00");
+    EXPECT_EQ(o.rows[3].message, late + ":2: time 2025-01-19 09:45 (2025-01-19T09:45:00-06:00) goes back, after " +
+                                     day10 + ":3 2025-01-19 09:50 (2025-01-19T09:50:00-06:00)");
 }
