@@ -392,7 +392,7 @@ bool log_reader::is_on(std::string_view text) const {
     return false;
 }
 
-void log_reader::resolve_mode(std::string_view text, log_row& row) {
+void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) {
     row.mode = 0;
     if (mode_at_ < 0) return;
     std::string_view name = trimmed(text);
@@ -405,7 +405,8 @@ void log_reader::resolve_mode(std::string_view text, log_row& row) {
         known += known.empty() ? "" : ", ";
         known += profile_.modes[m].name;
     }
-    refuse(row, "mode " + shown(name) + ": none of " + known);
+    // Off the air the pattern column may say anything (often nothing); on the air it must name a mode.
+    if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known);
 }
 
 // One input's reading, in our units: gap is set for a missing reading; false with `why` when refused.
@@ -615,10 +616,11 @@ log_reader::got log_reader::wide_row(log_row& row) {
         read_time(row);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         if (status_at_ >= 0 && !is_on(r.field(status_at_))) {
+            resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, false);
             row.what = log_row::kind::off;
             return log_reader::got::row;
         }
-        resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row);
+        resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, true);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
@@ -718,10 +720,11 @@ bool log_reader::finish_group(group& g, log_row& row) {
     read_time(row);
     if (row.what == log_row::kind::refused) return false;
     if (status_at_ >= 0 && !is_on(g.status_text)) {
+        resolve_mode(g.mode_text, row, false);
         row.what = log_row::kind::off;
         return true;
     }
-    resolve_mode(g.mode_text, row);
+    resolve_mode(g.mode_text, row, true);
     if (row.what == log_row::kind::refused) return false;
     for (input i : log_inputs_) {
         int k = rule::index_of(i);

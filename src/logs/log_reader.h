@@ -88,7 +88,7 @@ private:
     got long_record(log_row& row);
     bool finish_group(group& g, log_row& row);
     void read_time(log_row& row);
-    void resolve_mode(std::string_view text, log_row& row);
+    void resolve_mode(std::string_view text, log_row& row, bool on_air);
     bool is_on(std::string_view text) const;
     void take_input(int input, std::string_view field, std::string_view unit, std::string_view column_name,
                     log_row& row);

@@ -200,18 +200,21 @@ TEST_F(LogReader, StatusAndModeColumns) {
     std::string path = file("log.csv", "Time,TX,Pattern,V,I,P\n"
                                        "2025-01-19 05:00,1,NIGHT,5000,3,10.53\n"
                                        "2025-01-19 06:00,off,Night,0,0,0\n"
+                                       "2025-01-19 06:30,off,,0,0,0\n"
                                        "2025-01-19 07:00,ON,day,20000,3.5,50\n"
                                        "2025-01-19 08:00,ON,DA-2,20000,3.5,50\n");
     outcome o = read(p, {path});
-    ASSERT_EQ(o.rows.size(), 4u);
+    ASSERT_EQ(o.rows.size(), 5u);
     EXPECT_EQ(o.rows[0].mode, "night");
     EXPECT_NEAR(o.rows[0].percent, 100, 1e-9);
     EXPECT_EQ(o.rows[1].what, kind::off);
     EXPECT_EQ(o.rows[1].iso, "2025-01-19T06:00:00-06:00");
-    EXPECT_EQ(o.rows[2].mode, "day");
-    EXPECT_NEAR(o.rows[2].percent, 100, 1e-9);  // 50 kW against the day's 50, not the night's 10.53
-    EXPECT_EQ(o.rows[3].what, kind::refused);
-    EXPECT_EQ(o.rows[3].message, path + ":5: mode DA-2: none of day, night");
+    EXPECT_EQ(o.rows[1].mode, "night");
+    EXPECT_EQ(o.rows[2].what, kind::off);  // off the air, a pattern naming no mode is no fault
+    EXPECT_EQ(o.rows[3].mode, "day");
+    EXPECT_NEAR(o.rows[3].percent, 100, 1e-9);  // 50 kW against the day's 50, not the night's 10.53
+    EXPECT_EQ(o.rows[4].what, kind::refused);
+    EXPECT_EQ(o.rows[4].message, path + ":6: mode DA-2: none of day, night");
 }
 
 TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
