@@ -126,6 +126,10 @@ log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
             source_of_[k] = source::log;
             log_inputs_.push_back(i);
         }
+        // A log that names an input as the command does (voltage, current, power) needs no column for it
+        // in the profile; a log without a header does.
+        column_of_[k] = profile_.log.columns[k].column;
+        if (!column_of_[k].given() && !profile_.log.by_position) column_of_[k].name = rule::info_of(i).name;
     }
 }
 
@@ -133,7 +137,7 @@ log_reader::~log_reader() = default;
 
 bool log_reader::check(std::string& message) const {
     for (input i : log_inputs_) {
-        if (profile_.log.columns[rule::index_of(i)].column.given()) continue;
+        if (column_of_[rule::index_of(i)].given()) continue;
         const rule::input_info& info = rule::info_of(i);
         std::string option = std::string("--") + info.name;
         std::replace(option.begin(), option.end(), '_', '-');
@@ -227,7 +231,8 @@ bool log_reader::map_header(long long line, std::string& why) {
         columns.push_back({&log.value, &value_at_, -1});
         if (log.unit.given()) columns.push_back({&log.unit, &unit_at_, -1});
     } else {
-        for (input i : log_inputs_) columns.push_back({&log.columns[rule::index_of(i)].column, &input_at_[rule::index_of(i)], rule::index_of(i)});
+        for (input i : log_inputs_)
+            columns.push_back({&column_of_[rule::index_of(i)], &input_at_[rule::index_of(i)], rule::index_of(i)});
     }
     for (wanted& w : columns) *w.at = -1;
     std::string_view header_unit[rule::input_count];
@@ -338,7 +343,7 @@ bool log_reader::positions(std::string&) {
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         const input_column& c = log.columns[k];
-        if (log.rows == layout::wide) place(c.column, input_at_[k]);
+        if (log.rows == layout::wide) place(column_of_[k], input_at_[k]);
         rule::quantity q{};
         column_scale_[k] = !c.unit.empty() && quantity_of(i, q) ? rule::unit_scale(q, c.unit) : 1;
     }
@@ -626,8 +631,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
             int k = rule::index_of(i);
             std::string why;
             switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k], profile_.log.decimal,
-                               profile_.log.columns[k].column.name.empty() ? rule::info_of(i).name
-                                                                           : profile_.log.columns[k].column.name,
+                               column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
                                row.value[k], why)) {
             case reading::number: row.from_log[k] = true; break;
             case reading::gap:
@@ -686,7 +690,7 @@ log_reader::got log_reader::long_record(log_row& row) {
         std::string_view channel = trimmed(r.field(channel_at_));
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
-            if (channel != log.columns[k].column.name) continue;
+            if (channel != column_of_[k].name) continue;
             if (!g.refusal.empty()) break;
             std::string why;
             auto where = [&] { return file_->name + ":" + std::to_string(r.line()) + ": "; };

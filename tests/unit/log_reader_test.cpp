@@ -232,12 +232,22 @@ TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
     ASSERT_EQ(o.rows.size(), 1u);
     EXPECT_NEAR(o.rows[0].percent, 100, 1e-9);
 
-    logs::run_inputs without_current;
-    without_current.how = rule::method::meter;
-    log_reader reader(p, without_current, {});
+    // A log without a header must place every input the options do not give.
+    auto by_position = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\npower = { position = 2 }\n");
+    logs::run_inputs only_method;
+    only_method.how = rule::method::meter;
+    log_reader reader(by_position, only_method, {});
     std::string message;
     EXPECT_FALSE(reader.check(message));
     EXPECT_EQ(message, "--method meter needs --voltage or [log.columns] voltage in station.toml (1 to 25000 V)");
+}
+
+// A log that names its columns as the command does needs none of them in the profile.
+TEST_F(LogReader, TheCommandsOwnColumnNamesWithoutLogColumns) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"time\"\n");
+    outcome o = read(p, {file("log.csv", "time,voltage,current,power\n2024-03-01 06:00,5000,2,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
 }
 
 TEST_F(LogReader, ALogWithoutAHeaderByPositions) {
