@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "cli/determination.h"
+#include "cli/log_command.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/readings.h"
@@ -20,7 +21,9 @@ const char* const determine_usage =
     "usage: telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda INPUTS\n"
     "                          [TEXTS] [--format text|json] [--record FILE [--force]]\n"
     "       telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda [INPUTS]\n"
-    "                          --readings FILE.csv|-\n";
+    "                          --readings FILE.csv|-\n"
+    "       telvanix determine --station-file STATION.toml [OPTIONS] --readings LOG...\n"
+    "                          [--format csv|json]\n";
 
 const char* const determine_examples =
     "  telvanix determine --method meter --nominal 50 --antenna da \\\n"
@@ -96,6 +99,20 @@ constexpr const char* help_texts =
     "                      CSV: each row as it was read, then the figures. A refused row is\n"
     "                      reported as row N, N being the line it starts on (the header is 1).\n";
 
+constexpr const char* help_station_file =
+    "  --station-file FILE a station profile (TOML): the station's modes (nominal power, antenna,\n"
+    "                      F, resistance), its method and time zone, and how its log is read:\n"
+    "                      delimiter, decimal mark, header, time columns, each input's column and\n"
+    "                      unit, status and mode columns, wide or long layout. The options given\n"
+    "                      override it. --readings then names one or more of the station's own\n"
+    "                      logs (- for standard input), read in the order of their first time\n"
+    "                      stamps, each time stamp after the one before; the output is\n"
+    "                      CSV (file, line, time, time_iso, mode, the inputs in kW, V, A, ohms,\n"
+    "                      gap, the figures) or, with --format json, one JSON object a line, and\n"
+    "                      a line of counts goes to standard error at the end. A gap (an empty,\n"
+    "                      NULL, N/A, --.--- or alarm-marked reading) is written without figures\n"
+    "                      and a row with the transmitter off is counted; neither is an error.\n";
+
 void print_help_body(std::FILE* out) {
     std::string lowest = limit_text(rule::lowest_percent), highest = limit_text(rule::highest_percent);
     std::fprintf(out,
@@ -113,9 +130,10 @@ void print_help_body(std::FILE* out) {
     std::fputs(help_texts, out);
     std::fprintf(out,
                  "                      A row is at most %d bytes without its line end; a header names\n"
-                 "                      at most %d columns.\n"
-                 "\n",
+                 "                      at most %d columns.\n",
                  max_row_bytes, max_columns);
+    std::fputs(help_station_file, out);
+    std::fputs("\n", out);
     std::fprintf(out,
                  "Numbers are read as the worksheet reads them (\"5,5\" and \"1 000\" are refused). A unit\n"
                  "after a number is the value's own or a scale of it, converted: %s; %s;\n"
@@ -257,6 +275,10 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     case parsed::refused: return exit_status::refused;
     case parsed::ok: break;
     }
+    if (req.station_file) return determine_log(req, in, out, err);
+    if (req.more_readings_count)
+        return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
+                      req.readings, req.more_readings[0]);
     settled s;
     if (int status = settle(req, s, err)) return status;
     return req.readings ? determine_rows(req, s, in, out, err) : determine_once(req, s, out, err);
