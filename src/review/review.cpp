@@ -102,6 +102,7 @@ void reviewer::take_reading(const sample& s, int mode) {
             current_.before = last_reading_;
         }
         current_.last = now;
+        current_.last_mode = mode;
         current_.worst_percent = which == side::below ? std::min(current_.worst_percent, s.percent)
                                                       : std::max(current_.worst_percent, s.percent);
         if (mode != current_.mode) current_.crosses_mode = true;

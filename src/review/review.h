@@ -48,7 +48,8 @@ struct excursion {
     ending how = ending::back_within;
     side which = side::below;
     double worst_percent = 0;
-    int mode = 0;             // index into report::modes, at its start
+    int mode = 0;             // index into report::modes, at its first reading
+    int last_mode = 0;        // and at its last
     bool crosses_mode = false;
     reading_at before, after;  // the readings just before its first and at its end
     double minutes() const { return static_cast<double>(end.utc - start.utc) / 60; }

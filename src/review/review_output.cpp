@@ -167,8 +167,12 @@ void write_text(std::FILE* out, const report& r) {
         std::fprintf(out, " min, %s, worst ", name_of(e.which));
         put_percent(out, e.worst_percent);
         std::string_view mode = shown_mode(r, e.mode);
-        std::fprintf(out, " %%, mode %.*s%s, %s", static_cast<int>(mode.size()), mode.data(),
-                     e.crosses_mode ? " and another" : "", name_of(e.how));
+        std::fprintf(out, " %%, mode %.*s", static_cast<int>(mode.size()), mode.data());
+        if (e.crosses_mode) {
+            std::string_view last_mode = shown_mode(r, e.last_mode);
+            std::fprintf(out, " to %.*s", static_cast<int>(last_mode.size()), last_mode.data());
+        }
+        std::fprintf(out, ", %s", name_of(e.how));
         put_text_reading(out, "before", e.before);
         put_text_reading(out, "after", e.after);
         std::fputc('\n', out);
@@ -221,6 +225,8 @@ void write_json(std::FILE* out, const report& r) {
         put_percent(out, e.worst_percent);
         std::fputs(", \"mode\": ", out);
         put_json_string(out, r.modes[static_cast<std::size_t>(e.mode)]);
+        std::fputs(", \"mode_at_end\": ", out);
+        put_json_string(out, r.modes[static_cast<std::size_t>(e.last_mode)]);
         std::fprintf(out, ", \"crosses_mode\": %s, \"ended\": \"%s\", \"last_outside\": \"",
                      e.crosses_mode ? "true" : "false", name_of(e.how));
         put_time(out, e.last);
@@ -264,7 +270,7 @@ void write_json(std::FILE* out, const report& r) {
 
 // ==== CSV ================================================================================================
 void write_csv(std::FILE* out, const report& r) {
-    std::fputs("start,end,minutes,side,worst_percent,mode,crosses_mode,ended,last_outside,"
+    std::fputs("start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,"
                "before_time,before_percent,after_time,after_percent\n",
                out);
     for (const excursion& e : r.excursions) {
@@ -277,7 +283,9 @@ void write_csv(std::FILE* out, const report& r) {
         put_percent(out, e.worst_percent);
         std::fputc(',', out);
         put_csv_field(out, r.modes[static_cast<std::size_t>(e.mode)]);
-        std::fprintf(out, ",%s,%s,", e.crosses_mode ? "yes" : "no", name_of(e.how));
+        std::fputc(',', out);
+        put_csv_field(out, r.modes[static_cast<std::size_t>(e.last_mode)]);
+        std::fprintf(out, ",%s,", name_of(e.how));
         put_time(out, e.last);
         std::fputc(',', out);
         put_csv_reading(out, e.before);

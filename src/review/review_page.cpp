@@ -139,7 +139,10 @@ void put_excursions(std::FILE* out, const report& r) {
         put_percent_cell(out, e.worst_percent);
         std::fputs("<td>", out);
         put_escaped(out, shown_mode(r, e.mode));
-        if (e.crosses_mode) std::fputs(" and another", out);
+        if (e.crosses_mode) {
+            std::fputs(" to ", out);
+            put_escaped(out, shown_mode(r, e.last_mode));
+        }
         std::fprintf(out, "</td><td>%s</td>", name_of(e.how));
         put_reading_cell(out, e.before);
         put_reading_cell(out, e.after);
