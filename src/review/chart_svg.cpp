@@ -14,11 +14,15 @@ namespace {
 
 // ==== the layout, in the SVG's own units (a pixel each on the screen) =====================================
 constexpr double svg_width = 1000, svg_height = 336;
-constexpr double plot_x = 56, plot_y = 44, plot_width = 920, plot_height = 240;
+constexpr double plot_x = 56, plot_y = 44, plot_width = 900, plot_height = 240;
 constexpr double mode_strip_y = plot_y + plot_height + 4, mode_strip_height = 8;
 constexpr double time_label_y = mode_strip_y + mode_strip_height + 14;
 constexpr double narrowest_band = 3;  // an excursion of one reading still shows
-constexpr int time_ticks = 8;
+constexpr int most_time_ticks = 10;
+// The steps between times on the axis, the first that gives no more ticks than the most is taken.
+constexpr std::int64_t hour = 3600, day = 24 * hour;
+constexpr std::int64_t time_steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, day, 2 * day,
+                                       7 * day, 14 * day, 30 * day, 61 * day, 91 * day, 365 * day};
 constexpr std::size_t most_excursion_labels = 40;  // beyond it the table tells the times
 
 constexpr const char* mode_colours[] = {"#c6dbef", "#fdd0a2", "#c7e9c0", "#dadaeb", "#fcbba1", "#d9d9d9"};
@@ -65,7 +69,7 @@ double tick_step(const scale& s) {
 }
 
 // ==== the parts ==========================================================================================
-void put_axes(std::FILE* out, const report& r, const scale& s) {
+void put_percent_axis(std::FILE* out, const scale& s) {
     std::fprintf(out, "<rect id=\"plot\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"%s\"/>\n",
                  plot_x, plot_y, plot_width, plot_height, chart_colour::plot);
     double step = tick_step(s);
@@ -76,17 +80,28 @@ void put_axes(std::FILE* out, const report& r, const scale& s) {
                      "<text class=\"tick\" x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\">%.0f %%</text>\n",
                      plot_x, y, plot_x + plot_width, y, plot_x - 6, y + 4, p);
     }
-    for (int i = 0; i <= time_ticks; ++i) {
-        double utc = s.t0 + (s.t1 - s.t0) * i / time_ticks;
+}
+
+// Ticks on whole steps of the station's clock: midnights for a week, hours for a day.
+void put_time_axis(std::FILE* out, const report& r, const scale& s) {
+    std::int64_t step = time_steps[std::size(time_steps) - 1];
+    for (std::int64_t candidate : time_steps)
+        if ((r.last.utc - r.first.utc) / candidate <= most_time_ticks) {
+            step = candidate;
+            break;
+        }
+    std::int64_t first_local = r.first.utc + r.first.offset;
+    std::int64_t first_tick = (first_local + step - 1) / step * step - r.first.offset;
+    for (std::int64_t tick = first_tick; tick <= r.last.utc; tick += step) {
+        auto utc = static_cast<double>(tick);
         char when[time_chars];
-        int n = format_local({static_cast<std::int64_t>(utc), offset_at(r, utc)}, when);
+        int n = format_local({tick, offset_at(r, utc)}, when);
         double x = s.x(utc);
-        const char* anchor = i == 0 ? "start" : i == time_ticks ? "end" : "middle";
         std::fprintf(out,
                      "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"#555555\"/>"
-                     "<text class=\"tick\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"%s\">%.10s"
+                     "<text class=\"tick\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%.10s"
                      "<tspan x=\"%.1f\" dy=\"12\">%.*s</tspan></text>\n",
-                     x, plot_y + plot_height, x, plot_y + plot_height + 3, x, time_label_y, anchor, when, x,
+                     x, plot_y + plot_height, x, plot_y + plot_height + 3, x, time_label_y, when, x,
                      n > 11 ? n - 11 : 0, when + 11);
     }
 }
@@ -237,7 +252,8 @@ void write_chart_svg(std::FILE* out, const report& r) {
                  "<svg class=\"chart\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
                  "aria-label=\"percent of authorized power over time\">\n",
                  svg_width, svg_height, svg_width, svg_height);
-    put_axes(out, r, s);
+    put_percent_axis(out, s);
+    put_time_axis(out, r, s);
     put_gaps(out, r, s);
     put_excursions(out, r, s);
     put_bounds(out, s);
