@@ -4,30 +4,15 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "worksheets/field_entry.h"
+#include "rule/number_text.h"
 
 namespace cli {
 
 namespace {
 
-// clang-format off
-constexpr input_info input_infos[input_count] = {
-    {"--power",      "power",      rule::operating_power_kw, "kW"},
-    {"--rf-current", "rf_current", rule::rf_current_a,       "A"},
-    {"--resistance", "resistance", rule::rf_resistance_ohm,  "ohms"},
-    {"--voltage",    "voltage",    rule::dc_voltage_v,       "V"},
-    {"--current",    "current",    rule::dc_current_a,       "A"},
-    {"--f",          "f",          rule::entered_f_factor,   ""},
+constexpr const char* option_names[input_count] = {
+    "--power", "--rf-current", "--resistance", "--voltage", "--current", "--f",
 };
-// clang-format on
-
-constexpr input meter_inputs[] = {input::power, input::voltage, input::current};
-constexpr input rf_inputs[] = {input::rf_current, input::resistance, input::voltage, input::current};
-constexpr input indirect_inputs[] = {input::voltage, input::current, input::f};
-
-constexpr input dc_input_sources[] = {input::voltage, input::current};
-constexpr input rf_power_sources[] = {input::rf_current, input::resistance};
-constexpr input indirect_power_sources[] = {input::voltage, input::current, input::f};
 
 // clang-format off
 constexpr figure_info figure_infos[] = {
@@ -41,14 +26,6 @@ constexpr figure_info figure_infos[] = {
 };
 // clang-format on
 
-// What the worksheet of each method computes, then the verdict on it.
-constexpr figure meter_figures[] = {figure::dc_input_power, figure::f, figure::f_above, figure::authorized_power,
-                                    figure::percent, figure::within};
-constexpr figure rf_figures[] = {figure::operating_power, figure::dc_input_power, figure::f, figure::f_above,
-                                 figure::authorized_power, figure::percent, figure::within};
-constexpr figure indirect_figures[] = {figure::dc_input_power, figure::operating_power, figure::authorized_power,
-                                       figure::percent, figure::within};
-
 int fixed(double value, int decimals, char (&text)[figure_chars]) {
     auto [end, ec] = std::to_chars(text, text + figure_chars, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) throw std::length_error("a figure too long for its text");
@@ -59,52 +36,6 @@ int word(const char* w, char (&text)[figure_chars]) {
     int n = 0;
     for (; w[n]; ++n) text[n] = w[n];
     return n;
-}
-
-// The operating power against the power the antenna must run at, and the verdict.
-void judge(figures& r, const determination& d) {
-    r.authorized_kw = rule::authorized_power(d.nominal_kw, rule::da_factor(d.directional, d.nominal_kw));
-    r.percent = rule::percent_of(r.operating_kw, r.authorized_kw);
-    r.within = rule::within_tolerance(r.percent);
-}
-
-bool refuse(figures& r, no_result missing, double kw) {
-    r.missing = missing;
-    r.refused_kw = kw;
-    return false;
-}
-
-// The worksheets' calculations, in the same order: a figure that its cell cannot hold ends it.
-bool compute(figures& r, const determination& d) {
-    auto value = [&](input i) { return d.value[index_of(i)]; };
-    if (d.how == method::rf) {
-        r.operating_kw = rule::rf_power(value(input::rf_current), value(input::resistance));
-        if (!rule::operating_power_kw.holds(r.operating_kw)) return refuse(r, no_result::operating_power, r.operating_kw);
-    }
-    r.dc_input_kw = rule::dc_input_power(value(input::voltage), value(input::current));
-    if (!rule::dc_input_power_kw.holds(r.dc_input_kw)) return refuse(r, no_result::dc_input_power, r.dc_input_kw);
-    switch (d.how) {
-    case method::meter:
-        r.operating_kw = value(input::power);
-        [[fallthrough]];
-    case method::rf:
-        r.f = rule::direct_f(r.operating_kw, r.dc_input_kw);
-        r.f_above = r.f > rule::highest_plain_f;
-        return true;
-    case method::indirect:
-        r.f = value(input::f);
-        r.operating_kw = rule::indirect_power(r.f, r.dc_input_kw);
-        if (!rule::operating_power_kw.holds(r.operating_kw)) return refuse(r, no_result::operating_power, r.operating_kw);
-        return true;
-    }
-    return true;
-}
-
-// The inputs a figure without result was computed from.
-std::span<const input> sources_of(method how, no_result missing) {
-    if (missing == no_result::dc_input_power) return dc_input_sources;
-    if (how == method::rf) return rf_power_sources;
-    return indirect_power_sources;
 }
 
 }  // namespace
@@ -119,45 +50,16 @@ int refuse(std::FILE* err, const char* format, ...) {
     return exit_status::refused;
 }
 
-const input_info& info_of(input i) { return input_infos[index_of(i)]; }
-
-std::span<const input> inputs_of(method how) {
-    switch (how) {
-    case method::meter: return meter_inputs;
-    case method::rf: return rf_inputs;
-    case method::indirect: return indirect_inputs;
-    }
-    throw std::logic_error("a method without inputs");
+input_info about(input i) {
+    const rule::input_info& info = rule::info_of(i);
+    return {option_names[index_of(i)], info.name, info.range, info.unit};
 }
 
-bool takes(method how, input i) {
-    for (input taken : inputs_of(how))
-        if (taken == i) return true;
-    return false;
-}
-
-const char* name_of(method how) {
-    switch (how) {
-    case method::meter: return "meter";
-    case method::rf: return "rf";
-    case method::indirect: return "indirect";
-    }
-    throw std::logic_error("a method without a name");
-}
-
-int worksheet_of(method how) { return static_cast<int>(how) + 1; }
-
-figures determine(const determination& d) {
-    figures r;
-    if (compute(r, d)) judge(r, d);
-    return r;
-}
-
-void print_no_result(std::FILE* err, const char* where, method how, const figures& r,
+void print_no_result(std::FILE* err, const char* where, const figures& r,
                      const char* const (&name)[input_count], const char* const (&text)[input_count]) {
     std::fprintf(err, "telvanix: %s%s", where, *where ? ": " : "");
     const char* between = "";
-    for (input i : sources_of(how, r.missing)) {
+    for (input i : r.refused_from) {
         std::fprintf(err, "%s%s %s", between, name[index_of(i)], text[index_of(i)]);
         between = " x ";
     }
@@ -170,15 +72,6 @@ void print_no_result(std::FILE* err, const char* where, method how, const figure
 }
 
 const figure_info& info_of(figure which) { return figure_infos[static_cast<int>(which)]; }
-
-std::span<const figure> figures_of(method how) {
-    switch (how) {
-    case method::meter: return meter_figures;
-    case method::rf: return rf_figures;
-    case method::indirect: return indirect_figures;
-    }
-    throw std::logic_error("a method without figures");
-}
 
 int format_figure(figure which, const figures& r, char (&text)[figure_chars]) {
     switch (which) {

@@ -1,12 +1,11 @@
-// One determination without the screen: the method, the numbers it takes, and the figures the rule gives
-// for them. The options of `telvanix determine` and the rows of a readings file both end here, and every
-// formula, limit and verdict comes from the rule.
+// The determination as the command tells it: the names of its inputs as options and columns, its figures
+// as text, JSON and CSV, and the one-line messages of a refusal. The determination itself is the rule's.
 #pragma once
 
 #include <cstdio>
 #include <span>
 
-#include "rule/rule.h"
+#include "rule/determination.h"
 
 namespace cli {
 
@@ -18,60 +17,36 @@ constexpr int within = 0, io_failure = 1, refused = 2, outside = 3;
 // of most such lines.
 int refuse(std::FILE* err, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-enum class method { meter, rf, indirect };
+using rule::determination;
+using rule::figure;
+using rule::figures;
+using rule::index_of;
+using rule::input;
+using rule::input_count;
+using rule::method;
+using rule::no_result;
 
-// The numbers of a determination besides the nominal power. Each is named as an option (--rf-current)
-// and as a column of a readings file (rf_current).
-enum class input { power, rf_current, resistance, voltage, current, f, count };
-constexpr int input_count = static_cast<int>(input::count);
-constexpr int index_of(input i) { return static_cast<int>(i); }
-
+// An input as the command names it: --rf-current as an option, rf_current as a column of a readings file;
+// its limits and unit are the rule's.
 struct input_info {
     const char* option;
     const char* column;
-    rule::limits range;  // the limits of its worksheet field
-    const char* unit;    // as its range is told, "" for none
+    rule::limits range;
+    const char* unit;
 };
-const input_info& info_of(input i);
-// The inputs of a method, in the order a missing one is reported.
-std::span<const input> inputs_of(method how);
-bool takes(method how, input i);
-const char* name_of(method how);  // "meter", "rf", "indirect"
-int worksheet_of(method how);     // the worksheet of the screen that makes the same determination
-
-struct determination {
-    method how;
-    double nominal_kw;
-    bool directional;
-    double value[input_count];  // only the method's inputs are read
-};
-
-// A figure computed on the way that its worksheet cell cannot hold: then there is no result at all.
-enum class no_result { none, dc_input_power, operating_power };
-
-struct figures {
-    double dc_input_kw = 0;
-    double operating_kw = 0;  // entered (meter) or computed (rf, indirect)
-    double f = 0;             // computed (meter, rf) or entered (indirect)
-    double authorized_kw = 0;
-    double percent = 0;       // the operating power as a percentage of the authorized power
-    bool f_above = false;     // F above 0.99: the worksheet's warning mark
-    bool within = false;      // within 90 to 105 % of the authorized power
-    no_result missing = no_result::none;
-    double refused_kw = 0;    // the figure that has no result
-};
-
-figures determine(const determination& d);
+input_info about(input i);
+inline std::span<const input> inputs_of(method how) { return rule::info_of(how).inputs; }
+inline std::span<const figure> figures_of(method how) { return rule::info_of(how).figures; }
+inline const char* name_of(method how) { return rule::info_of(how).name; }
+using rule::takes;
 
 // The one line a figure without result gives: "telvanix: WHERE: --voltage 25000 x --current 1000: DC
 // input power 25000.000 kW outside 0 to 9999.999 kW", each input by the name and the text it came as.
-void print_no_result(std::FILE* err, const char* where, method how, const figures& r,
+void print_no_result(std::FILE* err, const char* where, const figures& r,
                      const char* const (&name)[input_count], const char* const (&text)[input_count]);
 
 // ==== what is printed ===================================================================================
 // One list of figures per method, the same for the text, the JSON object and the readings file.
-enum class figure { operating_power, dc_input_power, f, f_above, authorized_power, percent, within };
-
 struct figure_info {
     const char* key;    // JSON member and CSV column
     const char* label;  // the text line
@@ -79,7 +54,6 @@ struct figure_info {
     bool yes_no;        // a verdict: yes/no in text and CSV, true/false in JSON
 };
 const figure_info& info_of(figure which);
-std::span<const figure> figures_of(method how);
 
 constexpr int figure_chars = 32;  // room for any figure as text
 // kW and F with three decimals, as the worksheet shows them; the percentage with one; "yes" or "no".

@@ -214,7 +214,7 @@ int read_header(csv_reader& reader, run_state& s, row_writer& out) {
         char name[number_room];
         if (!reader.value(j, name, sizeof name)) continue;  // too long to be an input's name
         for (int i = 0; i < input_count; ++i) {
-            const input_info& info = info_of(static_cast<input>(i));
+            input_info info = about(static_cast<input>(i));
             if (std::strcmp(name, info.column) != 0) continue;
             if (!takes(s.c.how, static_cast<input>(i)))
                 return refuse(s.err, "row 1: column %s: not an input of --method %s", name, m);
@@ -224,7 +224,7 @@ int read_header(csv_reader& reader, run_state& s, row_writer& out) {
         }
     }
     for (input i : inputs_of(s.c.how)) {
-        const input_info& info = info_of(i);
+        input_info info = about(i);
         if (s.c.text[index_of(i)] || s.column_of[index_of(i)] >= 0) continue;
         char what[64];
         std::snprintf(what, sizeof what, "%s or a column %s", info.option, info.column);
@@ -254,7 +254,7 @@ bool determine_row(const csv_reader& reader, run_state& s, row_writer& out, figu
     char numbers[input_count][number_room];
     for (input i : inputs_of(s.c.how)) {
         int k = index_of(i);
-        const input_info& info = info_of(i);
+        input_info info = about(i);
         if (s.c.text[k]) {
             names[k] = info.option;
             texts[k] = s.c.text[k];
@@ -276,7 +276,7 @@ bool determine_row(const csv_reader& reader, run_state& s, row_writer& out, figu
     }
     r = determine(d);
     if (r.missing != no_result::none) {
-        print_no_result(s.err, row_name(reader).text, s.c.how, r, names, texts);
+        print_no_result(s.err, row_name(reader).text, r, names, texts);
         return false;
     }
     out.bytes(reader.bytes(), reader.size());

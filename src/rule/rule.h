@@ -4,18 +4,41 @@
 // worksheets and the command line both use it, so the two can never disagree.
 #pragma once
 
+#include <limits>
+
 namespace rule {
+
+// ==== bounds =============================================================================================
+// Every bound (a limit, the F mark, the tolerance) is decided here, on the value a person typed rather
+// than on the last bit of the arithmetic that followed it: 18000 V x 555.5555 A is 9999.999 kW even
+// though the product of the two doubles lands a bit above. The slack is a few units in the last place,
+// what the few steps of a determination can lose, and far below any difference written in decimals
+// (89.999999999 % is still below 90).
+constexpr double bound_slack = 16 * std::numeric_limits<double>::epsilon();
+
+constexpr double magnitude(double x) { return x < 0 ? -x : x; }
+
+// -1 below the bound, 0 at it, +1 above it.
+constexpr int compare_to_bound(double value, double bound) {
+    double larger = magnitude(value) > magnitude(bound) ? magnitude(value) : magnitude(bound);
+    double slack = bound_slack * larger;
+    if (value > bound + slack) return 1;
+    if (value < bound - slack) return -1;
+    return 0;
+}
+constexpr bool above(double value, double bound) { return compare_to_bound(value, bound) > 0; }
+constexpr bool below(double value, double bound) { return compare_to_bound(value, bound) < 0; }
 
 // ==== limits =============================================================================================
 // Every value is accepted from lo to hi, both inclusive.
 struct limits {
     double lo, hi;
-    constexpr bool holds(double value) const { return lo <= value && value <= hi; }
+    constexpr bool holds(double value) const { return !below(value, lo) && !above(value, hi); }
 };
 
 constexpr limits nominal_power_kw{0.01, 50};
 // An operating power above 50 kW is real: a 50 kW directional station must run at 52.650 kW, and the
-// most any station may run is 105 % of that (55.3 kW). 60 leaves room above it and still catches a
+// most any station may run is 105 % of that (55.28 kW). 60 leaves room above it and still catches a
 // value typed in watts.
 constexpr limits operating_power_kw{0.01, 60};
 constexpr limits dc_voltage_v{1, 25000};
@@ -41,6 +64,7 @@ constexpr double indirect_power(double f, double input_kw) { return f * input_kw
 
 // An F above it draws the warning mark: a final stage cannot deliver more than it takes in.
 constexpr double highest_plain_f = 0.99;
+constexpr bool f_above_plain(double f) { return above(f, highest_plain_f); }
 
 // ==== the directional antenna ============================================================================
 // How far the power of a directional antenna must exceed the nominal power. A factor is only ever one
@@ -52,7 +76,7 @@ constexpr double da_threshold_kw = 5;
 
 constexpr double da_factor(bool directional, double nominal_kw) {
     if (!directional) return nda_factor;
-    return nominal_kw <= da_threshold_kw ? da_factor_up_to_5kw : da_factor_above_5kw;
+    return above(nominal_kw, da_threshold_kw) ? da_factor_above_5kw : da_factor_up_to_5kw;
 }
 // The antenna input power the station is authorized to run at.
 constexpr double authorized_power(double nominal_kw, double factor) { return nominal_kw * factor; }
@@ -64,10 +88,7 @@ constexpr double lowest_percent = 90, highest_percent = 105;
 constexpr double percent_of(double operating_kw, double authorized_kw) {
     return operating_kw / authorized_kw * 100;
 }
-// A power typed exactly at a bound counts as within it, whatever the last bit of the division says.
-constexpr bool within_tolerance(double percent) {
-    constexpr double slack = 1e-9;
-    return lowest_percent - slack <= percent && percent <= highest_percent + slack;
-}
+constexpr limits tolerance_percent{lowest_percent, highest_percent};
+constexpr bool within_tolerance(double percent) { return tolerance_percent.holds(percent); }
 
 }  // namespace rule

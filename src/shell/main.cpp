@@ -4,7 +4,7 @@
 
 #include "cli/determine.h"
 #include "platform/tty_terminal.h"
-#include "shell/identity.h"
+#include "toolkit/identity.h"
 #include "shell/menu.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/menu.h"
 
-#include "shell/identity.h"
+#include "toolkit/identity.h"
 #include "toolkit/console.h"
 #include "toolkit/prompt.h"
 #include "toolkit/screen_store.h"

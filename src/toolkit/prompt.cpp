@@ -49,7 +49,7 @@ int read_line(char* buf, int limit) {
             }
         } else if (k == 0) {
             con::getch();  // an extended key has no effect below the limit
-        } else if (k >= 32 && k <= 127) {
+        } else if (is_text_char(k)) {
             con::printf("%c", k);
             buf[n++] = static_cast<char>(k);
         }
@@ -57,11 +57,12 @@ int read_line(char* buf, int limit) {
     }
 }
 
-void get_kybrd(char* buf, int limit) {
-    int n = read_line(buf, limit);
-    for (int i = n; i < limit; ++i) buf[i] = ' ';
-    buf[limit] = '\0';
+void blank_fill(char* buf, int used, int width) {
+    for (int i = used; i < width; ++i) buf[i] = ' ';
+    buf[width] = '\0';
 }
+
+void get_kybrd(char* buf, int limit) { blank_fill(buf, read_line(buf, limit), limit); }
 
 bool ask_yes(const char* question) {
     clr_cmd_line();

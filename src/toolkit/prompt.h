@@ -6,6 +6,11 @@ constexpr int cmd_row = 25;
 // Asked on leaving a worksheet and at the menu's R: yes goes back to a freshly painted menu.
 constexpr const char* restart_question = "DO YOU REALLY WANT TO RESTART?  <Y>es or <N>o? < >\b\b";
 
+// The characters a typed text may hold, at the prompt and from the command line alike.
+constexpr bool is_text_char(int c) { return c >= 32 && c <= 127; }
+// A text as its entry leaves it: the used characters of buf, then blanks up to width, and a terminator.
+void blank_fill(char* buf, int used, int width);
+
 void beep();
 // The text in reverse video at the cursor, then the normal attribute again. The text is shown as it
 // stands: it is never taken as a format.

@@ -43,9 +43,9 @@ void upper_case(char* s) {
 // Line i as the search compares it: at most 80 of its characters, and its number when the word
 // reads as that number.
 void line_for_search(int i, int line_no, char (&line)[100]) {
-    long from = line_ptr[i];
+    long from = lines.line_ptr[i];
     int n = 0;
-    for (; n < con::screen_cols && from + n < no_bytes && buf_ptr[from + n] != 0; ++n) line[n] = buf_ptr[from + n];
+    for (; n < con::screen_cols && from + n < lines.no_bytes && lines.buf_ptr[from + n] != 0; ++n) line[n] = lines.buf_ptr[from + n];
     line[n] = 0;
     if (i == line_no) std::snprintf(line + n, sizeof line - n, line_no_format, i);
 }
@@ -53,7 +53,7 @@ void line_for_search(int i, int line_no, char (&line)[100]) {
 // The first line from i on that holds the word (upper case), or -1. The search never wraps.
 int find_from(int i, const char* search_str, int line_no) {
     char line[100];
-    for (; i <= end; ++i) {
+    for (; i <= lines.end; ++i) {
         line_for_search(i, line_no, line);
         upper_case(line);
         if (std::strstr(line, search_str) != nullptr) return i;
@@ -64,8 +64,8 @@ int find_from(int i, const char* search_str, int line_no) {
 // Brings line m onto the page, on row 2 unless the page would run past the last line; returns the
 // screen row that shows it.
 int place_page(int m) {
-    line_count = (m + page_lines <= end) ? m : last_top_line();
-    return m - line_count + first_text_row;
+    lines.line_count = (m + page_lines <= lines.end) ? m : last_top_line();
+    return m - lines.line_count + first_text_row;
 }
 
 void flash_row(int row) {
@@ -98,7 +98,7 @@ void key_word() {
         const int prompt_col = con::wherex() + 3;
         const int line_no = static_cast<std::int16_t>(std::strtol(search_str, nullptr, 10));
         upper_case(search_str);
-        for (int m = find_from(line_count, search_str, line_no); m >= 0;
+        for (int m = find_from(lines.line_count, search_str, line_no); m >= 0;
              m = find_from(m + 1, search_str, line_no)) {
             const int key_row = place_page(m);
             display_scrn();

@@ -24,7 +24,7 @@ static_assert(sizeof status_template - 1 == con::screen_cols, "the status row is
 constexpr int prompt_cursor_col = 79;  // between "<" and ">"
 
 void write_counter() {
-    std::snprintf(lc_scrn, sizeof lc_scrn, counter_format, line_count, end);
+    std::snprintf(lc_scrn, sizeof lc_scrn, counter_format, lines.line_count, lines.end);
     for (int i = 0; lc_scrn[i] != 0; ++i) cell_at(1 + i, status_row).ch = static_cast<unsigned char>(lc_scrn[i]);
 }
 
@@ -33,8 +33,8 @@ void write_counter() {
 // copied in one plain pass.
 void paint_line(int row, int line) {
     scrn_char* cell = &cell_at(1, row);
-    const char* txt = buf_ptr + line_ptr[line];
-    const long room = std::clamp<long>(no_bytes - line_ptr[line], 0, con::screen_cols);
+    const char* txt = lines.buf_ptr + lines.line_ptr[line];
+    const long room = std::clamp<long>(lines.no_bytes - lines.line_ptr[line], 0, con::screen_cols);
     const void* stop = std::memchr(txt, 0, room);
     const int length = stop ? static_cast<int>(static_cast<const char*>(stop) - txt) : static_cast<int>(room);
     int col = 0;
@@ -58,20 +58,20 @@ void blank_row(int row) {
 }
 
 // ==== the paging keys ===================================================================================
-void go_home() { line_count = 0; }
+void go_home() { lines.line_count = 0; }
 void go_up() {
-    if (line_count > 0) --line_count;
+    if (lines.line_count > 0) --lines.line_count;
 }
-void page_up() { line_count = std::max(line_count - page_lines, 0); }
-void go_end() { line_count = last_top_line(); }
+void page_up() { lines.line_count = std::max(lines.line_count - page_lines, 0); }
+void go_end() { lines.line_count = last_top_line(); }
 void go_down() {
-    if (line_count + page_lines <= end) ++line_count;
+    if (lines.line_count + page_lines <= lines.end) ++lines.line_count;
 }
 void page_down() {
-    if (line_count + 2 * page_lines <= end)
-        line_count += page_lines;
+    if (lines.line_count + 2 * page_lines <= lines.end)
+        lines.line_count += page_lines;
     else
-        line_count = last_top_line();
+        lines.line_count = last_top_line();
 }
 
 struct viewer_key {
@@ -88,7 +88,7 @@ constexpr viewer_key viewer_keys[] = {
 
 scrn_char& cell_at(int col, int row) { return (*screen_ptr)[row - 1][col - 1]; }
 
-int last_top_line() { return std::max(end - (page_lines - 1), 0); }
+int last_top_line() { return std::max(lines.end - (page_lines - 1), 0); }
 
 screen_type* screen_addr() {
     con::REGS regs{};
@@ -130,10 +130,10 @@ void command_line() {
 }
 
 void display_scrn() {
-    int txt_lc = line_count;
+    int txt_lc = lines.line_count;
     int row = first_text_row;
     // The last line of the built-in text is its end marker, which reads as empty; rows past it are blank.
-    for (; row <= last_text_row && txt_lc <= end; ++row, ++txt_lc) paint_line(row, txt_lc);
+    for (; row <= last_text_row && txt_lc <= lines.end; ++row, ++txt_lc) paint_line(row, txt_lc);
     for (; row <= last_text_row; ++row) blank_row(row);
     write_counter();
 }

@@ -1,6 +1,6 @@
 #include "worksheets/calculations.h"
 
-#include "rule/rule.h"
+#include "rule/determination.h"
 #include "toolkit/console.h"
 #include "toolkit/highlight.h"
 #include "toolkit/prompt.h"
@@ -14,7 +14,18 @@ constexpr int operating_power_row = 8, input_power_row = 14, f_factor_row = 16;
 constexpr int mark_col = 30, mark_width = 4;
 constexpr int notice_first_row = 19, notice_last_row = 22;
 
-bool antenna_selected() { return ant == 'N' || ant == 'D'; }
+bool antenna_selected(const worksheet_values& v) { return v.ant == 'N' || v.ant == 'D'; }
+
+// The determination the worksheet's values give; with `how` the direct worksheets take their operating
+// power as entered (worksheet 2 has it from the RF entry), the indirect one computes it.
+rule::figures determine(rule::method how, const worksheet_values& v) {
+    rule::determination d{how, v.nom_power, v.ant == 'D', {}};
+    d.value[rule::index_of(rule::input::power)] = v.meas_power;
+    d.value[rule::index_of(rule::input::voltage)] = v.voltage;
+    d.value[rule::index_of(rule::input::current)] = v.current;
+    d.value[rule::index_of(rule::input::f)] = v.f_factor;
+    return rule::determine(d);
+}
 
 void print_result(int row, double value) {
     con::gotoxy(result_col, row);
@@ -35,11 +46,11 @@ void clear_notice() {
 }
 
 // Four question marks blinking one blank after the F cell when F is above 0.99; blanks otherwise.
-void f_warning_mark() {
+void f_warning_mark(bool above) {
     un_blink(mark_col, f_factor_row, mark_width);
     con::gotoxy(mark_col, f_factor_row);
     con::printf("    ");
-    if (f_factor > rule::highest_plain_f) {
+    if (above) {
         do_blink(mark_col, f_factor_row, mark_width);
         con::gotoxy(mark_col, f_factor_row);
         con::printf("????");
@@ -48,39 +59,36 @@ void f_warning_mark() {
 
 // An F too wide for its cell runs on into the blank after it (the mark then covers its tail), so that
 // blank is cleared first: a narrower F must leave no digit of a wider one behind.
-void print_f_factor() {
+void print_f_factor(double f, bool above) {
     blank_result(f_factor_row);
-    print_result(f_factor_row, f_factor);
-    f_warning_mark();
+    print_result(f_factor_row, f);
+    f_warning_mark(above);
 }
 
-// Ep x Ip, or false when it would not fit its cell: then it is no result, and the bell says so.
-bool compute_input_power() {
-    double power = rule::dc_input_power(voltage, current);
-    if (!rule::dc_input_power_kw.holds(power)) {
-        beep();
-        return false;
-    }
-    input_power = power;
-    return true;
+// A DC input power its cell cannot hold is no result, and the bell says so.
+bool has_input_power(const rule::figures& r) {
+    if (r.missing == rule::no_result::dc_input_power) beep();
+    return r.missing == rule::no_result::none || r.missing == rule::no_result::operating_power;
 }
 
 }  // namespace
 
-void da_factor() { da = rule::da_factor(ant == 'D', nom_power); }
+void da_factor(worksheet_values& v) { v.da = rule::da_factor(v.ant == 'D', v.nom_power); }
+void da_factor() { da_factor(values); }
 
-void da_notice() {
-    if (da == rule::nda_factor) {
+void da_notice(const worksheet_values& v) {
+    if (v.da == rule::nda_factor) {
         clear_notice();
         return;
     }
     // Each line is 80 characters and carries the cursor on to the next row.
     con::gotoxy(1, notice_first_row);
     con::printf("%s", da_notice_border);
-    con::printf("%s", da == rule::da_factor_up_to_5kw ? da_notice_8_percent : da_notice_5_3_percent);
-    con::printf(da_notice_power_format, rule::authorized_power(nom_power, da));
+    con::printf("%s", v.da == rule::da_factor_up_to_5kw ? da_notice_8_percent : da_notice_5_3_percent);
+    con::printf(da_notice_power_format, rule::authorized_power(v.nom_power, v.da));
     con::printf("%s", da_notice_border);
 }
+void da_notice() { da_notice(values); }
 
 void clr_direct() {
     blank_result(input_power_row);
@@ -90,18 +98,25 @@ void clr_direct() {
     clear_notice();
 }
 
-void calc_direct() {
-    if (!antenna_selected() || nom_power == missing || meas_power == missing || voltage == missing ||
-        current == missing || !compute_input_power()) {
+void calc_direct(worksheet_values& v) {
+    if (!antenna_selected(v) || v.nom_power == missing) {
         clr_direct();
         return;
     }
-    da_factor();
-    f_factor = rule::direct_f(meas_power, input_power);  // the entry limits keep the divisor above 0
-    print_result(input_power_row, input_power);
-    print_f_factor();
-    da_notice();
+    rule::figures r = determine(rule::method::meter, v);
+    if (r.missing != rule::no_result::none) {
+        has_input_power(r);
+        clr_direct();
+        return;
+    }
+    da_factor(v);
+    v.input_power = r.dc_input_kw;
+    v.f_factor = r.f;
+    print_result(input_power_row, v.input_power);
+    print_f_factor(v.f_factor, r.f_above);
+    da_notice(v);
 }
+void calc_direct() { calc_direct(values); }
 
 // The F cell on row 16 is an input here and stays as it is.
 void clr_indirect() {
@@ -110,22 +125,27 @@ void clr_indirect() {
     clear_notice();
 }
 
-void calc_indirect() {
-    if (!antenna_selected() || nom_power == missing || f_factor == missing || voltage == missing ||
-        current == missing || !compute_input_power()) {
+void calc_indirect(worksheet_values& v) {
+    if (!antenna_selected(v) || v.nom_power == missing) {
         clr_indirect();
         return;
     }
-    da_factor();
-    meas_power = rule::indirect_power(f_factor, input_power);
+    rule::figures r = determine(rule::method::indirect, v);
+    if (!has_input_power(r)) {
+        clr_indirect();
+        return;
+    }
+    da_factor(v);
+    v.input_power = r.dc_input_kw;
     // A power outside the accepted range is no result, as in rc_data: kept, it would spill over the
     // form here and grow without bound through the F of the direct worksheets.
-    if (!rule::operating_power_kw.holds(meas_power)) meas_power = missing;
-    print_result(input_power_row, input_power);
-    if (meas_power == missing)
+    v.meas_power = r.operating_kw;
+    print_result(input_power_row, v.input_power);
+    if (v.meas_power == missing)
         blank_result(operating_power_row);
     else
-        print_result(operating_power_row, meas_power);
-    f_warning_mark();
-    da_notice();
+        print_result(operating_power_row, v.meas_power);
+    f_warning_mark(rule::f_above_plain(v.f_factor));
+    da_notice(v);
 }
+void calc_indirect() { calc_indirect(values); }

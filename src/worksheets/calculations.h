@@ -1,12 +1,19 @@
 // The results of the direct and the indirect method, the F warning mark and the DA notice.
 #pragma once
 
-// The formulas, the DA factor and the limits are the rule's (rule/rule.h); these print its results.
+#include "worksheets/worksheet_state.h"
+
+// The determination is the rule's (rule/determination.h); these print its results. Each works on the
+// screen's values, or on the values given.
 void calc_direct();    // DC input power and direct F factor, or blanks while an input is missing
+void calc_direct(worksheet_values& v);
 void clr_direct();
 void da_factor();      // sets da from ant and nom_power
+void da_factor(worksheet_values& v);
 void da_notice();      // rows 19 to 22: the notice for a DA, cleared for an NDA
+void da_notice(const worksheet_values& v);
 void calc_indirect();  // DC input power and operating power F x Ep x Ip, or blanks
+void calc_indirect(worksheet_values& v);
 void clr_indirect();
 
 constexpr const char* da_notice_border =

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "rule/rule.h"
+#include "rule/determination.h"
 #include "toolkit/console.h"
 #include "toolkit/highlight.h"
 #include "toolkit/prompt.h"
@@ -20,31 +20,33 @@ enum class entry { text, number, antenna };
 struct field_editor {
     command op;
     char key;
-    const char* sheets;  // the worksheets (of "123") whose key calls it
+    const char* sheets;  // the worksheets (of "123") whose key calls it; for a text, the rule's table says
     int label_col, label_row;
     const char* prompt;
     entry kind;
     int value_col, value_row;
-    double* number;  // a number entry: the variable, its limits and its print format
+    double worksheet_values::*number;  // a number entry: the variable, its limits and its decimals in 8 cells
     rule::limits range;
-    const char* format;
-    char* text;  // a text entry: the variable and its width
-    int width;
+    int decimals;
+    rule::text text;  // a text entry
 };
+
+using V = worksheet_values;
+using T = rule::text;
 
 // clang-format off
 const field_editor editors[] = {
-    {s_name,         'S', "123", 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     {},                       nullptr, station,     station_width},
-    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &nom_power,  rule::nominal_power_kw,   "%8.3f", nullptr,     0},
-    {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, {},                     nullptr, nullptr,     0},
-    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &meas_power, rule::operating_power_kw, "%8.3f", nullptr,     0},
-    {dev_name,       'D', "1",   46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     {},                       nullptr, device,      name_width},
-    {rc_source,      'D', "2",   48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     {},                       nullptr, r_data,      name_width},
-    {f_data,         'D', "3",   48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     {},                       nullptr, factor_src,  name_width},
-    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &f_factor,   rule::entered_f_factor,   "%8.3f", nullptr,     0},
-    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &voltage,    rule::dc_voltage_v,       "%8.1f", nullptr,     0},
-    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &current,    rule::dc_current_a,       "%8.3f", nullptr,     0},
-    {xmtr,           'T', "123", 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     {},                       nullptr, transmitter, name_width},
+    {s_name,         'S', nullptr, 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     {},                       0,       T::station},
+    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &V::nom_power,  rule::nominal_power_kw,   3,       T::count},
+    {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, {},                     0,       T::count},
+    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &V::meas_power, rule::operating_power_kw, 3,       T::count},
+    {dev_name,       'D', nullptr, 46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     {},                       0,       T::device},
+    {rc_source,      'D', nullptr, 48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     {},                       0,       T::resistance_source},
+    {f_data,         'D', nullptr, 48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     {},                       0,       T::f_source},
+    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &V::f_factor,   rule::entered_f_factor,   3,       T::count},
+    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &V::voltage,    rule::dc_voltage_v,       1,       T::count},
+    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &V::current,    rule::dc_current_a,       3,       T::count},
+    {xmtr,           'T', nullptr, 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     {},                       0,       T::transmitter},
 };
 // clang-format on
 
@@ -55,6 +57,13 @@ const field_editor& editor_of(command op) {
 }
 
 bool uses(const field_editor& e, int sheet) {
+    if (e.kind == entry::text) {
+        for (int m = 0; m < rule::method_count; ++m) {
+            auto how = static_cast<rule::method>(m);
+            if (rule::info_of(how).worksheet == sheet) return rule::takes(how, e.text);
+        }
+        return false;
+    }
     for (const char* s = e.sheets; *s; ++s)
         if (*s - '0' == sheet) return true;
     return false;
@@ -62,28 +71,28 @@ bool uses(const field_editor& e, int sheet) {
 
 // The 8-cell value field and the form's blank after it are cleared first, so that nothing of a wider
 // value printed there before (an F computed far above 1) is left beside this one.
-void print_number(const field_editor& e) {
+void print_number(const field_editor& e, const worksheet_values& v) {
     con::gotoxy(e.value_col, e.value_row);
     con::printf("%9s", "");
-    if (*e.number == 0) return;
+    if (v.*e.number == 0) return;
     con::gotoxy(e.value_col, e.value_row);
-    con::printf(e.format, *e.number);
+    con::printf("%8.*f", e.decimals, v.*e.number);
 }
 
 void edit_number(const field_editor& e) {
-    *e.number = data_input(e.prompt, e.range.lo, e.range.hi);
-    if (*e.number == 0) beep();
-    print_number(e);
+    values.*e.number = data_input(e.prompt, e.range.lo, e.range.hi);
+    if (values.*e.number == 0) beep();
+    print_number(e, values);
 }
 
-void print_text(const field_editor& e) {
+void print_text(const field_editor& e, worksheet_values& v) {
     con::gotoxy(e.value_col, e.value_row);
-    con::printf("%s", e.text);  // always the full width: the old text leaves no trace
+    con::printf("%s", text_of(v, e.text));  // always the full width: the old text leaves no trace
 }
 
 void edit_text(const field_editor& e) {
-    text_input(e.prompt, e.text, e.width);
-    print_text(e);
+    text_input(e.prompt, text_of(values, e.text), text_width(e.text));
+    print_text(e, values);
 }
 
 // The antenna keys: what each puts into the DA and NDA boxes and into ant. Line feed (Ctrl+J, not
@@ -124,22 +133,22 @@ void print_boxes(const antenna_choice& c) {
 void edit_antenna(const field_editor& e) {
     const antenna_choice& c = ask_antenna(e.prompt);
     print_boxes(c);
-    ant = c.kind;
+    values.ant = c.kind;
 }
 
 // The boxes of the stored antenna kind; a kind never selected or cleared leaves them empty.
-void show_antenna() {
+void show_antenna(char ant) {
     for (const antenna_choice& c : antenna_choices)
         if (c.kind == ant) print_boxes(c);
 }
 
 // A stored value in its cell, as its editor prints it; a value never entered prints as the blank cell
 // the form drew.
-void show_value(const field_editor& e) {
+void show_value(const field_editor& e, worksheet_values& v) {
     switch (e.kind) {
-    case entry::number: print_number(e); break;
-    case entry::text: print_text(e); break;
-    case entry::antenna: show_antenna(); break;
+    case entry::number: print_number(e, v); break;
+    case entry::text: print_text(e, v); break;
+    case entry::antenna: show_antenna(v.ant); break;
     }
 }
 
@@ -175,7 +184,7 @@ command editor_for(int sheet, int key) {
     return nullptr;
 }
 
-void show_fields(int sheet) {
+void show_fields(int sheet, worksheet_values& v) {
     for (const field_editor& e : editors)
-        if (uses(e, sheet)) show_value(e);
+        if (uses(e, sheet)) show_value(e, v);
 }

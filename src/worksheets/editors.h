@@ -2,6 +2,8 @@
 // stores it in the worksheet state and prints it into the field's value cell.
 #pragma once
 
+#include "worksheets/worksheet_state.h"
+
 void s_name();          // station call letters
 void n_power();         // nominal power
 void antenna();         // DA, NDA or cleared
@@ -20,7 +22,7 @@ using command = void (*)();
 command editor_for(int sheet, int key);
 // Prints every stored value of worksheet `sheet`'s fields into its cell, as its editor would; a value
 // never entered leaves its cell blank.
-void show_fields(int sheet);
+void show_fields(int sheet, worksheet_values& v);
 
 constexpr const char* antenna_prompt = "SELECT <D>A or <N>DA ANTENNA:";
 constexpr int da_box_col = 56, nda_box_col = 64, antenna_row = 6;

@@ -1,6 +1,6 @@
 #include "worksheets/rf_entry.h"
 
-#include "rule/rule.h"
+#include "rule/determination.h"
 #include "toolkit/console.h"
 #include "toolkit/highlight.h"
 #include "toolkit/prompt.h"
@@ -19,44 +19,44 @@ struct rf_value {
     int word_col, word_width;
     const char* prompt;
     rule::limits range;
-    double* variable;
+    double worksheet_values::*variable;
     int value_col;
 };
 
-const rf_value rf_current_entry = {41, 7, "ENTER RF CURRENT <amps>:", rule::rf_current_a, &rf_current, 49};
+const rf_value rf_current_entry = {41, 7, "ENTER RF CURRENT <amps>:", rule::rf_current_a,
+                                   &worksheet_values::rf_current, 49};
 const rf_value rf_resistance_entry = {59, 10, "ENTER RESISTANCE <ohms>:", rule::rf_resistance_ohm,
-                                      &rf_resistance, 71};
+                                      &worksheet_values::rf_resistance, 71};
 
-void print_value(const rf_value& v) {
-    con::gotoxy(v.value_col, rf_row);
-    if (*v.variable == 0)
+void print_value(const rf_value& e, const worksheet_values& v) {
+    con::gotoxy(e.value_col, rf_row);
+    if (v.*e.variable == 0)
         con::printf("%7s", "");
     else
-        con::printf("%7.2f", *v.variable);
+        con::printf("%7.2f", v.*e.variable);
 }
 
-void enter(const rf_value& v) {
-    do_blink(v.word_col, rf_row, v.word_width);
-    *v.variable = data_input(v.prompt, v.range.lo, v.range.hi);  // an empty entry stores 0
-    if (*v.variable == 0) beep();
-    print_value(v);
-    un_blink(v.word_col, rf_row, v.word_width);
+void enter(const rf_value& e) {
+    do_blink(e.word_col, rf_row, e.word_width);
+    values.*e.variable = data_input(e.prompt, e.range.lo, e.range.hi);  // an empty entry stores 0
+    if (values.*e.variable == 0) beep();
+    print_value(e, values);
+    un_blink(e.word_col, rf_row, e.word_width);
 }
 
-void print_operating_power() {
+void print_operating_power(const worksheet_values& v) {
     con::gotoxy(power_col, rf_row);
-    if (meas_power == 0)
+    if (v.meas_power == 0)
         con::printf("%9s", "");  // the 8-cell value cell and the form's blank after it
     else
-        con::printf("%8.3f", meas_power);
+        con::printf("%8.3f", v.meas_power);
 }
 
 // Always from the stored current and resistance, also when nothing was entered in this call.
 void compute_operating_power() {
-    meas_power = rule::rf_power(rf_current, rf_resistance);
-    if (!rule::operating_power_kw.holds(meas_power)) meas_power = 0;
-    if (meas_power == 0) beep();
-    print_operating_power();
+    values.meas_power = rule::rf_operating_power(values.rf_current, values.rf_resistance);
+    if (values.meas_power == 0) beep();
+    print_operating_power(values);
 }
 
 enum class rf_action { current, resistance, end, other };
@@ -81,10 +81,10 @@ rf_action action_of(signed char key) {
 }  // namespace
 
 // A value never entered prints as the blank cell the form drew.
-void show_rf_values() {
-    print_value(rf_current_entry);
-    print_value(rf_resistance_entry);
-    print_operating_power();
+void show_rf_values(const worksheet_values& v) {
+    print_value(rf_current_entry, v);
+    print_value(rf_resistance_entry, v);
+    print_operating_power(v);
 }
 
 void rc_data() {

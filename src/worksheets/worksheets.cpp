@@ -62,10 +62,10 @@ struct worksheet {
     const char* row_16;
     std::span<const rev_cell> own_cells;
     const char* prompt;
-    void (*calculation)();
+    void (*calculation)(worksheet_values&);
     int extra_key;  // a command of this worksheet alone (upper case), or 0
     void (*extra_command)();
-    void (*show_extra_values)();  // the stored values of that command's cells, or nullptr
+    void (*show_extra_values)(const worksheet_values&);  // the stored values of that command's cells, or nullptr
 };
 
 const worksheet meter_sheet = {
@@ -119,7 +119,7 @@ void draw_cells(std::span<const rev_cell> cells) {
 
 // The form, then every stored value in its cell: whatever the calculation uses shows on the screen, and
 // so in a saved record. A value never entered leaves its cell blank.
-void draw(const worksheet& w) {
+void draw(const worksheet& w, worksheet_values& v) {
     clr_top();
     con::gotoxy(1, 4);
     con::printf("%s\n", w.title);  // the title fills row 4; the new-line leaves row 5 blank
@@ -128,8 +128,8 @@ void draw(const worksheet& w) {
         con::printf("%s", row);
     draw_cells(common_cells);
     draw_cells(w.own_cells);
-    show_fields(w.number);
-    if (w.show_extra_values) w.show_extra_values();
+    show_fields(w.number, v);
+    if (w.show_extra_values) w.show_extra_values(v);
 }
 
 // ==== the command loop ===================================================================================
@@ -173,11 +173,11 @@ bool act(const worksheet& w, signed char key) {
 }
 
 void run(const worksheet& w) {
-    draw(w);
+    draw(w, values);
     for (;;) {
         clr_cmd_line();
         clr_kybrd();
-        w.calculation();  // on every pass, so the results always match the stored values
+        w.calculation(values);  // on every pass, so the results always match the stored values
         clr_cmd_line();
         beep();
         rev_printf(w.prompt);
@@ -187,12 +187,12 @@ void run(const worksheet& w) {
 
 }  // namespace
 
-void draw_worksheet(int sheet) {
+void draw_worksheet(int sheet, worksheet_values& v) {
     const worksheet* sheets[] = {&meter_sheet, &rf_sheet, &indirect_sheet};
     if (sheet < 1 || sheet > 3) throw std::out_of_range("there are three worksheets");
     const worksheet& w = *sheets[sheet - 1];
-    draw(w);
-    w.calculation();
+    draw(w, v);
+    w.calculation(v);
 }
 
 void pwr_direct() { run(meter_sheet); }

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "session.h"
-#include "shell/identity.h"
+#include "toolkit/identity.h"
 #include "shell/menu.h"
 #include "viewer/info_text.h"
 #include "worksheets/worksheet_state.h"
@@ -75,14 +75,14 @@ struct number_rule {
 constexpr double least_input_power = 1 * 0.01 / 1000, most_input_power = 9999.999;
 constexpr double most_operating_power = 60;
 const number_rule number_rules[] = {
-    {"nom_power", &nom_power, 0.01, 50},
-    {"meas_power", &meas_power, 0.01, most_operating_power},
-    {"voltage", &voltage, 1, 25000},
-    {"current", &current, 0.01, 1000},
-    {"rf_current", &rf_current, 0.01, 100},
-    {"rf_resistance", &rf_resistance, 0.01, 1000},
-    {"input_power", &input_power, least_input_power, most_input_power},
-    {"f_factor", &f_factor, 0.01 / most_input_power, most_operating_power / least_input_power},
+    {"nom_power", &values.nom_power, 0.01, 50},
+    {"meas_power", &values.meas_power, 0.01, most_operating_power},
+    {"voltage", &values.voltage, 1, 25000},
+    {"current", &values.current, 0.01, 1000},
+    {"rf_current", &values.rf_current, 0.01, 100},
+    {"rf_resistance", &values.rf_resistance, 0.01, 1000},
+    {"input_power", &values.input_power, least_input_power, most_input_power},
+    {"f_factor", &values.f_factor, 0.01 / most_input_power, most_operating_power / least_input_power},
 };
 
 struct text_rule {
@@ -92,9 +92,9 @@ struct text_rule {
 };
 
 const text_rule text_rules[] = {
-    {"station", station, station_width},       {"device", device, name_width},
-    {"r_data", r_data, name_width},            {"factor_src", factor_src, name_width},
-    {"transmitter", transmitter, name_width},
+    {"station", values.station, station_width},       {"device", values.device, name_width},
+    {"r_data", values.r_data, name_width},            {"factor_src", values.factor_src, name_width},
+    {"transmitter", values.transmitter, name_width},
 };
 
 std::string broken_number() {
@@ -106,9 +106,9 @@ std::string broken_number() {
                       rule.lo, rule.hi);
         return text;
     }
-    if (da != 0 && da != 1.0 && da != 1.08 && da != 1.053) return "da is " + std::to_string(da);
-    if (ant != 'D' && ant != 'N' && ant != ' ' && ant != '\0')
-        return "ant is code " + std::to_string(static_cast<unsigned char>(ant));
+    if (values.da != 0 && values.da != 1.0 && values.da != 1.08 && values.da != 1.053) return "da is " + std::to_string(values.da);
+    if (values.ant != 'D' && values.ant != 'N' && values.ant != ' ' && values.ant != '\0')
+        return "ant is code " + std::to_string(static_cast<unsigned char>(values.ant));
     return "";
 }
 

@@ -14,23 +14,23 @@ std::string cells(int col, int row, int len) { return session::row(row).substr(c
 
 void set_direct(char antenna, double nominal, double measured, double volts, double amps) {
     reset_worksheet_state();
-    ant = antenna;
-    nom_power = nominal;
-    meas_power = measured;
-    voltage = volts;
-    current = amps;
+    values.ant = antenna;
+    values.nom_power = nominal;
+    values.meas_power = measured;
+    values.voltage = volts;
+    values.current = amps;
 }
 
 TEST(calculations, direct_gives_the_dc_input_power_and_f) {
     session s;
     set_direct('N', 10, 8, 5000, 2);
     calc_direct();
-    EXPECT_EQ(input_power, 10);
-    EXPECT_EQ(f_factor, 0.8);
+    EXPECT_EQ(values.input_power, 10);
+    EXPECT_EQ(values.f_factor, 0.8);
     EXPECT_EQ(cells(21, 14, 8), "  10.000");
     EXPECT_EQ(cells(21, 16, 13), "   0.800     ");
     EXPECT_EQ(s.attrs(30, 16, 4), "07 07 07 07");
-    EXPECT_EQ(da, 1.0);
+    EXPECT_EQ(values.da, 1.0);
     for (int r = 19; r <= 22; ++r) EXPECT_EQ(s.row_trimmed(r), "") << r;
 }
 
@@ -53,7 +53,7 @@ TEST(calculations, the_mark_goes_with_the_next_complete_result) {
     session s;
     set_direct('N', 10, 1.2, 1000, 1);
     calc_direct();
-    meas_power = 0.5;
+    values.meas_power = 0.5;
     calc_direct();
     EXPECT_EQ(cells(30, 16, 4), "    ");
     EXPECT_EQ(s.attrs(30, 16, 4), "07 07 07 07");
@@ -90,7 +90,7 @@ TEST(calculations, da_rule_and_notice) {
         con::gotoxy(1, 21);
         con::printf("left over");
         calc_direct();
-        EXPECT_EQ(da, c.factor) << c.nominal;
+        EXPECT_EQ(values.da, c.factor) << c.nominal;
         if (!c.percent_line) {
             for (int r = 19; r <= 22; ++r) EXPECT_EQ(s.row_trimmed(r), "") << r;
             continue;
@@ -110,12 +110,12 @@ TEST(calculations, a_missing_input_blanks_the_direct_results_and_keeps_the_value
         const char* name;
         void (*spoil)();
     } cases[] = {
-        {"antenna cleared", [] { ant = ' '; }},
-        {"never selected", [] { ant = '\0'; }},
-        {"nominal", [] { nom_power = 0; }},
-        {"measured", [] { meas_power = 0; }},
-        {"voltage", [] { voltage = 0; }},
-        {"current", [] { current = 0; }},
+        {"antenna cleared", [] { values.ant = ' '; }},
+        {"never selected", [] { values.ant = '\0'; }},
+        {"nominal", [] { values.nom_power = 0; }},
+        {"measured", [] { values.meas_power = 0; }},
+        {"voltage", [] { values.voltage = 0; }},
+        {"current", [] { values.current = 0; }},
     };
     for (const auto& c : cases) {
         session s;
@@ -126,47 +126,47 @@ TEST(calculations, a_missing_input_blanks_the_direct_results_and_keeps_the_value
         EXPECT_EQ(cells(21, 14, 9), std::string(9, ' ')) << c.name;
         EXPECT_EQ(cells(21, 16, 15), std::string(15, ' ')) << c.name;
         for (int r = 19; r <= 22; ++r) EXPECT_EQ(s.row_trimmed(r), "") << c.name << r;
-        EXPECT_EQ(f_factor, 1.2) << c.name;
-        EXPECT_EQ(input_power, 10) << c.name;
-        EXPECT_EQ(da, 1.053) << c.name;
+        EXPECT_EQ(values.f_factor, 1.2) << c.name;
+        EXPECT_EQ(values.input_power, 10) << c.name;
+        EXPECT_EQ(values.da, 1.053) << c.name;
     }
 }
 
 TEST(calculations, indirect_gives_the_operating_power_from_f) {
     session s;
     reset_worksheet_state();
-    ant = 'D';
-    nom_power = 5;
-    f_factor = 0.8;
-    voltage = 5000;
-    current = 2;
+    values.ant = 'D';
+    values.nom_power = 5;
+    values.f_factor = 0.8;
+    values.voltage = 5000;
+    values.current = 2;
     calc_indirect();
     EXPECT_EQ(cells(21, 14, 8), "  10.000");
     EXPECT_EQ(cells(21, 8, 8), "   8.000");
-    EXPECT_EQ(meas_power, 8);
+    EXPECT_EQ(values.meas_power, 8);
     EXPECT_EQ(s.row(20), da_notice_8_percent);
     EXPECT_EQ(cells(30, 16, 4), "    ");
 
-    f_factor = 0;
+    values.f_factor = 0;
     calc_indirect();
     EXPECT_EQ(cells(21, 8, 9), std::string(9, ' '));
     EXPECT_EQ(cells(21, 14, 9), std::string(9, ' '));
     EXPECT_EQ(s.row_trimmed(20), "");
-    EXPECT_EQ(meas_power, 8) << "the last operating power stays";
+    EXPECT_EQ(values.meas_power, 8) << "the last operating power stays";
 }
 
 TEST(calculations, clearing_the_indirect_results_leaves_the_f_row) {
     session s;
     reset_worksheet_state();
-    ant = 'N';
-    nom_power = 10;
-    f_factor = 1.2;  // found by a direct worksheet
-    voltage = 5000;
-    current = 2;
+    values.ant = 'N';
+    values.nom_power = 10;
+    values.f_factor = 1.2;  // found by a direct worksheet
+    values.voltage = 5000;
+    values.current = 2;
     calc_indirect();
     EXPECT_EQ(cells(21, 8, 8), "  12.000");
     EXPECT_EQ(cells(30, 16, 4), "????");
-    current = 0;
+    values.current = 0;
     calc_indirect();
     EXPECT_EQ(cells(30, 16, 4), "????") << "the mark stays until the next complete result";
     EXPECT_EQ(s.attrs(30, 16, 4), "87 87 87 87");

@@ -48,7 +48,7 @@ TEST_P(console_output, leaves_cursor_where_the_rules_put_it) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, console_output, ::testing::ValuesIn(output_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(console, plain_output_keeps_the_cell_attribute_attributed_writes_current) {
     session s;

@@ -233,7 +233,7 @@ TEST_P(station, every_figure_as_calculated_by_hand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, station, ::testing::ValuesIn(stations),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ==== refusals ===========================================================================================
 struct refusal_case {
@@ -315,7 +315,7 @@ TEST_P(refusal, one_line_and_nothing_written) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, refusal, ::testing::ValuesIn(refusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
     outcome o = run({"--method=meter", "--nominal=10kW", "--antenna=da", "--power", "9.5 kW", "--voltage=5000V",
@@ -391,7 +391,7 @@ TEST_P(record, equals_the_one_saved_at_the_screen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, record, ::testing::ValuesIn(records),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(determine, an_existing_record_is_replaced_only_with_force) {
     temp_dir dir;
@@ -521,7 +521,7 @@ TEST_P(readings_header, is_a_usage_error_before_any_row) {
 }
 
 INSTANTIATE_TEST_SUITE_P(readings, readings_header, ::testing::ValuesIn(headers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(readings, a_row_too_long_is_reported_and_the_next_is_read) {
     std::string log = "note,voltage,current,power\n\"" + std::string(70000, ',') + "\",5000,2,9.5\nok,5000,2,9.5\n";

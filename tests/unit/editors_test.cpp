@@ -24,13 +24,13 @@ struct number_case {
 };
 
 const number_case number_cases[] = {
-    {pwr_direct, "N0.01\r", 42, 6, "   0.010 ", &nom_power, 0.01},
-    {pwr_direct, "n50\r", 42, 6, "  50.000 ", &nom_power, 50},
-    {pwr_direct, "V25000\r", 21, 10, " 25000.0 ", &voltage, 25000},
-    {pwr_direct, "c10\r", 21, 12, "  10.000 ", &current, 10},
-    {pwr_direct, "O9.5\r", 21, 8, "   9.500 ", &meas_power, 9.5},
-    {pwr_indirect, "F0.99\r", 21, 16, "   0.990 ", &f_factor, 0.99},
-    {pwr_direct, "V1234.56\r", 21, 10, "  1234.6 ", &voltage, 1234.56},
+    {pwr_direct, "N0.01\r", 42, 6, "   0.010 ", &values.nom_power, 0.01},
+    {pwr_direct, "n50\r", 42, 6, "  50.000 ", &values.nom_power, 50},
+    {pwr_direct, "V25000\r", 21, 10, " 25000.0 ", &values.voltage, 25000},
+    {pwr_direct, "c10\r", 21, 12, "  10.000 ", &values.current, 10},
+    {pwr_direct, "O9.5\r", 21, 8, "   9.500 ", &values.meas_power, 9.5},
+    {pwr_indirect, "F0.99\r", 21, 16, "   0.990 ", &values.f_factor, 0.99},
+    {pwr_direct, "V1234.56\r", 21, 10, "  1234.6 ", &values.voltage, 1234.56},
 };
 
 TEST(editors, numbers_print_in_their_cells_by_their_formats) {
@@ -66,10 +66,10 @@ TEST(editors, an_empty_number_beeps_twice_and_blanks_its_cell) {
     s.term.key(enter);
     int bells_before_empty = 0;
     s.term.on_show = [&] {
-        if (s.row_trimmed(25) == "ENTER input voltage <volts>::" && voltage == 5000) bells_before_empty = s.term.bells;
+        if (s.row_trimmed(25) == "ENTER input voltage <volts>::" && values.voltage == 5000) bells_before_empty = s.term.bells;
     };
     s.run(pwr_direct);
-    EXPECT_EQ(voltage, 0);
+    EXPECT_EQ(values.voltage, 0);
     EXPECT_EQ(s.row(10).substr(20, 9), std::string(9, ' '));
     // data_input's beep, the editor's beep, then the prompt's as it returns
     EXPECT_EQ(s.term.bells - bells_before_empty, 3);
@@ -89,11 +89,11 @@ TEST(editors, a_full_station_fills_its_cell_and_a_13th_key_rings) {
     reset_worksheet_state();
     s.term.type("SWABCDEFGHIJKL\r");
     s.run(pwr_direct);
-    EXPECT_STREQ(station, "WABCDEFGHIJK");
+    EXPECT_STREQ(values.station, "WABCDEFGHIJK");
     EXPECT_EQ(s.row(6).substr(11, 13), "WABCDEFGHIJK ");
     EXPECT_EQ(s.attrs(12, 6, 13), attrs_of("70", 12) + " 07");
     EXPECT_EQ(s.term.bells, 3) << "the first prompt, the 13th key, the prompt again";
-    EXPECT_EQ(nom_power, 0) << "the full text disturbs no other value";
+    EXPECT_EQ(values.nom_power, 0) << "the full text disturbs no other value";
 }
 
 TEST(editors, a_shorter_text_leaves_no_trace_of_the_longer_one) {
@@ -101,7 +101,7 @@ TEST(editors, a_shorter_text_leaves_no_trace_of_the_longer_one) {
     reset_worksheet_state();
     s.term.type("SWABCDEF\rSKQX\r");
     s.run(pwr_direct);
-    EXPECT_STREQ(station, "KQX         ");
+    EXPECT_STREQ(values.station, "KQX         ");
     EXPECT_EQ(s.row(6).substr(11, 12), "KQX         ");
 }
 
@@ -114,9 +114,9 @@ struct d_case {
 
 TEST(editors, d_calls_the_editor_of_its_worksheet) {
     const d_case cases[] = {
-        {pwr_direct, 46, 8, 8, device},
-        {pwr_rc_direct, 48, 10, 10, r_data},
-        {pwr_indirect, 48, 8, 8, factor_src},
+        {pwr_direct, 46, 8, 8, values.device},
+        {pwr_rc_direct, 48, 10, 10, values.r_data},
+        {pwr_indirect, 48, 8, 8, values.factor_src},
     };
     for (const d_case& c : cases) {
         session s;
@@ -157,7 +157,7 @@ TEST(editors, antenna_takes_d_n_and_line_feed) {
         reset_worksheet_state();
         for (int k : c.keys) s.term.key(k);
         s.run(pwr_direct);
-        EXPECT_EQ(ant, c.ant);
+        EXPECT_EQ(values.ant, c.ant);
         EXPECT_EQ(boxes(), c.boxes);
         EXPECT_EQ(s.attrs(56, 6, 1) + s.attrs(64, 6, 1), "7070");
         EXPECT_EQ(s.attrs(71, 6, 3), "70 70 70");
@@ -176,7 +176,7 @@ TEST(editors, other_keys_at_the_antenna_prompt_redraw_it_without_a_beep) {
     EXPECT_EQ(s.attrs(29, 25, 2), "70 07");
     EXPECT_EQ(s.cursor_col(), 31);
     EXPECT_EQ(s.attrs(71, 6, 3), "F0 F0 F0");
-    EXPECT_EQ(ant, '\0');
+    EXPECT_EQ(values.ant, '\0');
 }
 
 // The console takes a line feed without an echo: on row 25 it would scroll the whole screen.
@@ -197,7 +197,7 @@ TEST(editors, a_line_feed_at_the_antenna_prompt_leaves_the_screen_where_it_is) {
     std::string attrs;
     for (int r = 1; r <= 25; ++r) attrs += s.attrs(1, r, 80) + "\n";
     EXPECT_EQ(attrs, fresh_attrs);
-    EXPECT_EQ(ant, ' ');
+    EXPECT_EQ(values.ant, ' ');
 }
 
 }  // namespace

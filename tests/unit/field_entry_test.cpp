@@ -5,6 +5,7 @@
 #include <string>
 
 #include "session.h"
+#include "rule/number_text.h"
 #include "worksheets/field_entry.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "session.h"
-#include "shell/identity.h"
+#include "toolkit/identity.h"
 #include "shell/menu.h"
 #include "viewer/info_text.h"
 #include "worksheet_reset.h"

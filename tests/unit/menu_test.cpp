@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "session.h"
-#include "shell/identity.h"
+#include "toolkit/identity.h"
 #include "shell/menu.h"
 #include "toolkit/prompt.h"
 
@@ -106,7 +106,7 @@ TEST_P(menu_keys, act_by_the_key_table) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, menu_keys, ::testing::ValuesIn(key_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(menu, question_cursor_stands_between_the_brackets) {
     for (auto [k, col] : {std::pair{'q', 44}, {'r', 49}}) {

@@ -54,7 +54,7 @@ TEST_P(line_input, returns_exactly_limit_characters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, line_input, ::testing::ValuesIn(kybrd_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(prompt, rev_printf_shows_text_as_text_and_restores_normal) {
     session s;

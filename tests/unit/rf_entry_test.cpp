@@ -33,7 +33,7 @@ TEST(rf_entry, the_power_is_current_squared_times_resistance_from_0_01_to_50_kw)
     for (const power_case& c : power_cases) {
         session s;
         reset_worksheet_state();
-        meas_power = 7;  // from another worksheet: always overwritten
+        values.meas_power = 7;  // from another worksheet: always overwritten
         s.term.type(std::string("RC") + c.amps + "\rR" + c.ohms + "\r");
         int bells_before_end = 0;
         s.term.on_show = [&] {
@@ -41,7 +41,7 @@ TEST(rf_entry, the_power_is_current_squared_times_resistance_from_0_01_to_50_kw)
         };
         s.term.key(enter);
         s.run(pwr_rc_direct);
-        EXPECT_EQ(meas_power, c.power) << c.amps << " A " << c.ohms << " ohms";
+        EXPECT_EQ(values.meas_power, c.power) << c.amps << " A " << c.ohms << " ohms";
         EXPECT_EQ(cells(21, 8, 9), c.shown) << c.amps << " A " << c.ohms << " ohms";
         // a refused power beeps once, then the worksheet's prompt
         EXPECT_EQ(s.term.bells - bells_before_end, c.power == 0 ? 2 : 1) << c.amps;
@@ -111,24 +111,24 @@ TEST(rf_entry, an_empty_entry_forgets_the_value_and_the_power_is_refused) {
     s.term.key(enter);
     s.term.key('q');
     s.run(pwr_rc_direct);
-    EXPECT_EQ(rf_current, 0);
-    EXPECT_EQ(rf_resistance, 50);
+    EXPECT_EQ(values.rf_current, 0);
+    EXPECT_EQ(values.rf_resistance, 50);
     EXPECT_EQ(cells(49, 8, 7), "       ");
-    EXPECT_EQ(meas_power, 0);
+    EXPECT_EQ(values.meas_power, 0);
 }
 
 TEST(rf_entry, a_later_visit_computes_from_the_stored_values) {
     session s;
     reset_worksheet_state();
-    rf_current = 10;
-    rf_resistance = 50;
+    values.rf_current = 10;
+    values.rf_resistance = 50;
     s.term.type("R");
     s.term.key(esc);
     s.run(pwr_rc_direct);
     EXPECT_EQ(cells(21, 8, 8), "   5.000");
     EXPECT_EQ(cells(49, 8, 7), "  10.00") << "the stored values show in their cells";
     EXPECT_EQ(cells(71, 8, 7), "  50.00");
-    EXPECT_EQ(meas_power, 5);
+    EXPECT_EQ(values.meas_power, 5);
 }
 
 }  // namespace

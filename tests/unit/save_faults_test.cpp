@@ -39,17 +39,17 @@ std::string read_file(const std::string& path) {
 }
 
 // Every worksheet value, to compare before and after the leave sequence.
-struct values {
+struct snapshot {
     double numbers[9];
     char ant_kind;
     std::string texts[5];
 
-    static values now() {
-        return {{nom_power, meas_power, voltage, current, input_power, f_factor, da, rf_current, rf_resistance},
-                ant,
-                {station, device, r_data, factor_src, transmitter}};
+    static snapshot now() {
+        return {{values.nom_power, values.meas_power, values.voltage, values.current, values.input_power, values.f_factor, values.da, values.rf_current, values.rf_resistance},
+                values.ant,
+                {values.station, values.device, values.r_data, values.factor_src, values.transmitter}};
     }
-    bool operator==(const values&) const = default;
+    bool operator==(const snapshot&) const = default;
 };
 
 // The road of one determination in the power-meter worksheet, with every text filled in.
@@ -83,7 +83,7 @@ void type_leave_saving_to(scripted_terminal& term, const std::string& name, cons
 struct leave_watch {
     std::string rows_before;  // rows 1 to 24 at the first save question
     screen_type cells_before;
-    values before{};
+    snapshot before{};
     int bells_at_question = -1;
     std::string replace_asked;  // row 25 at the replace question, trimmed
     int replace_cursor = 0;     // the cursor's column then
@@ -119,7 +119,7 @@ leave_watch run_with_save_to(session& s, const std::string& name, const script& 
         if (watch.bells_at_question < 0 && row25_starts("DO YOU WANT TO SAVE")) {
             watch.rows_before = rows_joined(24);
             std::memcpy(watch.cells_before, *con::screen_addr(), sizeof(screen_type));
-            watch.before = values::now();
+            watch.before = snapshot::now();
             watch.bells_at_question = s.term.bells;
         }
         if (watch.bells_at_question < 0 || watch.restart_seen) return;
@@ -171,12 +171,12 @@ void expect_worksheet_kept(const leave_watch& watch) {
         << "rows 1 to 24 after the save, every character and attribute";
     EXPECT_EQ(session::row(25).substr(0, 11), "PRESS:  <S>") << "back at the worksheet's prompt";
     EXPECT_EQ(rows_joined(24), watch.rows_before) << "rows 1 to 24, the form and every value in it";
-    EXPECT_TRUE(values::now() == watch.before);
-    EXPECT_EQ(nom_power, 10);
-    EXPECT_EQ(meas_power, 9.5);
-    EXPECT_DOUBLE_EQ(f_factor, 0.95);
-    EXPECT_EQ(da, 1.053);
-    EXPECT_EQ(std::string(station), "WXYZ        ");
+    EXPECT_TRUE(snapshot::now() == watch.before);
+    EXPECT_EQ(values.nom_power, 10);
+    EXPECT_EQ(values.meas_power, 9.5);
+    EXPECT_DOUBLE_EQ(values.f_factor, 0.95);
+    EXPECT_EQ(values.da, 1.053);
+    EXPECT_EQ(std::string(values.station), "WXYZ        ");
     EXPECT_NE(session::row(6).find("WXYZ"), std::string::npos);
     EXPECT_NE(session::row(16).find("NAUTEL ND10"), std::string::npos);
     EXPECT_NE(session::row(20).find("5.3 percent"), std::string::npos);

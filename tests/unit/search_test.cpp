@@ -45,7 +45,7 @@ struct search_run {
             s.term.type(typed);
         }
         s.term.on_show = [this] {
-            if (int r = flashing_row()) finds.push_back({line_count, r});
+            if (int r = flashing_row()) finds.push_back({lines.line_count, r});
         };
         s.run([] { info_txt(); });
     }
@@ -60,7 +60,7 @@ std::string counter() { return session::row(25).substr(0, 12); }
 TEST(search, plate_finds_115_then_116_then_ends_with_a_beep) {
     search_run v({alt_k("plate"), press(key::enter), press(' ')});
     EXPECT_EQ(v.finds, (std::vector<find>{{115, 2}, {116, 2}}));
-    EXPECT_EQ(line_count, 116);
+    EXPECT_EQ(lines.line_count, 116);
     EXPECT_EQ(counter(), "LC:0116/0231");
     EXPECT_EQ(v.s.term.bells, 2 + 1);
     EXPECT_EQ(flashing_row(), 0) << "the flash is over";
@@ -113,7 +113,7 @@ TEST_P(search_cases_, find_and_place_the_page) {
     const search_case& c = GetParam();
     search_run v(c.script);
     EXPECT_EQ(v.finds, c.finds);
-    EXPECT_EQ(line_count, c.top);
+    EXPECT_EQ(lines.line_count, c.top);
     char want[13];
     std::snprintf(want, sizeof want, "LC:%04d/0231", c.top);
     EXPECT_EQ(counter(), want);
@@ -121,7 +121,7 @@ TEST_P(search_cases_, find_and_place_the_page) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, search_cases_, ::testing::ValuesIn(search_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(search, after_the_search_the_status_row_is_drawn_again) {
     search_run v({alt_k("300")});
@@ -148,7 +148,7 @@ TEST(search, a_short_text_shows_its_last_line_lower_down) {
     session s;
     std::vector<find> finds;
     s.term.on_show = [&] {
-        if (int r = flashing_row()) finds.push_back({line_count, r});
+        if (int r = flashing_row()) finds.push_back({lines.line_count, r});
     };
     s.term.key(37);
     s.term.type("LAST\r\x1b");
@@ -156,7 +156,7 @@ TEST(search, a_short_text_shows_its_last_line_lower_down) {
     build_line_index(store, sizeof store - 1);
     s.run([] { for (;;) cmd_key(); });
     EXPECT_EQ(finds, (std::vector<find>{{0, 6}}));
-    EXPECT_EQ(line_count, 0);
+    EXPECT_EQ(lines.line_count, 0);
 }
 
 // ==== the line editor ==================================================================================
@@ -206,6 +206,6 @@ TEST_P(line_editor, fills_the_word_and_zeros_up_to_the_limit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, line_editor, ::testing::ValuesIn(input_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -32,7 +32,7 @@ struct viewer_run {
     std::vector<int> tops;
     explicit viewer_run(const std::vector<int>& keys) {
         for (int k : keys) s.term.key(k);
-        s.term.on_show = [this] { tops.push_back(line_count); };
+        s.term.on_show = [this] { tops.push_back(lines.line_count); };
         EXPECT_FALSE(s.run([] { info_txt(); }));
     }
 };
@@ -119,13 +119,13 @@ class viewer_paging : public ::testing::TestWithParam<paging_case> {};
 
 TEST_P(viewer_paging, moves_the_top_line_without_a_beep) {
     viewer_run v(GetParam().keys);
-    EXPECT_EQ(line_count, GetParam().top);
+    EXPECT_EQ(lines.line_count, GetParam().top);
     expect_page(GetParam().top);
     EXPECT_EQ(v.s.term.bells, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, viewer_paging, ::testing::ValuesIn(paging_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(viewer, end_puts_the_last_text_line_on_row_23) {
     viewer_run v({key::end});
@@ -138,7 +138,7 @@ TEST(viewer, keys_without_meaning_beep) {
     // An extended key beeps and repaints; an ordinary key beeps only.
     viewer_run v({key::down, key::f1, con::extended(82), con::extended(45), 'x', key::enter, ' '});
     EXPECT_EQ(v.s.term.bells, 2 + 6);
-    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(lines.line_count, 1);
     expect_page(1);
 }
 
@@ -203,7 +203,7 @@ TEST(viewer, a_short_text_never_moves_the_top_line_below_0) {
         session s;
         s.term.key(scan);
         view_short_store(s);
-        EXPECT_EQ(line_count, 0) << "scan " << scan;
+        EXPECT_EQ(lines.line_count, 0) << "scan " << scan;
         EXPECT_EQ(s.row(25).substr(0, 12), "LC:0000/0004");
     }
 }

@@ -150,12 +150,12 @@ TEST(worksheets, each_is_drawn_below_the_identification_line_with_blank_cells) {
 TEST(worksheets, stored_values_show_in_their_cells_on_a_fresh_screen) {
     session s;
     reset_worksheet_state();
-    ant = 'D';
-    nom_power = 10;
-    meas_power = 9.5;
-    voltage = 5000;
-    current = 2;
-    std::strcpy(station, "WXYZ        ");
+    values.ant = 'D';
+    values.nom_power = 10;
+    values.meas_power = 9.5;
+    values.voltage = 5000;
+    values.current = 2;
+    std::strcpy(values.station, "WXYZ        ");
     s.run(pwr_direct);
     EXPECT_EQ(s.row(6), padded("<S>TATION: WXYZ         <N>OMINAL POWER:   10.000 kW  [X] DA  [ ] NDA <A>NTENNA "));
     EXPECT_EQ(s.row(8).substr(20, 8), "   9.500");
@@ -172,15 +172,15 @@ TEST(worksheets, stored_values_show_in_their_cells_on_a_fresh_screen) {
 TEST(worksheets, each_worksheet_shows_the_values_it_uses) {
     session s;
     reset_worksheet_state();
-    ant = 'N';
-    nom_power = 1;
-    meas_power = 0.8;
-    voltage = 2500;
-    current = 0.5;
-    f_factor = 0.64;
-    rf_current = 4;
-    rf_resistance = 50;
-    std::strcpy(r_data, "PROOF 2026           ");
+    values.ant = 'N';
+    values.nom_power = 1;
+    values.meas_power = 0.8;
+    values.voltage = 2500;
+    values.current = 0.5;
+    values.f_factor = 0.64;
+    values.rf_current = 4;
+    values.rf_resistance = 50;
+    std::strcpy(values.r_data, "PROOF 2026           ");
     s.run(pwr_rc_direct);
     EXPECT_EQ(s.row(6).substr(52, 18), "  [ ] DA  [X] NDA ");
     EXPECT_EQ(s.row(8), padded("| OPERATING POWER =    0.800 kW BY <R>F CURRENT:   4.00   RESISTANCE:   50.00  |"));
@@ -189,7 +189,7 @@ TEST(worksheets, each_worksheet_shows_the_values_it_uses) {
     EXPECT_EQ(s.row(16).substr(55, 21), std::string(21, ' ')) << "no transmitter entered";
 
     session t;
-    f_factor = 0.64;
+    values.f_factor = 0.64;
     t.run(pwr_indirect);
     EXPECT_EQ(t.row(8).substr(0, 55), "| OPERATING POWER =    0.800 kW  BY F FACTOR   <D>ATA: ");
     EXPECT_EQ(t.row(16).substr(0, 37), "|      <F> factor :    0.640        F");
@@ -379,10 +379,10 @@ TEST(worksheets, the_road_of_one_determination) {
     EXPECT_EQ(s.row_trimmed(25),
               "SELECT OPERATING POWER METHOD <1>, <2>, or <3>  <?/I>nformation, or <Q>uit  < >");
     EXPECT_EQ(s.row(12).substr(0, 18), "DETERMINE POWER BY") << "the menu is repainted";
-    EXPECT_EQ(nom_power, 10);
-    EXPECT_EQ(ant, 'D');
-    EXPECT_EQ(meas_power, 9.5);
-    EXPECT_EQ(f_factor, 0.95);
+    EXPECT_EQ(values.nom_power, 10);
+    EXPECT_EQ(values.ant, 'D');
+    EXPECT_EQ(values.meas_power, 9.5);
+    EXPECT_EQ(values.f_factor, 0.95);
 }
 
 TEST(worksheets, after_a_restart_a_revisit_shows_the_kept_values) {

@@ -1,0 +1,52 @@
+// The options of `telvanix determine`: read as they were given, then settled into the method, the
+// nominal power, the antenna and the output, with everything the method or the way in does not take
+// refused.
+#pragma once
+
+#include <cstdio>
+
+#include "cli/determination.h"
+
+namespace cli {
+
+// The texts an option gives; --source is the resistance's source for rf and F's for indirect.
+enum class text_option { station, transmitter, device, source, count };
+constexpr int text_option_count = static_cast<int>(text_option::count);
+const char* name_of(text_option t);  // "--station"
+rule::text text_of(method how, text_option t);
+bool takes(method how, text_option t);
+int width_of(text_option t);
+
+enum class format { text, json };
+
+// Every option as it was given: its value, or its own name for a flag; nullptr when it was not given.
+struct request {
+    const char* method = nullptr;
+    const char* nominal = nullptr;
+    const char* antenna = nullptr;
+    const char* format = nullptr;
+    const char* record = nullptr;
+    const char* force = nullptr;
+    const char* readings = nullptr;
+    const char* number[input_count] = {};
+    const char* text[text_option_count] = {};
+};
+
+// Options as --name VALUE or --name=VALUE, each at most once; false after a refusal it reported.
+bool parse(int argc, char* const* argv, request& r, std::FILE* err);
+
+struct settled {
+    method how;
+    double nominal_kw;
+    bool directional;
+    format output = format::text;
+};
+
+// The method, the nominal power and the antenna, and no option that the method or the way in does not
+// take. Returns 0, or the exit status of the refusal it reported.
+int settle(const request& r, settled& s, std::FILE* err);
+
+// The texts of the request by the record's texts, nullptr for one not given.
+void texts_of(const request& r, method how, const char* (&texts)[rule::text_count]);
+
+}  // namespace cli

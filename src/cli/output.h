@@ -1,0 +1,16 @@
+// The figures of one determination as the command prints them: one a line, or one JSON object.
+#pragma once
+
+#include <cstdio>
+
+#include "cli/determination.h"
+
+namespace cli {
+
+void print_text(std::FILE* out, const figures& r, method how);
+void print_json(std::FILE* out, const figures& r, method how);
+// Whatever the output stream still holds goes out now, so that a failure to write it is seen. Returns
+// 0, or exit_status::io_failure after the one line that tells it.
+int finish_output(std::FILE* out, std::FILE* err);
+
+}  // namespace cli

@@ -1,0 +1,135 @@
+#include "rule/determination.h"
+
+#include <stdexcept>
+
+namespace rule {
+
+namespace {
+
+// clang-format off
+constexpr input_info input_infos[input_count] = {
+    {"power",      operating_power_kw, "kW",   quantity::power},
+    {"rf_current", rf_current_a,       "A",    quantity::current},
+    {"resistance", rf_resistance_ohm,  "ohms", quantity::resistance},
+    {"voltage",    dc_voltage_v,       "V",    quantity::voltage},
+    {"current",    dc_current_a,       "A",    quantity::current},
+    {"f",          entered_f_factor,   "",     quantity::ratio},
+};
+// clang-format on
+
+// ==== the steps ==========================================================================================
+constexpr input rf_power_sources[] = {input::rf_current, input::resistance};
+constexpr input dc_input_sources[] = {input::voltage, input::current};
+constexpr input indirect_power_sources[] = {input::voltage, input::current, input::f};
+
+// ==== the methods ========================================================================================
+constexpr input meter_inputs[] = {input::power, input::voltage, input::current};
+constexpr input rf_inputs[] = {input::rf_current, input::resistance, input::voltage, input::current};
+constexpr input indirect_inputs[] = {input::voltage, input::current, input::f};
+
+constexpr step meter_steps[] = {step::entered_power, step::dc_input_power, step::direct_f};
+constexpr step rf_steps[] = {step::rf_power, step::dc_input_power, step::direct_f};
+constexpr step indirect_steps[] = {step::dc_input_power, step::indirect_power};
+
+// What the worksheet of each method computes, then the verdict on it.
+constexpr figure meter_figures[] = {figure::dc_input_power, figure::f, figure::f_above, figure::authorized_power,
+                                    figure::percent, figure::within};
+constexpr figure rf_figures[] = {figure::operating_power, figure::dc_input_power, figure::f, figure::f_above,
+                                 figure::authorized_power, figure::percent, figure::within};
+constexpr figure indirect_figures[] = {figure::dc_input_power, figure::operating_power, figure::authorized_power,
+                                       figure::percent, figure::within};
+
+constexpr text meter_texts[] = {text::station, text::transmitter, text::device};
+constexpr text rf_texts[] = {text::station, text::transmitter, text::resistance_source};
+constexpr text indirect_texts[] = {text::station, text::transmitter, text::f_source};
+
+constexpr method_info method_infos[method_count] = {
+    {"meter", 1, meter_inputs, meter_steps, meter_figures, meter_texts},
+    {"rf", 2, rf_inputs, rf_steps, rf_figures, rf_texts},
+    {"indirect", 3, indirect_inputs, indirect_steps, indirect_figures, indirect_texts},
+};
+
+template <typename T>
+bool contains(std::span<const T> list, T item) {
+    for (T x : list)
+        if (x == item) return true;
+    return false;
+}
+
+bool no_result_from(figures& r, no_result why, double kw, std::span<const input> sources) {
+    r.missing = why;
+    r.refused_kw = kw;
+    r.refused_from = sources;
+    return false;
+}
+
+// A computed operating power outside what the operating power cell holds is no result.
+bool operating_power_held(figures& r, double kw, std::span<const input> sources) {
+    if (!operating_power_kw.holds(kw)) return no_result_from(r, no_result::operating_power, kw, sources);
+    r.operating_kw = kw;
+    return true;
+}
+
+// Every input of the method given; else the first one not given is told.
+bool all_given(const determination& d, figures& r) {
+    for (input i : info_of(d.how).inputs)
+        if (d.value[index_of(i)] == 0) {
+            r.missing = no_result::input_missing;
+            r.missing_input = i;
+            return false;
+        }
+    return true;
+}
+
+// One step; false when it ends the determination.
+bool make(step s, const determination& d, figures& r) {
+    auto value = [&](input i) { return d.value[index_of(i)]; };
+    switch (s) {
+    case step::entered_power: r.operating_kw = value(input::power); return true;
+    case step::rf_power:
+        return operating_power_held(r, rf_power(value(input::rf_current), value(input::resistance)),
+                                    rf_power_sources);
+    case step::dc_input_power: {
+        double kw = dc_input_power(value(input::voltage), value(input::current));
+        if (!dc_input_power_kw.holds(kw)) return no_result_from(r, no_result::dc_input_power, kw, dc_input_sources);
+        r.dc_input_kw = kw;
+        return true;
+    }
+    case step::direct_f:
+        r.f = direct_f(r.operating_kw, r.dc_input_kw);  // the entry limits keep the divisor above 0
+        r.f_above = f_above_plain(r.f);
+        return true;
+    case step::indirect_power:
+        r.f = value(input::f);
+        return operating_power_held(r, indirect_power(r.f, r.dc_input_kw), indirect_power_sources);
+    }
+    throw std::logic_error("a step without a calculation");
+}
+
+}  // namespace
+
+const input_info& info_of(input i) { return input_infos[index_of(i)]; }
+
+const method_info& info_of(method how) { return method_infos[static_cast<int>(how)]; }
+
+bool takes(method how, input i) { return contains(info_of(how).inputs, i); }
+bool takes(method how, text t) { return contains(info_of(how).texts, t); }
+
+double rf_operating_power(double amperes, double ohms) {
+    double kw = rf_power(amperes, ohms);
+    return operating_power_kw.holds(kw) ? kw : 0;
+}
+
+figures determine(const determination& d) {
+    figures r;
+    r.da = da_factor(d.directional, d.nominal_kw);
+    if (!all_given(d, r)) return r;
+    for (step s : info_of(d.how).steps)
+        if (!make(s, d, r)) return r;
+    r.authorized_kw = authorized_power(d.nominal_kw, r.da);
+    r.percent = percent_of(r.operating_kw, r.authorized_kw);
+    r.within = within_tolerance(r.percent);
+    return r;
+}
+
+}  // namespace rule
