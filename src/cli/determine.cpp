@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/determination.h"
+#include "cli/log_command.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/readings.h"
@@ -174,6 +175,10 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     }
     request req;
     if (!parse(argc, argv, req, err)) return exit_status::refused;
+    if (req.station_file) return determine_log(req, in, out, err);
+    if (req.more_readings_count)
+        return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
+                      req.readings, req.more_readings[0]);
     settled s;
     if (int status = settle(req, s, err)) return status;
     return req.readings ? determine_rows(req, s, in, out, err) : determine_once(req, s, out, err);

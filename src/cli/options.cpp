@@ -23,7 +23,7 @@ constexpr plain_option plain_options[] = {
     {"--method", &request::method, true},     {"--nominal", &request::nominal, true},
     {"--antenna", &request::antenna, true},   {"--format", &request::format, true},
     {"--record", &request::record, true},     {"--force", &request::force, false},
-    {"--readings", &request::readings, true},
+    {"--readings", &request::readings, true}, {"--station-file", &request::station_file, true},
 };
 
 // Where an option's value goes, or nullptr for a name that is no option.
@@ -79,6 +79,14 @@ bool parse(int argc, char* const* argv, request& r, std::FILE* err) {
             value = argv[++i];
         }
         *slot = takes_value ? value : arg;
+        // --readings names every file up to the next option: day1.csv day2.csv, or a shell's glob.
+        if (slot == &r.readings && value == argv[i]) {
+            r.more_readings = argv + i + 1;
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                ++i;
+                ++r.more_readings_count;
+            }
+        }
     }
     return true;
 }

@@ -28,6 +28,9 @@ struct request {
     const char* record = nullptr;
     const char* force = nullptr;
     const char* readings = nullptr;
+    char* const* more_readings = nullptr;  // the files after the first that --readings names
+    int more_readings_count = 0;
+    const char* station_file = nullptr;
     const char* number[input_count] = {};
     const char* text[text_option_count] = {};
 };
