@@ -43,11 +43,11 @@ const char** slot_of(request& r, std::string_view name, bool& takes_value) {
 
 }  // namespace
 
-bool parse(int argc, char* const* argv, request& r, std::FILE* err) {
+bool parse(int argc, char* const* argv, request& r, std::FILE* err, const char* command) {
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strncmp(arg, "--", 2) != 0) {
-            refuse(err, "%s: not an option (telvanix determine --help)", arg);
+            refuse(err, "%s: not an option (telvanix %s --help)", arg, command);
             return false;
         }
         std::string_view name = arg;
@@ -60,7 +60,7 @@ bool parse(int argc, char* const* argv, request& r, std::FILE* err) {
         bool takes_value;
         const char** slot = slot_of(r, name, takes_value);
         if (!slot) {
-            refuse(err, "%.*s: unknown option (telvanix determine --help)", shown, arg);
+            refuse(err, "%.*s: unknown option (telvanix %s --help)", shown, arg, command);
             return false;
         }
         if (*slot) {

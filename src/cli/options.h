@@ -35,8 +35,9 @@ struct request {
     const char* text[text_option_count] = {};
 };
 
-// Options as --name VALUE or --name=VALUE, each at most once; false after a refusal it reported.
-bool parse(int argc, char* const* argv, request& r, std::FILE* err);
+// Options as --name VALUE or --name=VALUE, each at most once; false after a refusal it reported, which
+// sends the reader to `telvanix COMMAND --help`.
+bool parse(int argc, char* const* argv, request& r, std::FILE* err, const char* command = "determine");
 
 struct settled {
     method how;
