@@ -4,13 +4,14 @@
 
 #include "cli/determine.h"
 #include "cli/limits.h"
+#include "cli/review_command.h"
 #include "platform/tty_terminal.h"
 #include "toolkit/identity.h"
 #include "shell/menu.h"
 
 namespace {
 
-constexpr const char* usage = "usage: telvanix [--help | --version | determine OPTIONS | limits OPTIONS]";
+constexpr const char* usage = "usage: telvanix [--help | --version | determine OPTIONS | review OPTIONS | limits OPTIONS]";
 
 void print_help() {
     std::printf("%s\n\n"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], "determine") == 0)
             return determine_command(argc - 2, argv + 2, stdin, stdout, stderr);
         if (std::strcmp(argv[1], "limits") == 0) return limits_command(argc - 2, argv + 2, stdout, stderr);
+        if (std::strcmp(argv[1], "review") == 0) return review_command(argc - 2, argv + 2, stdin, stdout, stderr);
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             print_help();
             return 0;

@@ -1,0 +1,178 @@
+// `telvanix review` through a station's profile and log: the fixture week written as the log a remote
+// control exports (a mode column, the transmitter's state, a power that drops out) gives the same
+// review as the week's samples; the page is written; the exit statuses and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/review_command.h"
+#include "review/review_output.h"
+#include "review_week.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string out, err;
+};
+
+outcome run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    char *out_data = nullptr, *err_data = nullptr;
+    std::size_t out_size = 0, err_size = 0;
+    std::FILE* out = open_memstream(&out_data, &out_size);
+    std::FILE* err = open_memstream(&err_data, &err_size);
+    int status = review_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    outcome o{status, std::string(out_data, out_size), std::string(err_data, err_size)};
+    std::free(out_data);
+    std::free(err_data);
+    return o;
+}
+
+std::string written(const std::function<void(std::FILE*)>& write) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    write(out);
+    std::fclose(out);
+    std::string s(data, size);
+    std::free(data);
+    return s;
+}
+
+constexpr const char* profile_text = R"(station = "WXYZ <AM>"
+transmitter = "Main, serial 4421"
+time_zone = "America/Chicago"
+method = "meter"
+[mode.day]
+nominal_kw = 50
+antenna = "nda"
+[mode.night]
+nominal_kw = 10
+antenna = "da"
+[log]
+time = ["Date", "Time"]
+mode = "Pattern"
+status = { column = "TX", on = ["ON"] }
+[log.columns]
+voltage = { name = "PA Volts", unit = "kV" }
+current = { name = "PA Current" }
+power = { name = "Fwd Pwr", unit = "W" }
+)";
+
+// The week as a remote control writes it, in US dates on the station's clock; `days` of it.
+void write_log(const std::string& path, int days = 7) {
+    std::ofstream log(path);
+    log << "Date,Time,Pattern,TX,Fwd Pwr,PA Volts,PA Current\n";
+    for (const review_week::row& r : review_week::week()) {
+        std::int64_t local = r.utc + review_week::offset;
+        int day_of_week = static_cast<int>((r.utc - review_week::first_utc) / 86400);
+        if (day_of_week >= days) break;
+        int minute = static_cast<int>(local / 60 % (24 * 60));
+        bool day = r.mode == "day";
+        double authorized_w = day ? 50'000 : 10'530;
+        char line[160];
+        std::snprintf(line, sizeof line, "01/%02d/2025,%02d:%02d,%s,%s,", 13 + day_of_week, minute / 60, minute % 60,
+                      r.mode.c_str(), r.what == review::sample::kind::off ? "OFF" : "ON");
+        log << line;
+        if (r.what != review::sample::kind::missing) {
+            std::snprintf(line, sizeof line, "%.4f", r.percent / 100 * authorized_w);
+            log << line;
+        }
+        log << (day ? ",15.0,4.0\n" : ",5.0,2.7\n");
+    }
+}
+
+struct station {
+    temp_dir dir;
+    std::string profile = dir.path + "/wxyz.toml", log = dir.path + "/week.csv";
+    station() {
+        std::ofstream(profile) << profile_text;
+        write_log(log);
+    }
+};
+
+TEST(ReviewCommand, TheLogGivesTheSameReviewAsTheWeeksSamples) {
+    station s;
+    review::report week = review_week::reviewed();
+    struct {
+        const char* format;
+        std::function<void(std::FILE*)> write;
+    } const cases[] = {
+        {"text", [&](std::FILE* out) { review::write_text(out, week); }},
+        {"json", [&](std::FILE* out) { review::write_json(out, week); }},
+        {"csv", [&](std::FILE* out) { review::write_csv(out, week); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        outcome o = run({"--station-file", s.profile, "--readings", s.log, "--format", c.format});
+        EXPECT_EQ(o.status, 3);  // excursions
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, written(c.write));
+    }
+}
+
+TEST(ReviewCommand, ThePageWrittenBesideTheText) {
+    station s;
+    std::string page = s.dir.path + "/week.html";
+    outcome o = run({"--station-file", s.profile, "--readings", s.log, "--html=" + page, "--gap", "30"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_NE(o.out.find("a gap is longer than 30 min"), std::string::npos) << o.out;
+    std::ifstream in(page);
+    std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h1>Operating power review: WXYZ &lt;AM&gt;</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<svg"), std::string::npos);
+    EXPECT_NE(html.find("</html>"), std::string::npos);
+}
+
+TEST(ReviewCommand, NoExcursionIsStatusZero) {
+    station s;
+    write_log(s.log, 1);  // the 13th: a short dropout, nothing outside
+    outcome o = run({"--station-file", s.profile, "--readings", s.log});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("excursions: 0\ngaps: 0\n"), std::string::npos) << o.out;
+}
+
+TEST(ReviewCommand, RefusalsAndFailures) {
+    station s;
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    } const cases[] = {
+        {{"--readings", s.log}, 2, "telvanix: review needs --station-file FILE (the station's profile)\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--format", "xml"}, 2,
+         "telvanix: --format xml: one of text, json, csv\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--gap", "0"}, 2,
+         "telvanix: --gap 0: outside 0.1 to 43200 minutes\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--gap", "5", "--gap=6"}, 2, "telvanix: --gap: given twice\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--html"}, 2, "telvanix: --html: needs a value\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--record", "x.txt"}, 2,
+         "telvanix: --record: not with --readings (its output is one line per reading)\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--colour"}, 2,
+         "telvanix: --colour: unknown option (telvanix review --help)\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--html", s.dir.path + "/no/such/dir/week.html"}, 1,
+         "telvanix: --html " + s.dir.path + "/no/such/dir/week.html: No such file or directory\n"},
+        {{"--station-file", s.profile, "--readings", s.dir.path + "/missing.csv"}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        outcome o = run(c.args);
+        EXPECT_EQ(o.status, c.status);
+        if (!c.line.empty())
+            EXPECT_EQ(o.err, c.line);
+        else
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+}
+
+}  // namespace
