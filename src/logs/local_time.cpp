@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -18,10 +16,16 @@ namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
 constexpr int seconds_per_hour = 3600;
+// No zone is, or was, 26 hours or more from UTC; a footer rule's offsets stay within 25.
+constexpr int largest_offset = 26 * seconds_per_hour;
 // A zone file is a few kilobytes; anything near this is not one.
 constexpr std::size_t largest_zone_file = 1 << 20;
 constexpr std::size_t longest_zone_name = 255;
 constexpr char default_zone_dir[] = "/usr/share/zoneinfo";
+// The changes of a zone file's footer rule are written into its table up to this year (fewer than 200
+// more transitions), so that a lookup is one search; later instants are worked out from the rule.
+constexpr int first_tabled_year = 1900;
+constexpr int last_tabled_year = 2100;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -209,6 +213,22 @@ std::int64_t rule_day(const time_zone::rule_date& date, int year) {
     int day = 1 + (date.weekday - weekday_of(first) + 7) % 7 + 7 * (date.week - 1);
     while (day > days_in_month(year, date.month)) day -= 7;
     return first + day - 1;
+}
+
+using rule_change = time_zone::rule_change;
+
+// The changes a rule makes from `first_year` to `last_year`, in order. The start is given in standard
+// time and the end in daylight time; at one instant the end goes first, so that a zone on daylight time
+// all year, whose end of one year is the start of the next, stays on it.
+void rule_changes(const time_zone::posix_rule& rule, int first_year, int last_year, std::vector<rule_change>& out) {
+    out.clear();
+    for (int year = first_year; year <= last_year; ++year) {
+        out.push_back({rule_day(rule.dst_start, year) * seconds_per_day + rule.dst_start.time - rule.std_offset, true});
+        out.push_back({rule_day(rule.dst_end, year) * seconds_per_day + rule.dst_end.time - rule.dst_offset, false});
+    }
+    std::sort(out.begin(), out.end(), [](const rule_change& a, const rule_change& b) {
+        return a.at != b.at ? a.at < b.at : !a.to_dst && b.to_dst;
+    });
 }
 
 // ==== time stamps ==========================================================================================
@@ -404,7 +424,8 @@ bool time_zone::load(std::string_view name, std::string& why) {
                              std::string(name);
     const std::string unknown = "unknown time zone " + std::string(name);
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not blocking, so that a FIFO under the zone's name is refused and not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         why = (errno == ENOENT || errno == ENOTDIR) ? unknown
                                                     : "time zone " + std::string(name) + ": " + std::strerror(errno);
@@ -422,6 +443,7 @@ bool time_zone::load(std::string_view name, std::string& why) {
         while (got < data.size()) {
             const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) why = "time zone " + std::string(name) + ": " + std::strerror(errno);
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
@@ -478,7 +500,7 @@ bool time_zone::read_tzif(std::string_view data, std::string& why) {
         const std::int64_t offset = in.big_endian(4);
         type.is_dst = in.big_endian(1) != 0;
         in.skip(1);  // the abbreviation, which logs never need
-        if (offset <= -26 * seconds_per_hour || offset >= 26 * seconds_per_hour)
+        if (offset <= -largest_offset || offset >= largest_offset)
             return fail("offset out of range");
         type.offset = static_cast<int>(offset);
     }
@@ -487,6 +509,7 @@ bool time_zone::read_tzif(std::string_view data, std::string& why) {
     in.skip(header.charcnt + std::size_t{header.leapcnt} * (time_width + 4) + header.isstdcnt + header.isutcnt);
 
     has_footer_ = false;
+    footer_before_first_ = transitions_.empty();
     if (time_width == 8) {
         const std::string_view rest = data.substr(in.at());
         const std::size_t end = rest.size() > 1 ? rest.find('\n', 1) : std::string_view::npos;
@@ -497,6 +520,7 @@ bool time_zone::read_tzif(std::string_view data, std::string& why) {
             has_footer_ = true;
         }
     }
+    extend_with_footer();
     return true;
 }
 
@@ -532,42 +556,75 @@ int time_zone::footer_offset_at(std::int64_t utc_seconds) const {
     if (!footer_.has_dst) return footer_.std_offset;
     int year = 0, month = 0, day = 0;
     civil_from_days(floor_div(utc_seconds + footer_.std_offset, seconds_per_day), year, month, day);
-    // The changes of the year before, this year and the next, in order: the last one passed decides.
-    // The start is given in standard time and the end in daylight time; at equal instants the end
-    // goes first, so that a zone on daylight time all year stays on it.
-    struct change {
-        std::int64_t at;
-        bool to_dst;
-    };
-    std::array<change, 6> changes{};
-    for (int i = 0; i < 3; ++i) {
-        const int y = year - 1 + i;
-        changes[2 * i] = {rule_day(footer_.dst_start, y) * seconds_per_day + footer_.dst_start.time -
-                              footer_.std_offset,
-                          true};
-        changes[2 * i + 1] = {rule_day(footer_.dst_end, y) * seconds_per_day + footer_.dst_end.time -
-                                  footer_.dst_offset,
-                              false};
-    }
-    std::sort(changes.begin(), changes.end(),
-              [](const change& a, const change& b) { return a.at != b.at ? a.at < b.at : !a.to_dst && b.to_dst; });
-    bool dst = !changes[0].to_dst;
-    for (const change& c : changes) {
-        if (c.at > utc_seconds) break;
-        dst = c.to_dst;
+    // The changes of the year before, this year and the next: the last one passed decides.
+    std::vector<rule_change> changes;
+    rule_changes(footer_, year - 1, year + 1, changes);
+    bool dst = !changes.front().to_dst;
+    for (const rule_change& change : changes) {
+        if (change.at > utc_seconds) break;
+        dst = change.to_dst;
     }
     return dst ? footer_.dst_offset : footer_.std_offset;
 }
 
+void time_zone::extend_with_footer() {
+    if (!has_footer_ || !footer_.has_dst || types_.size() > 254) return;
+    const auto type_of = [this](int offset, bool is_dst) {
+        for (std::size_t i = 0; i < types_.size(); ++i)
+            if (types_[i].offset == offset && types_[i].is_dst == is_dst) return static_cast<std::uint8_t>(i);
+        types_.push_back({offset, is_dst});
+        return static_cast<std::uint8_t>(types_.size() - 1);
+    };
+    const std::uint8_t standard = type_of(footer_.std_offset, false);
+    const std::uint8_t daylight = type_of(footer_.dst_offset, true);
+
+    int first_year = first_tabled_year;
+    if (!transitions_.empty()) {
+        int month = 0, day = 0;
+        civil_from_days(floor_div(transitions_.back(), seconds_per_day), first_year, month, day);
+        --first_year;
+    }
+    std::vector<rule_change> changes;
+    rule_changes(footer_, first_year, last_tabled_year, changes);
+    int offset = transitions_.empty() ? footer_offset_at(changes.front().at - 1)
+                                      : types_[type_after_.back()].offset;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const rule_change& change = changes[i];
+        // Of changes at one instant the last holds; one that changes nothing is no transition.
+        if (!transitions_.empty() && change.at <= transitions_.back()) continue;
+        if (i + 1 < changes.size() && changes[i + 1].at == change.at) continue;
+        const std::uint8_t type = change.to_dst ? daylight : standard;
+        if (types_[type].offset == offset) continue;
+        offset = types_[type].offset;
+        transitions_.push_back(change.at);
+        type_after_.push_back(type);
+    }
+}
+
 int time_zone::offset_at(std::int64_t utc_seconds) const {
-    if (transitions_.empty() || utc_seconds < transitions_.front())
-        return transitions_.empty() && has_footer_ ? footer_offset_at(utc_seconds) : offset_before_first_;
-    if (has_footer_ && utc_seconds >= transitions_.back()) return footer_offset_at(utc_seconds);
+    const bool before_first = transitions_.empty() || utc_seconds < transitions_.front();
+    if (has_footer_ && (before_first ? footer_before_first_ : utc_seconds >= transitions_.back()))
+        return footer_offset_at(utc_seconds);
+    if (before_first) return offset_before_first_;
     const auto after = std::upper_bound(transitions_.begin(), transitions_.end(), utc_seconds);
     return types_[type_after_[static_cast<std::size_t>(after - transitions_.begin() - 1)]].offset;
 }
 
+bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const {
+    if (transitions_.empty()) return !has_footer_;
+    if (has_footer_ && ((footer_before_first_ && from_utc < transitions_.front()) || to_utc >= transitions_.back()))
+        return false;
+    return std::upper_bound(transitions_.begin(), transitions_.end(), from_utc) ==
+           std::upper_bound(transitions_.begin(), transitions_.end(), to_utc);
+}
+
 int time_zone::instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {
+    // Every instant a wall time names lies within the largest offset of it. Mostly no change falls in
+    // that span, and then the one offset in force names one instant.
+    if (one_offset_within(local_seconds - largest_offset, local_seconds + largest_offset)) {
+        utc[0] = local_seconds - offset_at(local_seconds);
+        return 1;
+    }
     // An instant u is named by the wall time when u + offset_at(u) equals it. The offsets that can be in
     // force are those within a day either side, and those they lead to; each is tried.
     std::array<int, 8> offsets{};
@@ -649,20 +706,43 @@ bool to_utc(const wall_time& t, const time_zone& zone, std::int64_t previous_utc
     return true;
 }
 
+// Written digit by digit: a log of a year of minutes prints half a million of these.
 void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]) {
     const std::int64_t local = utc_seconds + offset_seconds;
     const std::int64_t days = floor_div(local, seconds_per_day);
-    const std::int64_t of_day = local - days * seconds_per_day;
+    const int of_day = static_cast<int>(local - days * seconds_per_day);
     int year = 0, month = 0, day = 0;
     civil_from_days(days, year, month, day);
-    const int magnitude = offset_seconds < 0 ? -offset_seconds : offset_seconds;
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", year, month, day,
-                                     static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60),
-                                     static_cast<int>(of_day % 60), offset_seconds < 0 ? '-' : '+',
-                                     magnitude / 3600, magnitude / 60 % 60);
+    char* at = text;
+    const auto digits = [&at](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+        at += width;
+    };
+    const auto mark = [&at](char c) { *at++ = c; };
+    if (year < 0) mark('-');
+    const int year_digits = std::abs(year) > 9999 ? 6 : 4;  // the calendar's range stays within six
+    digits(std::abs(year) % 1000000, year_digits);
+    mark('-');
+    digits(month, 2);
+    mark('-');
+    digits(day, 2);
+    mark('T');
+    digits(of_day / 3600, 2);
+    mark(':');
+    digits(of_day / 60 % 60, 2);
+    mark(':');
+    digits(of_day % 60, 2);
+    const int magnitude = std::abs(offset_seconds);
+    mark(offset_seconds < 0 ? '-' : '+');
+    digits(magnitude / 3600 % 100, 2);
+    mark(':');
+    digits(magnitude / 60 % 60, 2);
     // Offsets of local mean time, before zones were standard, carry seconds too.
-    if (magnitude % 60 != 0 && length > 0 && static_cast<std::size_t>(length) + 3 < sizeof text)
-        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), ":%02d", magnitude % 60);
+    if (magnitude % 60 != 0) {
+        mark(':');
+        digits(magnitude % 60, 2);
+    }
+    *at = '\0';
 }
 
 }  // namespace logs

@@ -42,6 +42,11 @@ public:
     };
     // Reads a POSIX TZ string of the footer's kind; false when it does not read whole.
     static bool parse_posix_rule(std::string_view text, posix_rule& out);
+    // A change of a rule: the instant daylight time starts or ends.
+    struct rule_change {
+        std::int64_t at;
+        bool to_dst;
+    };
 
 private:
     struct local_type {
@@ -54,10 +59,14 @@ private:
     std::vector<local_type> types_;
     int offset_before_first_ = 0;
     bool has_footer_ = false;
+    bool footer_before_first_ = false;         // the file had no transitions: the rule holds before the table too
     posix_rule footer_;
 
     int footer_offset_at(std::int64_t utc_seconds) const;
+    // Whether one offset holds from one instant to the other, both included.
+    bool one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const;
     bool read_tzif(std::string_view data, std::string& why);
+    void extend_with_footer();
 };
 
 // A time stamp as a log writes it: the wall clock, and the offset when the stamp carries one.
@@ -70,7 +79,8 @@ struct wall_time {
 // ISO 8601 ("2025-03-09T02:30:00", "2025-03-09 02:30", with "Z" or "-06:00"; fractional seconds are
 // read and dropped, since logs are read to the second), "MM/DD/YYYY HH:MM[:SS]" with an optional
 // " AM"/" PM", or, when `format` is not empty, that strftime-like form (%Y %m %d %H %I %M %S %p %y %b
-// %z %% and literal characters, each matched as written). false when the text does not read whole or names no real date or time.
+// %z %% and literal characters, each matched as written). false when the text does not read whole or
+// names no real date or time.
 // A log that writes date and time in two columns is read by joining them with one blank.
 bool parse_time(std::string_view text, std::string_view format, wall_time& out);
 // Whether a profile's `time_format` can name a time at all, so that it is refused once and not on every

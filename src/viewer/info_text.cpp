@@ -267,29 +267,7 @@ constexpr char title[80] = "+++ Determining DIRECT/INDIRECT AM POWER +++";
 
 namespace {
 
-constexpr int marker_row = text_rows - 1;
-constexpr int row_width = text_row_bytes - 1;  // the last byte is the literal's zero
-constexpr char end_marker = 3;
-
-constexpr bool printable(char c) { return c >= 0x20 && c <= 0x7E; }
-
-// The first row before the marker that is not 80 printable characters (a short row ends in zeros, and
-// a TAB is not printable), or -1. A row longer than 80 characters does not compile at all.
-consteval int first_malformed_row() {
-    for (int r = 0; r < marker_row; ++r)
-        for (int c = 0; c < row_width; ++c)
-            if (!printable(text[r][c])) return r;
-    return -1;
-}
-
-consteval bool marker_row_alone() {
-    if (text[marker_row][0] != end_marker) return false;
-    for (int c = 1; c < text_row_bytes; ++c)
-        if (text[marker_row][c] != 0) return false;
-    return true;
-}
-
-static_assert(first_malformed_row() == -1, "every text row must hold exactly 80 printable characters");
-static_assert(marker_row_alone(), "the last row must hold the end marker and zeros only");
+static_assert(first_malformed_row(text) == -1, "every text row must hold exactly 80 printable characters");
+static_assert(marker_row_alone(text), "the last row must hold the end marker and zeros only");
 
 }  // namespace

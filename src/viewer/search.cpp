@@ -83,6 +83,8 @@ bool ask_continue(int prompt_col) {
 
 }  // namespace
 
+int line_number_of(const char* word) { return static_cast<std::int16_t>(std::strtol(word, nullptr, 10)); }
+
 void get_string(char* inputs, int limit) {
     int i = read_line(inputs, limit);
     std::memset(inputs + i, 0, limit - i + 1);
@@ -96,7 +98,7 @@ void key_word() {
     get_string(search_str, key_word_limit);
     if (search_str[0] != 0) {
         const int prompt_col = con::wherex() + 3;
-        const int line_no = static_cast<std::int16_t>(std::strtol(search_str, nullptr, 10));
+        const int line_no = line_number_of(search_str);
         upper_case(search_str);
         for (int m = find_from(lines.line_count, search_str, line_no); m >= 0;
              m = find_from(m + 1, search_str, line_no)) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/determine.h"
+#include "command_run.h"
 #include "rule/determination.h"
 #include "session.h"
 #include "shell/menu.h"
@@ -139,30 +139,6 @@ std::string keys_of(const station_case& c) {
 }
 
 // ==== the command ========================================================================================
-struct outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string contents(std::FILE* f) {
-    std::string s;
-    std::rewind(f);
-    for (int ch; (ch = std::fgetc(f)) != EOF;) s += static_cast<char>(ch);
-    std::fclose(f);
-    return s;
-}
-
-outcome run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    std::fclose(in);
-    return {status, contents(out), contents(err)};
-}
-
 std::vector<std::string> args_of(const station_case& c) {
     std::vector<std::string> a = {"--method", rule::info_of(c.how).name, "--nominal", c.nominal, "--antenna",
                                   c.da ? "da" : "nda"};
@@ -223,7 +199,7 @@ TEST_P(both_doors, give_the_figures_worked_out_by_hand_and_the_same_record) {
     }
 
     reset_worksheet_state();
-    outcome o = run(args_of(c));
+    command_outcome o = run_determine(args_of(c));
     if (!c.dc_input) {
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
@@ -246,7 +222,7 @@ TEST_P(both_doors, give_the_figures_worked_out_by_hand_and_the_same_record) {
 
     std::vector<std::string> with_record = args_of(c);
     with_record.insert(with_record.end(), {"--record", by_command});
-    EXPECT_EQ(run(with_record).err, "");
+    EXPECT_EQ(run_determine(with_record).err, "");
     EXPECT_EQ(read_file(by_command), screen) << "the command's record, byte for byte";
 }
 

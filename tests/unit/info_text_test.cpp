@@ -36,21 +36,33 @@ std::vector<int> lines_holding(const std::string& word) {
     return found;
 }
 
-TEST(info_text, every_line_is_80_printable_characters_and_one_zero) {
-    for (int k = 0; k <= last_line; ++k) {
-        for (int c = 0; c < 80; ++c) {
-            unsigned char ch = static_cast<unsigned char>(text[k][c]);
-            EXPECT_TRUE(ch >= 0x20 && ch <= 0x7E) << "line " << k << " column " << c + 1 << " byte " << int(ch);
-        }
-        EXPECT_EQ(text[k][80], '\0') << "line " << k;
+// The built-in text's shape is checked when it is compiled; these hold the checks to texts that break it.
+TEST(info_text, the_build_checks_catch_a_broken_row_and_a_broken_marker) {
+    #define ROW_OF_80 "                                                                                "
+    constexpr char good[3][text_row_bytes] = {ROW_OF_80, ROW_OF_80, "\x03"};
+#undef ROW_OF_80
+    static_assert(first_malformed_row(good) == -1 && marker_row_alone(good));
+    char broken[3][text_row_bytes];
+    auto fresh = [&] { std::copy(&good[0][0], &good[0][0] + sizeof good, &broken[0][0]); };
+    const struct {
+        int row, col;
+        char byte;
+        int malformed;  // the row first_malformed_row names
+        bool marker;    // what marker_row_alone says
+    } cases[] = {
+        {0, 10, '\t', 0, true},     // a TAB
+        {1, 79, '\0', 1, true},     // a short row
+        {1, 0, '\x7f', 1, true},    // DEL
+        {0, 40, '\xb1', 0, true},   // a byte of the upper half
+        {2, 0, ' ', -1, false},     // no marker
+        {2, 5, 'x', -1, false},     // something after the marker
+    };
+    for (const auto& c : cases) {
+        fresh();
+        broken[c.row][c.col] = c.byte;
+        EXPECT_EQ(first_malformed_row(broken), c.malformed) << "row " << c.row << " column " << c.col;
+        EXPECT_EQ(marker_row_alone(broken), c.marker) << "row " << c.row << " column " << c.col;
     }
-    EXPECT_TRUE(lines_holding("\t").empty());
-}
-
-TEST(info_text, last_row_is_the_end_marker_alone) {
-    const char* marker = text[text_rows - 1];
-    EXPECT_EQ(marker[0], '\x03');
-    EXPECT_TRUE(std::all_of(marker + 1, marker + text_row_bytes, [](char c) { return c == '\0'; }));
 }
 
 TEST(info_text, title_is_followed_by_zero_bytes) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "temp_dir.h"
 
 namespace {
@@ -67,6 +70,10 @@ TEST(LocalTime, WallTimesThroughTheChangesOfRealZones) {
         {"America/Chicago", "2040-07-01T12:00:00", {"2040-07-01T12:00:00-05:00"}},
         {"America/Chicago", "2040-03-11T02:30:00", {}},
         {"America/Chicago", "2040-11-04T01:30:00", {"2040-11-04T01:30:00-05:00", "2040-11-04T01:30:00-06:00"}},
+        // Far beyond: the rule worked out for the year asked.
+        {"America/Chicago", "2150-03-08T02:30:00", {}},
+        {"America/Chicago", "2150-07-01T12:00:00", {"2150-07-01T12:00:00-05:00"}},
+        {"America/Chicago", "2150-12-01T12:00:00", {"2150-12-01T12:00:00-06:00"}},
         // Before the first transition: local mean time, to the second.
         {"America/Chicago", "1850-01-01T12:00:00", {"1850-01-01T12:00:00-05:50:36"}},
         {"UTC", "2025-03-09T02:30:00", {"2025-03-09T02:30:00+00:00"}},
@@ -80,7 +87,8 @@ TEST(LocalTime, WallTimesThroughTheChangesOfRealZones) {
         {"Australia/Lord_Howe", "2040-07-01T12:00:00", {"2040-07-01T12:00:00+10:30"}},
         {"Australia/Lord_Howe", "2040-10-07T02:15:00", {}},
     };
-    for (const row& r : rows) EXPECT_EQ(named_instants(zone_named(r.zone), r.local), r.instants) << r.zone << " " << r.local;
+    for (const row& r : rows)
+        EXPECT_EQ(named_instants(zone_named(r.zone), r.local), r.instants) << r.zone << " " << r.local;
     EXPECT_EQ(logs::time_zone::utc().offset_at(1741509000), 0);
 }
 
@@ -97,7 +105,8 @@ TEST(LocalTime, ZoneNamesAreCheckedBeforeTheyBecomePaths) {
         {"", "empty time zone name"},
         {"a//b", "bad time zone name \"a//b\": empty part"},
         {"America/Chicago/", "bad time zone name \"America/Chicago/\": empty part"},
-        {"America/Chi cago", "bad time zone name \"America/Chi cago\": only letters, digits, '_', '-', '+' and '/' are allowed"},
+        {"America/Chi cago",
+         "bad time zone name \"America/Chi cago\": only letters, digits, '_', '-', '+' and '/' are allowed"},
         {"zone.tab", "bad time zone name \"zone.tab\": only letters, digits, '_', '-', '+' and '/' are allowed"},
         {"America/Chicgo", "unknown time zone America/Chicgo"},
         {"America", "unknown time zone America"},  // a directory
@@ -180,6 +189,8 @@ TEST(LocalTime, ZoneFilesOfEachVersion) {
     zones.write("Footer", zone_file{{}, {}, {{-21600, false}}}.version_2("CST6CDT,M3.2.0,M11.1.0"));
     // Rules of the Jn and n forms, with a time after the date.
     zones.write("Julian", zone_file{{}, {}, {{0, false}}}.version_2("<-03>3<-02>,J60/3,300"));
+    // Daylight time all year: the year's end and the next start fall on one instant.
+    zones.write("AllYear", zone_file{{}, {}, {{-18000, false}}}.version_2("EST5EDT,0/0,J365/25"));
 
     const logs::time_zone v1 = zone_named("One");
     EXPECT_EQ(v1.offset_at(999999999), 3600);
@@ -189,12 +200,22 @@ TEST(LocalTime, ZoneFilesOfEachVersion) {
     EXPECT_EQ(named_instants(footer, "2025-03-09T02:30:00"), std::vector<std::string>{});
     EXPECT_EQ(named_instants(footer, "2025-07-01T00:00:00"), std::vector<std::string>{"2025-07-01T00:00:00-05:00"});
     EXPECT_EQ(named_instants(footer, "1990-07-01T00:00:00"), std::vector<std::string>{"1990-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "1850-07-01T00:00:00"), std::vector<std::string>{"1850-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "2150-03-08T02:30:00"), std::vector<std::string>{});
     // J60 is March 1 in every year; day 300 counts from 0 and February 29, so it is October 27 in a leap year.
     const logs::time_zone julian = zone_named("Julian");
     EXPECT_EQ(named_instants(julian, "2024-03-01T03:30:00"), std::vector<std::string>{});
     EXPECT_EQ(named_instants(julian, "2024-10-27T01:30:00"),
               (std::vector<std::string>{"2024-10-27T01:30:00-02:00", "2024-10-27T01:30:00-03:00"}));
     EXPECT_EQ(named_instants(julian, "2025-06-01T12:00:00"), std::vector<std::string>{"2025-06-01T12:00:00-02:00"});
+    const logs::time_zone all_year = zone_named("AllYear");
+    for (const char* local :
+         {"2025-12-31T23:59:59", "2026-01-01T00:00:00", "2026-01-01T00:30:00", "2026-07-01T00:00:00"})
+        EXPECT_EQ(named_instants(all_year, local), std::vector<std::string>{std::string(local) + "-04:00"});
+
+    // The database links zones to others, so a link is followed.
+    ASSERT_EQ(symlink("One", (zones.dir.path + "/Link").c_str()), 0);
+    EXPECT_EQ(zone_named("Link").offset_at(1000000000), 7200);
 
     std::string why;
     logs::time_zone zone;
@@ -222,6 +243,11 @@ TEST(LocalTime, DamagedZoneFilesAreRefused) {
          "time zone BadRule: damaged zone file (bad footer rule)"},
         {"Huge", "TZif" + std::string(2 << 20, '\0'), "time zone Huge: file too large for a zone file"},
     };
+    ASSERT_EQ(mkfifo((zones.dir.path + "/Fifo").c_str(), 0600), 0);
+    logs::time_zone fifo;
+    std::string fifo_why;
+    EXPECT_FALSE(fifo.load("Fifo", fifo_why)) << "refused, and not waited on";
+    EXPECT_EQ(fifo_why, "unknown time zone Fifo");
     for (const row& r : rows) {
         zones.write(r.name, r.bytes);
         logs::time_zone zone;
@@ -389,7 +415,7 @@ TEST(LocalTime, ToUtc) {
         {"2025-11-02T01:30:00", INT64_MIN, 1762065000},          // repeated: the earlier
         {"2025-11-02T01:30:00", 1762065000, 1762065000},         // the earlier is not before the previous
         {"2025-11-02T01:30:00", 1762065001, 1762068600},         // the earlier is past: the later
-        {"2025-11-02T01:30:00", 1762068601, 1762068600},         // both past: the later, and the caller sees the step back
+        {"2025-11-02T01:30:00", 1762068601, 1762068600},         // both past: the later; the caller sees a step back
         {"2025-03-09T02:30:00", INT64_MIN, std::nullopt},        // skipped
         {"2025-03-09T02:30:00-06:00", INT64_MIN, 1741509000},    // an offset is taken as it says
         {"2025-03-09T08:30:00Z", INT64_MIN, 1741509000},

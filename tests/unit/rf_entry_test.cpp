@@ -24,12 +24,15 @@ struct power_case {
 const power_case power_cases[] = {
     {"10", "50", 5, "   5.000 "},
     {"10", "500", 50, "  50.000 "},
+    {"10", "550", 55, "  55.000 "},  // above a nominal 50 kW: a 50 kW DA runs at 52.65
+    {"10", "600", 60, "  60.000 "},
+    {"10", "600.01", 0, "         "},
     {"1", "10", 0.01, "   0.010 "},
     {"1", "5", 0, "         "},
     {"100", "1000", 0, "         "},
 };
 
-TEST(rf_entry, the_power_is_current_squared_times_resistance_from_0_01_to_50_kw) {
+TEST(rf_entry, the_power_is_current_squared_times_resistance_from_0_01_to_60_kw) {
     for (const power_case& c : power_cases) {
         session s;
         reset_worksheet_state();

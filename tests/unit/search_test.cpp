@@ -208,4 +208,15 @@ TEST_P(line_editor, fills_the_word_and_zeros_up_to_the_limit) {
 INSTANTIATE_TEST_SUITE_P(cases, line_editor, ::testing::ValuesIn(input_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A key word reads as a line number the way the viewer's 16-bit line counter holds it, wrapping at
+// its ends; a word without a number in front is line 0.
+TEST(search, a_line_number_wraps_as_a_16_bit_int) {
+    const std::pair<const char*, int> cases[] = {
+        {"45", 45},          {"0045 plate", 45}, {"32767", 32767}, {"32768", -32768}, {"65535", -1},
+        {"65536", 0},        {"65581", 45},      {"-32769", 32767}, {"-1", -1},        {"plate", 0},
+        {"", 0},
+    };
+    for (auto [word, line] : cases) EXPECT_EQ(line_number_of(word), line) << word;
+}
+
 }  // namespace

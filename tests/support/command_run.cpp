@@ -1,0 +1,30 @@
+#include "command_run.h"
+
+#include <cstdio>
+
+#include "cli/determine.h"
+
+namespace {
+
+std::string contents(std::FILE* f) {
+    std::string s;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+}
+
+}  // namespace
+
+command_outcome run_determine(std::vector<std::string> args, const std::string& input) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    std::fclose(in);
+    return {status, contents(out), contents(err)};
+}
