@@ -335,7 +335,9 @@ bool reader::station(const toml::table& top, station_profile& p) {
                    {"log", [&](const toml::node& n, const std::string& k) { return log_table(n, k, p.log); }}},
                   [&](const toml::node& n, const std::string& k) {
                       if (!is_mode_key(k)) return fail(n, k, "unknown key");
-                      if (!first_mode_key) first_mode_key = &n;
+                      // The keys come in the order of their names; a message names the first in the file.
+                      if (!first_mode_key || n.source().begin.line < first_mode_key->source().begin.line)
+                          first_mode_key = &n;
                       return mode_keys(n, k, only, has_nominal, has_antenna);
                   }))
         return false;
