@@ -215,7 +215,7 @@ current_card make_card(const card_request& r) {
 
 }  // namespace cli
 
-int limits_command(int argc, char* const* argv, std::FILE* out, std::FILE* err) {
+int limits_command(int argc, char* const* argv, std::FILE*, std::FILE* out, std::FILE* err) {
     using namespace cli;
     if (asks_for_help(argc, argv)) {
         std::fputs(limits_usage, out);

@@ -39,5 +39,6 @@ current_card make_card(const card_request& r);
 // The subcommand with its arguments (those after the word "limits"). Prints the card to out and a
 // refusal, one line, to err. Returns 0, 2 for usage or a refused value, 1 for a failure to read the
 // profile's file or to write.
-int limits_command(int argc, char* const* argv, std::FILE* out, std::FILE* err);
+// It reads nothing from in: it is there so that every subcommand is called alike.
+int limits_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
 extern const char* const limits_usage;

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         if (std::strcmp(argv[1], "determine") == 0)
             return determine_command(argc - 2, argv + 2, stdin, stdout, stderr);
-        if (std::strcmp(argv[1], "limits") == 0) return limits_command(argc - 2, argv + 2, stdout, stderr);
+        if (std::strcmp(argv[1], "limits") == 0) return limits_command(argc - 2, argv + 2, stdin, stdout, stderr);
         if (std::strcmp(argv[1], "review") == 0) return review_command(argc - 2, argv + 2, stdin, stdout, stderr);
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             print_help();

@@ -8,34 +8,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/limits.h"
 #include "rule/rule.h"
+#include "command_run.h"
 #include "temp_dir.h"
 
 namespace {
 
-struct outcome {
-    int status;
-    std::string out, err;
-};
-
-outcome run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    char *out_data = nullptr, *err_data = nullptr;
-    std::size_t out_size = 0, err_size = 0;
-    std::FILE* out = open_memstream(&out_data, &out_size);
-    std::FILE* err = open_memstream(&err_data, &err_size);
-    int status = limits_command(static_cast<int>(argv.size()), argv.data(), out, err);
-    std::fclose(out);
-    std::fclose(err);
-    outcome o{status, std::string(out_data, out_size), std::string(err_data, err_size)};
-    std::free(out_data);
-    std::free(err_data);
-    return o;
-}
+command_outcome run(std::vector<std::string> args) { return run_command(limits_command, std::move(args)); }
 
 // I = sqrt(P x 1000 / R) and Ip = P x 1000 / (F x Ep), at 90, 100 and 105 % of the authorized power.
 struct hand_card {
@@ -129,7 +112,7 @@ TEST(LimitsCard, EveryPrintedBoundIsWithinAndOneStepOutIsNot) {
 }
 
 TEST(LimitsCommand, TheCardAsPrinted) {
-    outcome o = run({"--nominal", "10", "--antenna", "da", "--resistance", "50", "--voltage", "5000", "--f", "0.72"});
+    command_outcome o = run({"--nominal", "10", "--antenna", "da", "--resistance", "50", "--voltage", "5000", "--f", "0.72"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out,
@@ -151,7 +134,7 @@ TEST(LimitsCommand, ACardForEachModeOfAProfileAndTheOptionsOverIt) {
                               "[log]\ntime = \"time\"\nmode = \"Pattern\"\n"
                               "[log.columns]\nvoltage = { name = \"PA Volts\" }\ncurrent = { name = \"PA Current\" }\n"
                               "power = { name = \"Fwd Pwr\" }\n";
-    outcome o = run({"--station-file", profile});
+    command_outcome o = run({"--station-file", profile});
     EXPECT_EQ(o.status, 0) << o.err;
     // 45 kW at 50 ohms: sqrt(900) = 30 A; 52.5 kW: sqrt(1050) = 32.40 A. 9.477 kW at 45.5 ohms:
     // sqrt(208.286) = 14.432 up to 14.44; 11.0565 kW: sqrt(243.0) = 15.589 down to 15.58.
@@ -186,7 +169,7 @@ TEST(LimitsCommand, RefusalsAreOneLineAndStatusTwo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
-        outcome o = run(c.args);
+        command_outcome o = run(c.args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
         if (c.line)

@@ -8,35 +8,18 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/review_command.h"
 #include "review/review_output.h"
 #include "review_week.h"
+#include "command_run.h"
 #include "temp_dir.h"
 
 namespace {
 
-struct outcome {
-    int status;
-    std::string out, err;
-};
-
-outcome run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    char *out_data = nullptr, *err_data = nullptr;
-    std::size_t out_size = 0, err_size = 0;
-    std::FILE* out = open_memstream(&out_data, &out_size);
-    std::FILE* err = open_memstream(&err_data, &err_size);
-    int status = review_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    outcome o{status, std::string(out_data, out_size), std::string(err_data, err_size)};
-    std::free(out_data);
-    std::free(err_data);
-    return o;
-}
+command_outcome run(std::vector<std::string> args) { return run_command(review_command, std::move(args)); }
 
 std::string written(const std::function<void(std::FILE*)>& write) {
     char* data = nullptr;
@@ -114,7 +97,7 @@ TEST(ReviewCommand, TheLogGivesTheSameReviewAsTheWeeksSamples) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        outcome o = run({"--station-file", s.profile, "--readings", s.log, "--format", c.format});
+        command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--format", c.format});
         EXPECT_EQ(o.status, 3);  // excursions
         EXPECT_EQ(o.err, "");
         EXPECT_EQ(o.out, written(c.write));
@@ -124,7 +107,7 @@ TEST(ReviewCommand, TheLogGivesTheSameReviewAsTheWeeksSamples) {
 TEST(ReviewCommand, ThePageWrittenBesideTheText) {
     station s;
     std::string page = s.dir.path + "/week.html";
-    outcome o = run({"--station-file", s.profile, "--readings", s.log, "--html=" + page, "--gap", "30"});
+    command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--html=" + page, "--gap", "30"});
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.out.find("a gap is longer than 30 min"), std::string::npos) << o.out;
     std::ifstream in(page);
@@ -137,7 +120,7 @@ TEST(ReviewCommand, ThePageWrittenBesideTheText) {
 TEST(ReviewCommand, NoExcursionIsStatusZero) {
     station s;
     write_log(s.log, 1);  // the 13th: a short dropout, nothing outside
-    outcome o = run({"--station-file", s.profile, "--readings", s.log});
+    command_outcome o = run({"--station-file", s.profile, "--readings", s.log});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("excursions: 0\ngaps: 0\n"), std::string::npos) << o.out;
 }
@@ -166,7 +149,7 @@ TEST(ReviewCommand, RefusalsAndFailures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
-        outcome o = run(c.args);
+        command_outcome o = run(c.args);
         EXPECT_EQ(o.status, c.status);
         if (!c.line.empty())
             EXPECT_EQ(o.err, c.line);
