@@ -62,7 +62,7 @@ def write_log(path, rows):
             day = 6 <= t.hour < 18
             percent = 100 + ((i * 37) % 61 - 30) / 10  # 97 to 103 %
             if i % 4327 < 7:
-                percent = 88.0 if i % 2 else 106.0  # an excursion every three days or so
+                percent = 88.0 if i // 4327 % 2 else 106.0  # an excursion every three days or so
             power = "%.1f" % (percent / 100 * (50_000 if day else 10_530))
             if i % 9973 < 12:
                 power = ""  # a dropout of twelve minutes

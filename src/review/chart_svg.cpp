@@ -91,11 +91,15 @@ void put_time_axis(std::FILE* out, const report& r, const scale& s) {
             break;
         }
     std::int64_t first_local = r.first.utc + r.first.offset;
-    std::int64_t first_tick = (first_local + step - 1) / step * step - r.first.offset;
-    for (std::int64_t tick = first_tick; tick <= r.last.utc; tick += step) {
+    std::int64_t last_local = r.last.utc + r.last.offset;
+    for (std::int64_t local = (first_local + step - 1) / step * step; local <= last_local; local += step) {
+        // The tick is on the clock of its own day: midnight stays midnight in daylight time.
+        int offset = offset_at(r, static_cast<double>(local - r.first.offset));
+        std::int64_t tick = local - offset;
+        if (tick < r.first.utc || tick > r.last.utc) continue;
         auto utc = static_cast<double>(tick);
         char when[time_chars];
-        int n = format_local({tick, offset_at(r, utc)}, when);
+        int n = format_local({tick, offset}, when);
         double x = s.x(utc);
         std::fprintf(out,
                      "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"#555555\"/>"

@@ -105,6 +105,8 @@ def render(page, png):
         command = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                    "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
                    "--hide-scrollbars", "--force-device-scale-factor=1", "--window-size=1100,700",
+                   # The whole page drawn before the picture is taken, however busy the machine.
+                   "--run-all-compositor-stages-before-draw", "--virtual-time-budget=5000",
                    "--screenshot=" + png, "file://" + page]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")
