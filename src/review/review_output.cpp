@@ -37,38 +37,13 @@ void put_csv_field(std::FILE* out, std::string_view s) {
     std::fputc('"', out);
 }
 
-void put_time(std::FILE* out, moment m) {
-    char text[time_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_iso8601(m, text)), out);
-}
-
-void put_local(std::FILE* out, moment m) {
-    char text[time_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_local(m, text)), out);
-}
-
-void put_date(std::FILE* out, std::int64_t date) {
-    char text[time_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_date(date, text)), out);
-}
-
-void put_percent(std::FILE* out, double percent) {
-    char text[number_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_percent(percent, text)), out);
-}
-
-void put_minutes(std::FILE* out, double minutes) {
-    char text[number_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_minutes(minutes, text)), out);
-}
-
 void put_json_reading(std::FILE* out, const reading_at& r) {
     if (!r.present) {
         std::fputs("null", out);
         return;
     }
     std::fputs("{\"time\": \"", out);
-    put_time(out, r.at);
+    put_iso8601(out, r.at);
     std::fputs("\", \"percent\": ", out);
     put_percent(out, r.percent);
     std::fputc('}', out);
@@ -79,7 +54,7 @@ void put_csv_reading(std::FILE* out, const reading_at& r) {
         std::fputs(",", out);
         return;
     }
-    put_time(out, r.at);
+    put_iso8601(out, r.at);
     std::fputc(',', out);
     put_percent(out, r.percent);
 }
@@ -107,6 +82,16 @@ const char* name_of(ending how) {
 int format_percent(double percent, char (&text)[number_chars]) {
     int n = std::snprintf(text, number_chars, "%.2f", percent);
     return n < 0 ? 0 : n;
+}
+
+void put_percent(std::FILE* out, double percent) {
+    char text[number_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_percent(percent, text)), out);
+}
+
+void put_minutes(std::FILE* out, double minutes) {
+    char text[number_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_minutes(minutes, text)), out);
 }
 
 int format_minutes(double minutes, char (&text)[number_chars]) {
@@ -196,9 +181,9 @@ void write_json(std::FILE* out, const report& r) {
                  static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off));
     if (!r.empty) {
         std::fputs(", \"first\": \"", out);
-        put_time(out, r.first);
+        put_iso8601(out, r.first);
         std::fputs("\", \"last\": \"", out);
-        put_time(out, r.last);
+        put_iso8601(out, r.last);
         std::fputc('"', out);
     }
     std::fputs(", \"median_step_minutes\": ", out);
@@ -216,9 +201,9 @@ void write_json(std::FILE* out, const report& r) {
     const char* between = "";
     for (const excursion& e : r.excursions) {
         std::fprintf(out, "%s\n  {\"start\": \"", between);
-        put_time(out, e.start);
+        put_iso8601(out, e.start);
         std::fputs("\", \"end\": \"", out);
-        put_time(out, e.end);
+        put_iso8601(out, e.end);
         std::fputs("\", \"minutes\": ", out);
         put_minutes(out, e.minutes());
         std::fprintf(out, ", \"side\": \"%s\", \"worst_percent\": ", name_of(e.which));
@@ -229,7 +214,7 @@ void write_json(std::FILE* out, const report& r) {
         put_json_string(out, r.modes[static_cast<std::size_t>(e.last_mode)]);
         std::fprintf(out, ", \"crosses_mode\": %s, \"ended\": \"%s\", \"last_outside\": \"",
                      e.crosses_mode ? "true" : "false", name_of(e.how));
-        put_time(out, e.last);
+        put_iso8601(out, e.last);
         std::fputs("\", \"before\": ", out);
         put_json_reading(out, e.before);
         std::fputs(", \"after\": ", out);
@@ -241,9 +226,9 @@ void write_json(std::FILE* out, const report& r) {
     between = "";
     for (const gap& g : r.gaps) {
         std::fprintf(out, "%s\n  {\"start\": \"", between);
-        put_time(out, g.start);
+        put_iso8601(out, g.start);
         std::fputs("\", \"end\": \"", out);
-        put_time(out, g.end);
+        put_iso8601(out, g.end);
         std::fputs("\", \"minutes\": ", out);
         put_minutes(out, g.minutes());
         std::fputc('}', out);
@@ -274,9 +259,9 @@ void write_csv(std::FILE* out, const report& r) {
                "before_time,before_percent,after_time,after_percent\n",
                out);
     for (const excursion& e : r.excursions) {
-        put_time(out, e.start);
+        put_iso8601(out, e.start);
         std::fputc(',', out);
-        put_time(out, e.end);
+        put_iso8601(out, e.end);
         std::fputc(',', out);
         put_minutes(out, e.minutes());
         std::fprintf(out, ",%s,", name_of(e.which));
@@ -286,7 +271,7 @@ void write_csv(std::FILE* out, const report& r) {
         std::fputc(',', out);
         put_csv_field(out, r.modes[static_cast<std::size_t>(e.last_mode)]);
         std::fprintf(out, ",%s,", name_of(e.how));
-        put_time(out, e.last);
+        put_iso8601(out, e.last);
         std::fputc(',', out);
         put_csv_reading(out, e.before);
         std::fputc(',', out);

@@ -23,6 +23,8 @@ constexpr int number_chars = 32;
 int format_percent(double percent, char (&text)[number_chars]);
 // Minutes, whole when they are ("45"), else to a tenth ("2.5").
 int format_minutes(double minutes, char (&text)[number_chars]);
+void put_percent(std::FILE* out, double percent);
+void put_minutes(std::FILE* out, double minutes);
 // A mode's name as a person reads it: "-" for the one mode of a station without modes.
 std::string_view shown_mode(const report& r, int mode);
 

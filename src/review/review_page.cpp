@@ -31,42 +31,26 @@ constexpr const char* style =
     "  h2 { break-after: avoid; }\n"
     "}\n";
 
-void put_time(std::FILE* out, moment m) {
-    char text[time_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_local(m, text)), out);
-}
-
-void put_offset_time(std::FILE* out, moment m) {
-    char text[time_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_iso8601(m, text)), out);
-}
-
-void put_date(std::FILE* out, std::int64_t date) {
-    char text[time_chars];
-    std::fwrite(text, 1, static_cast<std::size_t>(format_date(date, text)), out);
-}
-
 void put_number_cell(std::FILE* out, long long n) { std::fprintf(out, "<td class=\"number\">%lld</td>", n); }
 
 void put_percent_cell(std::FILE* out, double percent) {
-    char text[number_chars];
-    format_percent(percent, text);
-    std::fprintf(out, "<td class=\"number\">%s</td>", text);
+    std::fputs("<td class=\"number\">", out);
+    put_percent(out, percent);
+    std::fputs("</td>", out);
 }
 
 void put_minutes_cell(std::FILE* out, double minutes) {
-    char text[number_chars];
-    format_minutes(minutes, text);
-    std::fprintf(out, "<td class=\"number\">%s</td>", text);
+    std::fputs("<td class=\"number\">", out);
+    put_minutes(out, minutes);
+    std::fputs("</td>", out);
 }
 
 void put_reading_cell(std::FILE* out, const reading_at& r) {
     std::fputs("<td>", out);
     if (r.present) {
-        char text[number_chars];
-        format_percent(r.percent, text);
-        std::fprintf(out, "%s %% at ", text);
-        put_time(out, r.at);
+        put_percent(out, r.percent);
+        std::fputs(" % at ", out);
+        put_local(out, r.at);
     }
     std::fputs("</td>", out);
 }
@@ -88,9 +72,9 @@ void put_heading(std::FILE* out, const report& r, const page_heading& h) {
         return;
     }
     std::fputs("Period ", out);
-    put_offset_time(out, r.first);
+    put_iso8601(out, r.first);
     std::fputs(" to ", out);
-    put_offset_time(out, r.last);
+    put_iso8601(out, r.last);
     std::fputs(". The operating power is held within 90 to 105 % of the authorized power "
                "(47 CFR 73.1560).</p>\n",
                out);
@@ -130,9 +114,9 @@ void put_excursions(std::FILE* out, const report& r) {
     int number = 0;
     for (const excursion& e : r.excursions) {
         std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td><td>", ++number);
-        put_time(out, e.start);
+        put_local(out, e.start);
         std::fputs("</td><td>", out);
-        put_time(out, e.end);
+        put_local(out, e.end);
         std::fputs("</td>", out);
         put_minutes_cell(out, e.minutes());
         std::fprintf(out, "<td>%s</td>", name_of(e.which));
@@ -160,9 +144,9 @@ void put_gaps(std::FILE* out, const report& r) {
     std::fputs("<table class=\"gaps\">\n<tr><th>from</th><th>to</th><th>minutes</th></tr>\n", out);
     for (const gap& g : r.gaps) {
         std::fputs("<tr><td>", out);
-        put_time(out, g.start);
+        put_local(out, g.start);
         std::fputs("</td><td>", out);
-        put_time(out, g.end);
+        put_local(out, g.end);
         std::fputs("</td>", out);
         put_minutes_cell(out, g.minutes());
         std::fputs("</tr>\n", out);

@@ -33,4 +33,19 @@ int format_local(moment m, char (&text)[time_chars]) {
                                    in_day / 60 % 60));
 }
 
+void put_iso8601(std::FILE* out, moment m) {
+    char text[time_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_iso8601(m, text)), out);
+}
+
+void put_date(std::FILE* out, std::int64_t date) {
+    char text[time_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_date(date, text)), out);
+}
+
+void put_local(std::FILE* out, moment m) {
+    char text[time_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_local(m, text)), out);
+}
+
 }  // namespace review

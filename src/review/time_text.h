@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "review/review.h"
 
@@ -15,5 +16,10 @@ int format_iso8601(moment m, char (&text)[time_chars]);
 int format_date(std::int64_t date, char (&text)[time_chars]);
 // "2025-03-09 03:30" on the station's clock, for text a person reads; returns the length.
 int format_local(moment m, char (&text)[time_chars]);
+
+// The same, written to a stream.
+void put_iso8601(std::FILE* out, moment m);
+void put_date(std::FILE* out, std::int64_t date);
+void put_local(std::FILE* out, moment m);
 
 }  // namespace review
