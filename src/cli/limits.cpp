@@ -35,7 +35,8 @@ constexpr const char* help_text =
     "  --station-file FILE  a station's profile: a card for each of its modes, with the nominal power,\n"
     "                       antenna, resistance and F it gives; an option given overrides it\n"
     "\n"
-    "Exit status: 0 the card printed, 2 a usage error or a refused value, 1 a failure to write.\n"
+    "Exit status: 0 the card printed, 2 a usage error, a refused value or an unusable profile, 1 a\n"
+    "failure to write.\n"
     "\n"
     "Example:\n"
     "  telvanix limits --nominal 10 --antenna da --resistance 50 --voltage 5000 --f 0.72\n";

@@ -37,8 +37,8 @@ current_card make_card(const card_request& r);
 }  // namespace cli
 
 // The subcommand with its arguments (those after the word "limits"). Prints the card to out and a
-// refusal, one line, to err. Returns 0, 2 for usage or a refused value, 1 for a failure to read the
-// profile's file or to write.
-// It reads nothing from in: it is there so that every subcommand is called alike.
+// refusal, one line, to err. Returns 0, 2 for usage, a refused value or a profile that cannot be read
+// or used (as determine), 1 for a failure to write. It reads nothing from in, which is there so that
+// every subcommand is called alike.
 int limits_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
 extern const char* const limits_usage;

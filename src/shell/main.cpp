@@ -25,6 +25,9 @@ void print_help() {
                 "(telvanix determine --help tells every option):\n\n",
                 usage);
     std::fputs(determine_usage, stdout);
+    std::printf("\nThe weekly review of a station's log, and the current card for the transmitter:\n\n");
+    std::fputs(review_usage, stdout);
+    std::fputs(limits_usage, stdout);
     std::printf("\nExamples:\n");
     std::fputs(determine_examples, stdout);
 }
