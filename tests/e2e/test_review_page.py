@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The review's page for the fixture week, as a person sees it in a real browser: headless Chromium
-renders it to a PNG, which is decoded here (zlib from the standard library) and looked at: the chart is
-there, the lines at 90 and 105 % lie on the rows the percent axis puts them, and each excursion is
+"""`telvanix review` of the fixture week's log, and its page as a person sees it in a real browser:
+headless Chromium renders it to a PNG, which is decoded here (zlib from the standard library) and looked
+at: the chart is there, the lines at 90 and 105 % lie on the rows the percent axis puts them, and each excursion is
 marked in its colour at the place its time puts it. The page must also parse as well-formed markup and
 name nothing outside itself; the JSON and CSV of the same week must read back as JSON and CSV.
 
@@ -11,6 +11,7 @@ Exits 77 (skipped) where no chromium is installed.
 """
 import csv
 import datetime
+import io
 import json
 import os
 import shutil
@@ -22,7 +23,7 @@ import xml.etree.ElementTree as ET
 import zlib
 
 PROGRAM = os.path.abspath(sys.argv[1])
-FIXTURE = os.path.join(os.path.dirname(PROGRAM), "tests", "review_page_fixture")
+WEEK_LOG = os.path.join(os.path.dirname(PROGRAM), "tests", "review_week_log")
 SKIP = 77
 
 # The chart's colours (src/review/chart_svg.h).
@@ -43,8 +44,13 @@ def check(ok, what):
         print("FAIL:", what)
 
 
-def write(kind, path):
-    subprocess.run([FIXTURE, kind, path], check=True)
+def review(scratch, *args):
+    """telvanix review of the fixture week; its standard output."""
+    r = subprocess.run([PROGRAM, "review", "--station-file", os.path.join(scratch, "wxyz.toml"), "--readings",
+                        os.path.join(scratch, "week.csv"), *args], capture_output=True, text=True, timeout=30)
+    check(r.returncode == 3 and r.stderr == "", "the week's review: status 3 (excursions), nothing refused: %d %s"
+          % (r.returncode, r.stderr))
+    return r.stdout
 
 
 # ==== PNG ==============================================================================================
@@ -196,9 +202,8 @@ def seconds(iso):
     return datetime.datetime.fromisoformat(iso).timestamp()
 
 
-def read_json(path):
-    with open(path) as f:
-        week = json.load(f)
+def read_json(text):
+    week = json.loads(text)
     for key in ("readings", "within", "outside", "missing", "off", "excursions", "gaps", "days"):
         check(key in week, "the JSON has %s" % key)
     check(len(week["excursions"]) == 4 and len(week["gaps"]) == 1 and len(week["days"]) == 14,
@@ -216,9 +221,8 @@ def read_json(path):
     return times
 
 
-def read_csv(path):
-    with open(path, newline="") as f:
-        rows = list(csv.DictReader(f))
+def read_csv(text):
+    rows = list(csv.DictReader(io.StringIO(text, newline="")))
     check(len(rows) == 4, "the CSV has a row per excursion")
     check([r["side"] for r in rows] == ["below", "below", "below", "above"], "the CSV's sides")
     check(rows[2]["mode"] == "day" and rows[2]["mode_at_end"] == "night", "the CSV's excursion across a mode change")
@@ -228,11 +232,10 @@ def main():
     scratch = tempfile.mkdtemp(prefix="telvanix-review-")
     try:
         page, png = os.path.join(scratch, "week.html"), os.path.join(scratch, "week.png")
-        write("html", page)
-        write("json", os.path.join(scratch, "week.json"))
-        write("csv", os.path.join(scratch, "week.csv"))
-        week = read_json(os.path.join(scratch, "week.json"))
-        read_csv(os.path.join(scratch, "week.csv"))
+        subprocess.run([WEEK_LOG, scratch], check=True)
+        review(scratch, "--html", page)
+        week = read_json(review(scratch, "--format", "json"))
+        read_csv(review(scratch, "--format", "csv"))
         low, high = check_markup(page)
         if not shutil.which("chromium"):
             print("chromium is not installed: the page is not rendered")

@@ -1,6 +1,7 @@
 #include "review_week.h"
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 #include "rule/rule.h"
@@ -74,6 +75,50 @@ std::vector<review::sample> samples(const std::vector<row>& rows_of_week) {
                        authorized});
     }
     return out;
+}
+
+constexpr const char* profile_text = R"(station = "WXYZ <AM> & \"Sons\""
+transmitter = "Main, serial 4421"
+time_zone = "America/Chicago"
+method = "meter"
+[mode.day]
+nominal_kw = 50
+antenna = "nda"
+[mode.night]
+nominal_kw = 10
+antenna = "da"
+[log]
+time = ["Date", "Time"]
+mode = "Pattern"
+status = { column = "TX", on = ["ON"] }
+[log.columns]
+voltage = { name = "PA Volts", unit = "kV" }
+current = { name = "PA Current" }
+power = { name = "Fwd Pwr", unit = "W" }
+)";
+
+void write_profile(const std::string& path) { std::ofstream(path) << profile_text; }
+
+void write_log(const std::string& path, int days) {
+    std::ofstream log(path);
+    log << "Date,Time,Pattern,TX,Fwd Pwr,PA Volts,PA Current\n";
+    for (const row& r : week()) {
+        std::int64_t local = r.utc + offset;
+        int day_of_week = static_cast<int>((r.utc - first_utc) / 86400);
+        if (day_of_week >= days) break;
+        int minute = static_cast<int>(local / 60 % (24 * 60));
+        bool day = r.mode == "day";
+        double authorized_w = (day ? day_authorized_kw : night_authorized_kw) * 1000;
+        char line[160];
+        std::snprintf(line, sizeof line, "01/%02d/2025,%02d:%02d,%s,%s,", 13 + day_of_week, minute / 60, minute % 60,
+                      r.mode.c_str(), r.what == kind::off ? "OFF" : "ON");
+        log << line;
+        if (r.what != kind::missing) {
+            std::snprintf(line, sizeof line, "%.4f", r.percent / 100 * authorized_w);
+            log << line;
+        }
+        log << (day ? ",15.0,4.0\n" : ",5.0,2.7\n");
+    }
 }
 
 review::report reviewed(std::int64_t gap_seconds) {

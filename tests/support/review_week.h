@@ -1,7 +1,7 @@
 // A week of a two-mode station's log, one row a minute, with what a weekly review must find in it:
 // an excursion of a single reading, one across midnight, one across the change from day to night, one
 // above 105 %, a gap of 46 minutes, a dropout too short to be a gap, and half an hour off the air.
-// The unit tests, the page's browser test and nothing else read it.
+// The unit tests and the page's browser test (through review_week_log) read it.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +32,11 @@ review::report reviewed(std::int64_t gap_seconds = 0);
 
 // UTC seconds of a time on the station's clock, "2025-01-14 10:15".
 std::int64_t at(const char* local);
+
+// The station's profile, and the week (or its first `days`) as the log its remote control writes: US
+// dates and times on the station's clock in two columns, the pattern, the transmitter's state, the
+// power in watts (empty where it dropped out), the plate volts in kV and amperes.
+void write_profile(const std::string& path);
+void write_log(const std::string& path, int days = 7);
 
 }  // namespace review_week

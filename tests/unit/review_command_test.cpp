@@ -32,55 +32,12 @@ std::string written(const std::function<void(std::FILE*)>& write) {
     return s;
 }
 
-constexpr const char* profile_text = R"(station = "WXYZ <AM>"
-transmitter = "Main, serial 4421"
-time_zone = "America/Chicago"
-method = "meter"
-[mode.day]
-nominal_kw = 50
-antenna = "nda"
-[mode.night]
-nominal_kw = 10
-antenna = "da"
-[log]
-time = ["Date", "Time"]
-mode = "Pattern"
-status = { column = "TX", on = ["ON"] }
-[log.columns]
-voltage = { name = "PA Volts", unit = "kV" }
-current = { name = "PA Current" }
-power = { name = "Fwd Pwr", unit = "W" }
-)";
-
-// The week as a remote control writes it, in US dates on the station's clock; `days` of it.
-void write_log(const std::string& path, int days = 7) {
-    std::ofstream log(path);
-    log << "Date,Time,Pattern,TX,Fwd Pwr,PA Volts,PA Current\n";
-    for (const review_week::row& r : review_week::week()) {
-        std::int64_t local = r.utc + review_week::offset;
-        int day_of_week = static_cast<int>((r.utc - review_week::first_utc) / 86400);
-        if (day_of_week >= days) break;
-        int minute = static_cast<int>(local / 60 % (24 * 60));
-        bool day = r.mode == "day";
-        double authorized_w = day ? 50'000 : 10'530;
-        char line[160];
-        std::snprintf(line, sizeof line, "01/%02d/2025,%02d:%02d,%s,%s,", 13 + day_of_week, minute / 60, minute % 60,
-                      r.mode.c_str(), r.what == review::sample::kind::off ? "OFF" : "ON");
-        log << line;
-        if (r.what != review::sample::kind::missing) {
-            std::snprintf(line, sizeof line, "%.4f", r.percent / 100 * authorized_w);
-            log << line;
-        }
-        log << (day ? ",15.0,4.0\n" : ",5.0,2.7\n");
-    }
-}
-
 struct station {
     temp_dir dir;
     std::string profile = dir.path + "/wxyz.toml", log = dir.path + "/week.csv";
     station() {
-        std::ofstream(profile) << profile_text;
-        write_log(log);
+        review_week::write_profile(profile);
+        review_week::write_log(log);
     }
 };
 
@@ -112,14 +69,14 @@ TEST(ReviewCommand, ThePageWrittenBesideTheText) {
     EXPECT_NE(o.out.find("a gap is longer than 30 min"), std::string::npos) << o.out;
     std::ifstream in(page);
     std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(html.find("<h1>Operating power review: WXYZ &lt;AM&gt;</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Operating power review: WXYZ &lt;AM&gt; &amp; &quot;Sons&quot;</h1>"), std::string::npos);
     EXPECT_NE(html.find("<svg"), std::string::npos);
     EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
 TEST(ReviewCommand, NoExcursionIsStatusZero) {
     station s;
-    write_log(s.log, 1);  // the 13th: a short dropout, nothing outside
+    review_week::write_log(s.log, 1);  // the 13th: a short dropout, nothing outside
     command_outcome o = run({"--station-file", s.profile, "--readings", s.log});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("excursions: 0\ngaps: 0\n"), std::string::npos) << o.out;
