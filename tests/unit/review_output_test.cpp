@@ -94,4 +94,29 @@ TEST(ReviewOutput, NumbersAsTheyArePrinted) {
     EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), "90.00");
 }
 
+// A night across the change to daylight time (2025-03-09, 02:00 CST becomes 03:00 CDT): each row on
+// the clock of its own offset, each day by its own date on that clock.
+TEST(ReviewOutput, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
+    constexpr int cst = -6 * 3600, cdt = -5 * 3600;
+    constexpr std::int64_t change = 1741507200;  // 2025-03-09T08:00Z
+    review::reviewer rv;
+    auto add = [&](std::int64_t utc, int offset, double percent) {
+        rv.add({utc, offset, "", review::sample::kind::reading, percent, percent >= 90 && percent <= 105,
+                percent / 10, 10});
+    };
+    add(change - 3 * 3600, cst, 100);          // 23:00 CST on the 8th
+    add(change - 60, cst, 80);                 // 01:59 CST, outside
+    add(change, cdt, 100);                     // 03:00 CDT, back
+    add(change + 20 * 3600 + 1800, cdt, 100);  // 23:30 CDT on the 9th: 04:30Z on the 10th
+    review::report r = rv.finish();
+    std::string json = written([&](std::FILE* out) { review::write_json(out, r); });
+    EXPECT_NE(json.find(R"("start": "2025-03-09T01:59:00-06:00", "end": "2025-03-09T03:00:00-05:00", "minutes": 1,)"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("last": "2025-03-09T23:30:00-05:00")"), std::string::npos);
+    ASSERT_EQ(r.days.size(), 2u);  // the 8th (one reading) and the 9th (three, the last at 23:30)
+    EXPECT_EQ(r.days[0].readings, 1);
+    EXPECT_EQ(r.days[1].readings, 3);
+}
+
 }  // namespace
