@@ -59,12 +59,33 @@ void put_csv_reading(std::FILE* out, const reading_at& r) {
     put_percent(out, r.percent);
 }
 
+// On a line of its own under the excursion, so that each line fits a terminal.
 void put_text_reading(std::FILE* out, const char* which, const reading_at& r) {
     if (!r.present) return;
-    std::fprintf(out, "; %s ", which);
+    std::fprintf(out, "    %s ", which);
     put_percent(out, r.percent);
     std::fputs(" % at ", out);
     put_local(out, r.at);
+    std::fputc('\n', out);
+}
+
+// How it ended, with the reading that ended it when there is one.
+void put_text_ending(std::FILE* out, const excursion& e) {
+    if (e.after.present) {
+        put_text_reading(out, name_of(e.how), e.after);
+        return;
+    }
+    std::fprintf(out, "    %s at ", name_of(e.how));
+    put_local(out, e.end);
+    std::fputc('\n', out);
+}
+
+// The end of a stretch: its time alone when it ends the day it began.
+void put_local_end(std::FILE* out, moment start, moment end) {
+    char text[time_chars];
+    int n = format_local(end, text);
+    int from = local_date(start) == local_date(end) ? n - 5 : 0;
+    std::fwrite(text + from, 1, static_cast<std::size_t>(n - from), out);
 }
 
 }  // namespace
@@ -117,9 +138,9 @@ void write_text(std::FILE* out, const report& r) {
     put_local(out, r.first);
     std::fputs(" to ", out);
     put_local(out, r.last);
-    std::fputs("; usual step ", out);
+    std::fputs("\nusual step ", out);
     put_minutes(out, static_cast<double>(r.median_step) / 60);
-    std::fputs(" min, a gap is longer than ", out);
+    std::fputs(" min; a gap is longer than ", out);
     put_minutes(out, static_cast<double>(r.gap_seconds) / 60);
     std::fputs(" min\n", out);
     std::fprintf(out, "days in a row with a reading below 90 %%: %lld", static_cast<long long>(r.below_days));
@@ -146,7 +167,7 @@ void write_text(std::FILE* out, const report& r) {
         std::fputs("  ", out);
         put_local(out, e.start);
         std::fputs(" to ", out);
-        put_local(out, e.end);
+        put_local_end(out, e.start, e.end);
         std::fputs(", ", out);
         put_minutes(out, e.minutes());
         std::fprintf(out, " min, %s, worst ", name_of(e.which));
@@ -157,17 +178,16 @@ void write_text(std::FILE* out, const report& r) {
             std::string_view last_mode = shown_mode(r, e.last_mode);
             std::fprintf(out, " to %.*s", static_cast<int>(last_mode.size()), last_mode.data());
         }
-        std::fprintf(out, ", %s", name_of(e.how));
-        put_text_reading(out, "before", e.before);
-        put_text_reading(out, "after", e.after);
         std::fputc('\n', out);
+        put_text_reading(out, "before", e.before);
+        put_text_ending(out, e);
     }
     std::fprintf(out, "gaps: %zu\n", r.gaps.size());
     for (const gap& g : r.gaps) {
         std::fputs("  ", out);
         put_local(out, g.start);
         std::fputs(" to ", out);
-        put_local(out, g.end);
+        put_local_end(out, g.start, g.end);
         std::fputs(", ", out);
         put_minutes(out, g.minutes());
         std::fputs(" min\n", out);

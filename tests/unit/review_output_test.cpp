@@ -27,7 +27,8 @@ TEST(ReviewOutput, TheWeekAsText) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(written([&](std::FILE* out) { review::write_text(out, r); }),
 R"(readings 10003, within 9967, outside 36, missing 47, off 30
-period 2025-01-13 00:00 to 2025-01-19 23:59; usual step 1 min, a gap is longer than 3 min
+period 2025-01-13 00:00 to 2025-01-19 23:59
+usual step 1 min; a gap is longer than 3 min
 days in a row with a reading below 90 %: 4, from 2025-01-14
 
 date        mode        lowest     mean  highest
@@ -47,12 +48,20 @@ date        mode        lowest     mean  highest
 2025-01-19  day          97.00    99.99   103.00
 
 excursions: 4
-  2025-01-14 10:15 to 2025-01-14 10:16, 1 min, below, worst 88.50 %, mode day, back within; before 102.30 % at 2025-01-14 10:14; after 97.50 % at 2025-01-14 10:16
-  2025-01-15 23:55 to 2025-01-16 00:05, 10 min, below, worst 86.00 %, mode night, back within; before 101.20 % at 2025-01-15 23:54; after 99.20 % at 2025-01-16 00:05
-  2025-01-17 17:50 to 2025-01-17 18:10, 20 min, below, worst 89.00 %, mode day to night, back within; before 98.10 % at 2025-01-17 17:49; after 102.60 % at 2025-01-17 18:10
-  2025-01-18 14:00 to 2025-01-18 14:05, 5 min, above, worst 107.50 %, mode day, back within; before 97.70 % at 2025-01-18 13:59; after 105.00 % at 2025-01-18 14:05
+  2025-01-14 10:15 to 10:16, 1 min, below, worst 88.50 %, mode day
+    before 102.30 % at 2025-01-14 10:14
+    back within 97.50 % at 2025-01-14 10:16
+  2025-01-15 23:55 to 2025-01-16 00:05, 10 min, below, worst 86.00 %, mode night
+    before 101.20 % at 2025-01-15 23:54
+    back within 99.20 % at 2025-01-16 00:05
+  2025-01-17 17:50 to 18:10, 20 min, below, worst 89.00 %, mode day to night
+    before 98.10 % at 2025-01-17 17:49
+    back within 102.60 % at 2025-01-17 18:10
+  2025-01-18 14:00 to 14:05, 5 min, above, worst 107.50 %, mode day
+    before 97.70 % at 2025-01-18 13:59
+    back within 105.00 % at 2025-01-18 14:05
 gaps: 1
-  2025-01-16 09:00 to 2025-01-16 09:46, 46 min
+  2025-01-16 09:00 to 09:46, 46 min
 )"
               );
 }
