@@ -89,7 +89,9 @@ class reviewer {
 public:
     // gap_seconds 0: a gap is a stretch longer than three times the median step.
     explicit reviewer(std::int64_t gap_seconds = 0);
+    // Rows in time order; one at the same time as the one before adds no step.
     void add(const sample& s);
+    // Once, after the last row: what is still open is closed, the gaps are picked, the report handed over.
     report finish();
 
 private:
@@ -112,8 +114,8 @@ private:
     report r_;
     std::int64_t fixed_gap_;
     step_histogram steps_;
-    int last_mode_ = -1;
-    std::string_view last_mode_name_;
+    int last_mode_ = -1;                // the mode of the row before, and its name in r_.modes,
+    std::string_view last_mode_name_;  // so that a row of the same mode is not looked up
     reading_at last_reading_;
     bool in_excursion_ = false;
     excursion current_;
@@ -122,6 +124,7 @@ private:
     bool stretch_off_ = false;
     std::vector<gap> candidates_;
     std::int64_t pruned_floor_ = 0;  // raised when the list is pruned
+    // The run of days below 90 % going on: its last day, its length, its first day.
     std::int64_t below_last_ = 0;
     std::int64_t below_run_ = 0, below_run_first_ = 0;
 };
