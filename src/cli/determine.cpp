@@ -19,7 +19,9 @@ const char* const determine_usage =
     "usage: telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda INPUTS\n"
     "                          [TEXTS] [--format text|json] [--record FILE [--force]]\n"
     "       telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda [INPUTS]\n"
-    "                          --readings FILE.csv|-\n";
+    "                          --readings FILE.csv|-\n"
+    "       telvanix determine --station-file STATION.toml [OPTIONS] --readings LOG...\n"
+    "                          [--format csv|json]\n";
 
 const char* const determine_examples =
     "  telvanix determine --method meter --nominal 50 --antenna da \\\n"
@@ -67,6 +69,18 @@ constexpr const char* help_text =
     "                      both ways is refused); other columns are passed through. The output is\n"
     "                      CSV: each row as it was read, then the figures. A refused row is\n"
     "                      reported as row N, N being the line it starts on (the header is 1).\n"
+    "  --station-file FILE a station profile (TOML): the station's modes (nominal power, antenna,\n"
+    "                      F, resistance), its method and time zone, and how its log is read:\n"
+    "                      delimiter, decimal mark, header, time columns, each input's column and\n"
+    "                      unit, status and mode columns, wide or long layout. The options given\n"
+    "                      override it. --readings then names one or more of the station's own\n"
+    "                      logs (- for standard input), read in the order of their first time\n"
+    "                      stamps, each time stamp after the one before; the output is\n"
+    "                      CSV (file, line, time, time_iso, mode, the inputs in kW, V, A, ohms,\n"
+    "                      gap, the figures) or, with --format json, one JSON object a line, and\n"
+    "                      a line of counts goes to standard error at the end. A gap (an empty,\n"
+    "                      NULL, N/A, --.--- or alarm-marked reading) is written without figures\n"
+    "                      and a row with the transmitter off is counted; neither is an error.\n"
     "\n"
     "Numbers are read as the worksheet reads them: a unit after the number is allowed (\"52.6kW\"),\n"
     "\"5,5\" and \"1 000\" are refused. A DC input power above 9999.999 kW, or an operating power\n"

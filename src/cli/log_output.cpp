@@ -7,8 +7,14 @@ namespace cli {
 namespace {
 
 // A CSV field in quotes when it holds a comma, a quote or a line end (RFC 4180).
+bool needs_quotes(std::string_view text) {
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
 void csv_field(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needs_quotes(text)) {
         line += text;
         return;
     }
@@ -76,7 +82,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) const {
     bool gap = row.what == logs::log_row::kind::missing;
     const char* missing = gap ? rule::info_of(static_cast<input>(row.missing_input)).name : "";
     char line_number[24];
-    std::snprintf(line_number, sizeof line_number, "%lld", row.line);
+    *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
     if (format_ == log_format::csv) {
         csv_field(line, row.file);
         line += ',';

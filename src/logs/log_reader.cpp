@@ -126,6 +126,10 @@ log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
             source_of_[k] = source::log;
             log_inputs_.push_back(i);
         }
+        // A log that names an input as the command does (voltage, current, power) needs no column for it
+        // in the profile; a log without a header does.
+        column_of_[k] = profile_.log.columns[k].column;
+        if (!column_of_[k].given() && !profile_.log.by_position) column_of_[k].name = rule::info_of(i).name;
     }
 }
 
@@ -133,7 +137,7 @@ log_reader::~log_reader() = default;
 
 bool log_reader::check(std::string& message) const {
     for (input i : log_inputs_) {
-        if (profile_.log.columns[rule::index_of(i)].column.given()) continue;
+        if (column_of_[rule::index_of(i)].given()) continue;
         const rule::input_info& info = rule::info_of(i);
         std::string option = std::string("--") + info.name;
         std::replace(option.begin(), option.end(), '_', '-');
@@ -187,14 +191,23 @@ bool log_reader::open_next(log_row& row) {
 namespace {
 
 // A header field names a column by its whole text, or by its name before a unit in brackets.
+// A header field names a column by its name before a unit in brackets, or by its whole text. Brackets
+// that hold a unit of any quantity are a unit even when the profile names the whole text, so that
+// "Fwd Pwr [W]" is read in watts however the profile names it; other brackets are part of the name.
+bool any_unit(std::string_view unit) {
+    for (rule::quantity q : {rule::quantity::power, rule::quantity::voltage, rule::quantity::current,
+                             rule::quantity::resistance})
+        if (rule::unit_scale(q, unit) != 0) return true;
+    return false;
+}
+
 bool names(std::string_view field, const std::string& name, std::string_view& unit) {
     std::string_view whole = trimmed(field), bare;
     split_unit(field, bare, unit);
-    if (whole == name) {
-        unit = {};
-        return true;
-    }
-    return bare == name;
+    if (bare == name) return true;
+    if (whole != name) return false;
+    if (!any_unit(unit)) unit = {};
+    return true;
 }
 
 }  // namespace
@@ -218,7 +231,8 @@ bool log_reader::map_header(long long line, std::string& why) {
         columns.push_back({&log.value, &value_at_, -1});
         if (log.unit.given()) columns.push_back({&log.unit, &unit_at_, -1});
     } else {
-        for (input i : log_inputs_) columns.push_back({&log.columns[rule::index_of(i)].column, &input_at_[rule::index_of(i)], rule::index_of(i)});
+        for (input i : log_inputs_)
+            columns.push_back({&column_of_[rule::index_of(i)], &input_at_[rule::index_of(i)], rule::index_of(i)});
     }
     for (wanted& w : columns) *w.at = -1;
     std::string_view header_unit[rule::input_count];
@@ -329,7 +343,7 @@ bool log_reader::positions(std::string&) {
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         const input_column& c = log.columns[k];
-        if (log.rows == layout::wide) place(c.column, input_at_[k]);
+        if (log.rows == layout::wide) place(column_of_[k], input_at_[k]);
         rule::quantity q{};
         column_scale_[k] = !c.unit.empty() && quantity_of(i, q) ? rule::unit_scale(q, c.unit) : 1;
     }
@@ -360,15 +374,20 @@ void log_reader::read_time(log_row& row) {
     row.has_time = true;
     row.utc = utc;
     row.offset = t.has_offset ? t.offset_seconds : profile_.zone.offset_at(utc);
-    char iso[32];
-    format_iso8601(utc, row.offset, iso);
     if (has_last_ && utc < last_utc_) {
-        refuse(row, "time " + shown(row.time_text) + " (" + iso + ") goes back, after " + last_where_);
+        char iso[32], last_iso[32];
+        format_iso8601(utc, row.offset, iso);
+        format_iso8601(last_utc_, last_offset_, last_iso);
+        refuse(row, "time " + shown(row.time_text) + " (" + iso + ") goes back, after " + last_file_ + ":" +
+                        std::to_string(last_line_) + " " + shown(last_time_text_) + " (" + last_iso + ")");
         return;
     }
     has_last_ = true;
     last_utc_ = utc;
-    last_where_ = row.file + (":" + std::to_string(row.line)) + " " + std::string(row.time_text) + " (" + iso + ")";
+    last_offset_ = row.offset;
+    last_line_ = row.line;
+    if (last_file_ != row.file) last_file_ = row.file;
+    last_time_text_.assign(row.time_text);
 }
 
 bool log_reader::is_on(std::string_view text) const {
@@ -378,7 +397,7 @@ bool log_reader::is_on(std::string_view text) const {
     return false;
 }
 
-void log_reader::resolve_mode(std::string_view text, log_row& row) {
+void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) {
     row.mode = 0;
     if (mode_at_ < 0) return;
     std::string_view name = trimmed(text);
@@ -391,7 +410,8 @@ void log_reader::resolve_mode(std::string_view text, log_row& row) {
         known += known.empty() ? "" : ", ";
         known += profile_.modes[m].name;
     }
-    refuse(row, "mode " + shown(name) + ": none of " + known);
+    // Off the air the pattern column may say anything (often nothing); on the air it must name a mode.
+    if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known);
 }
 
 // One input's reading, in our units: gap is set for a missing reading; false with `why` when refused.
@@ -404,31 +424,35 @@ static reading read_input(input i, std::string_view field, std::string_view unit
     std::string_view own_unit;
     double number = 0;
     value_kind kind = read_value(field, decimal, number, own_unit);
-    std::string named = std::string(column_name) + " " + shown(trimmed(field));
+    std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
+    // "PA Volts 15.00 kA": the column, the field, and the unit column's unit when it gave the unit.
+    auto named = [&] {
+        std::string text = std::string(column_name) + " " + shown(trimmed(field));
+        if (own_unit.empty() && !unit.empty()) text += " " + shown(unit);
+        return text;
+    };
     if (kind == value_kind::gap) return reading::gap;
     if (kind == value_kind::not_a_number) {
-        why = named + ": not a number";
+        why = named() + ": not a number";
         return reading::refused;
     }
-    std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
-    if (!unit_field.empty() && own_unit.empty()) named += " " + shown(unit);
     double scale = column_scale;
     if (!unit.empty()) {
         rule::quantity q{};
         if (!quantity_of(i, q)) {
-            why = named + ": F has no unit";
+            why = named() + ": F has no unit";
             return reading::refused;
         }
         scale = rule::unit_scale(q, unit);
         if (scale == 0) {
-            why = named + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
+            why = named() + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
             return reading::refused;
         }
     }
     value = number * scale;
     const rule::input_info& info = rule::info_of(i);
     if (!info.range.holds(value)) {
-        why = named + ": outside " + range_text(info.range, info.unit);
+        why = named() + ": outside " + range_text(info.range, info.unit);
         return reading::refused;
     }
     return reading::number;
@@ -527,7 +551,41 @@ std::string unreadable(const record_reader& r, int header_fields, int needed_fie
 
 }  // namespace
 
+// Files named in any order are read in the order of their first time stamp: day10.csv after day9.csv
+// whatever a shell's glob made of them. A file that cannot be read goes first, so that the run stops on
+// it at once; one without a time stamp last. Standard input cannot be read twice: with it, the order
+// given holds.
+void log_reader::order_files() {
+    ordered_ = true;
+    if (files_.size() < 2 || profile_.log.time_columns == 0) return;
+    for (const std::string& f : files_)
+        if (f == "-") return;
+    struct first_time {
+        std::int64_t utc;
+        std::string file;
+    };
+    std::vector<first_time> order;
+    for (const std::string& f : files_) {
+        log_reader one(profile_, inputs_, {f});
+        log_row row;
+        first_time t{INT64_MAX, f};
+        for (;;) {
+            got g = one.next(row);
+            if (g == got::failed) t.utc = INT64_MIN;
+            if (g != got::row) break;
+            if (row.has_time) {
+                t.utc = row.utc;
+                break;
+            }
+        }
+        order.push_back(std::move(t));
+    }
+    std::stable_sort(order.begin(), order.end(), [](const first_time& a, const first_time& b) { return a.utc < b.utc; });
+    for (std::size_t k = 0; k < order.size(); ++k) files_[k] = std::move(order[k].file);
+}
+
 log_reader::got log_reader::next(log_row& row) {
+    if (!ordered_) order_files();
     for (;;) {
         if (!file_) {
             if (next_file_ == files_.size()) return got::end;
@@ -563,17 +621,17 @@ log_reader::got log_reader::wide_row(log_row& row) {
         read_time(row);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         if (status_at_ >= 0 && !is_on(r.field(status_at_))) {
+            resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, false);
             row.what = log_row::kind::off;
             return log_reader::got::row;
         }
-        resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row);
+        resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, true);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
             std::string why;
             switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k], profile_.log.decimal,
-                               profile_.log.columns[k].column.name.empty() ? rule::info_of(i).name
-                                                                           : profile_.log.columns[k].column.name,
+                               column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
                                row.value[k], why)) {
             case reading::number: row.from_log[k] = true; break;
             case reading::gap:
@@ -632,19 +690,19 @@ log_reader::got log_reader::long_record(log_row& row) {
         std::string_view channel = trimmed(r.field(channel_at_));
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
-            if (channel != log.columns[k].column.name) continue;
+            if (channel != column_of_[k].name) continue;
             if (!g.refusal.empty()) break;
             std::string why;
-            std::string where = file_->name + ":" + std::to_string(r.line()) + ": ";
+            auto where = [&] { return file_->name + ":" + std::to_string(r.line()) + ": "; };
             if (g.got[k] != group::state::none) {
-                g.refusal = where + "channel " + shown(channel) + " twice at " + shown(g.time_text);
+                g.refusal = where() + "channel " + shown(channel) + " twice at " + shown(g.time_text);
                 break;
             }
             switch (read_input(i, r.field(value_at_), unit_at_ >= 0 ? r.field(unit_at_) : std::string_view(),
                                column_scale_[k], log.decimal, channel, g.value[k], why)) {
             case reading::number: g.got[k] = group::state::number; break;
             case reading::gap: g.got[k] = group::state::gap; break;
-            case reading::refused: g.refusal = where + why; break;
+            case reading::refused: g.refusal = where() + why; break;
             }
         }
         if (ends_one) {
@@ -666,10 +724,11 @@ bool log_reader::finish_group(group& g, log_row& row) {
     read_time(row);
     if (row.what == log_row::kind::refused) return false;
     if (status_at_ >= 0 && !is_on(g.status_text)) {
+        resolve_mode(g.mode_text, row, false);
         row.what = log_row::kind::off;
         return true;
     }
-    resolve_mode(g.mode_text, row);
+    resolve_mode(g.mode_text, row, true);
     if (row.what == log_row::kind::refused) return false;
     for (input i : log_inputs_) {
         int k = rule::index_of(i);

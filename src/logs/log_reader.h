@@ -52,7 +52,8 @@ struct log_row {
 
 class log_reader {
 public:
-    // `files` are paths, "-" being the file descriptor `standard_input`.
+    // `files` are paths, "-" being the file descriptor `standard_input`. They are read in the order of
+    // their first time stamps (in the order given when one is standard input).
     log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
                int standard_input = 0);
     ~log_reader();
@@ -78,6 +79,7 @@ private:
     struct group;
     enum class source { option, mode, log };
 
+    void order_files();
     bool open_next(log_row& row);
     bool find_header(log_row& row);
     bool map_header(long long line, std::string& why);
@@ -86,7 +88,7 @@ private:
     got long_record(log_row& row);
     bool finish_group(group& g, log_row& row);
     void read_time(log_row& row);
-    void resolve_mode(std::string_view text, log_row& row);
+    void resolve_mode(std::string_view text, log_row& row, bool on_air);
     bool is_on(std::string_view text) const;
     void take_input(int input, std::string_view field, std::string_view unit, std::string_view column_name,
                     log_row& row);
@@ -99,6 +101,7 @@ private:
     std::vector<std::string> files_;
     int standard_input_;
     std::size_t next_file_ = 0;
+    bool ordered_ = false;
     std::unique_ptr<open_file> file_;
     source source_of_[rule::input_count] = {};
     std::vector<rule::input> log_inputs_;
@@ -107,6 +110,7 @@ private:
     // The columns of the file being read, as field indexes (-1: not in it).
     int time_at_[2] = {-1, -1};
     int mode_at_ = -1, status_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
+    column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count];
     double column_scale_[rule::input_count];  // from the header or the profile: into our units
     std::string column_unit_[rule::input_count];
@@ -114,9 +118,12 @@ private:
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
 
     std::string time_text_;
-    std::int64_t last_utc_;
+    // The row the next must not come before.
     bool has_last_ = false;
-    std::string last_where_;  // "FILE:LINE TIME" of the row the next must not come before
+    std::int64_t last_utc_ = 0;
+    int last_offset_ = 0;
+    long long last_line_ = 0;
+    std::string last_file_, last_time_text_;
 
     std::unique_ptr<group> gathering_, finished_;  // the long layout: the time stamp being gathered
 };

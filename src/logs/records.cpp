@@ -53,9 +53,37 @@ void record_reader::store(int c) {
     }
 }
 
+// Most lines of a log have no quote, no CR but the one before its LF, and no NUL: such a line already in
+// the buffer is taken whole, without the byte-by-byte reading that the other lines need.
+bool record_reader::plain_line() {
+    if (after_cr_ && pos_ < len_ && buf_[pos_] == '\n') {
+        ++pos_;
+        after_cr_ = false;
+    }
+    const char* p = buf_ + pos_;
+    auto n = static_cast<std::size_t>(len_ - pos_);
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+    if (!lf) return false;
+    auto size = static_cast<std::size_t>(lf - p);
+    std::size_t body = size > 0 && p[size - 1] == '\r' ? size - 1 : size;
+    if (body > static_cast<std::size_t>(max_record_bytes) || std::memchr(p, '"', body) || std::memchr(p, '\r', body) ||
+        std::memchr(p, '\0', body))
+        return false;
+    std::memcpy(row_, p, body);
+    used_ = static_cast<int>(body);
+    line_ = next_line_++;
+    pos_ += static_cast<long>(size) + 1;
+    after_cr_ = false;
+    return true;
+}
+
 record_reader::got record_reader::next() {
     used_ = 0;
     fault_ = fault::none;
+    if (plain_line()) {
+        split();
+        return got::record;
+    }
     enum class at { start, plain, quoted, closed } state = at::start;  // closed: a quote ended a quoted part
     bool empty = true;
     for (;;) {
@@ -106,6 +134,8 @@ void record_reader::use_delimiter(char delimiter) {
 void record_reader::split() {
     count_ = 0;
     if (fault_ == fault::too_long) return;
+    if (delimiter_ != any_delimiter && !std::memchr(row_, '"', static_cast<std::size_t>(used_)) && split_plain()) return;
+    base_ = values_;
     int n = 0;
     span current{0, 0};
     enum class at { start, plain, quoted, closed } state = at::start;
@@ -148,6 +178,24 @@ void record_reader::split() {
         values_[n++] = c;
     }
     end_field();
+}
+
+// A record without quotes: its fields are its bytes between delimiters, taken where they stand.
+bool record_reader::split_plain() {
+    base_ = row_;
+    int begin = 0;
+    for (;;) {
+        const auto* at = static_cast<const char*>(
+            std::memchr(row_ + begin, delimiter_, static_cast<std::size_t>(used_ - begin)));
+        int end = at ? static_cast<int>(at - row_) : used_;
+        if (count_ == max_fields) {
+            if (fault_ == fault::none) fault_ = fault::too_many_fields;
+            return true;
+        }
+        fields_[count_++] = {begin, end - begin};
+        if (!at) return true;
+        begin = end + 1;
+    }
 }
 
 }  // namespace logs

@@ -68,7 +68,7 @@ public:
     char delimiter() const { return delimiter_; }
     int field_count() const { return count_; }
     // The field's value: without the quotes around it, a doubled quote as one.
-    std::string_view field(int i) const { return {values_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].size)}; }
+    std::string_view field(int i) const { return {base_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].size)}; }
 
     // True when bytes already read wait to be taken: the next record then comes without waiting.
     bool pending() const { return pos_ < len_; }
@@ -81,7 +81,9 @@ private:
 
     int get();
     void store(int c);
+    bool plain_line();
     void split();
+    bool split_plain();
     bool ends_field(char c) const {
         return delimiter_ == any_delimiter ? delimiters.find(c) != std::string_view::npos : c == delimiter_;
     }
@@ -93,7 +95,8 @@ private:
     bool after_cr_ = false;  // a LF right after a CR is the same line end
     char row_[max_record_bytes];
     int used_ = 0;
-    char values_[max_record_bytes];
+    char values_[max_record_bytes];  // the fields unquoted, for a record with quotes
+    const char* base_ = row_;          // where the fields are: row_, or values_
     span fields_[max_fields];
     int count_ = 0;
     fault fault_ = fault::none;

@@ -21,15 +21,23 @@ bool same_letters(std::string_view a, std::string_view b) {
 constexpr std::string_view missing_words[] = {"NULL", "N/A"};
 constexpr std::string_view alarm_marks = "*#";
 
+bool alarm_mark(char c) { return alarm_marks.find(c) != std::string_view::npos; }
+
+bool only_dashes_and_points(std::string_view text) {
+    bool dash = false;
+    for (char c : text) {
+        if (c != '-' && c != '.') return false;
+        dash = dash || c == '-';
+    }
+    return dash;
+}
+
 bool gap(std::string_view text) {
-    if (text.empty()) return true;
+    if (text.empty() || alarm_mark(text.front()) || alarm_mark(text.back())) return true;
+    if (digit(text.front())) return false;  // most fields: a number
     for (std::string_view word : missing_words)
         if (same_letters(text, word)) return true;
-    if (alarm_marks.find(text.front()) != std::string_view::npos) return true;
-    if (alarm_marks.find(text.back()) != std::string_view::npos) return true;
-    if (text.find_first_not_of("-.") == std::string_view::npos && text.find('-') != std::string_view::npos)
-        return true;
-    return false;
+    return only_dashes_and_points(text);
 }
 
 // The number at the start of text, its length in `used`; false when there is none.

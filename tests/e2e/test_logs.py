@@ -129,22 +129,20 @@ def a_live_log_is_answered_row_by_row():
             p.wait()
 
 
-def several_files_go_forward_in_time():
+def daily_files_in_any_order_are_read_in_time_order():
     with tempfile.TemporaryDirectory() as d:
         logs_made(d)
         r = determine("--station-file", os.path.join(EXPECTED, "daily.toml"), "--readings", "2025-03-09.csv",
                       "2025-03-08.csv", cwd=d)
-        errors = r.stderr.decode().splitlines()
-        assert errors[0] == ("telvanix: 2025-03-08.csv:2: time 03/08/2025 10:00 PM (2025-03-08T22:00:00-06:00) goes "
-                             "back, after 2025-03-09.csv:6 03/09/2025 08:00 AM (2025-03-09T08:00:00-05:00)"), errors
-        assert errors[-1] == "telvanix: 4 readings, 2 within, 2 outside, 0 missing, 1 off, 2 refused", errors
-        assert r.returncode == 2
+        with open(os.path.join(EXPECTED, "daily.out"), "rb") as f:
+            assert r.stdout == f.read(), r.stdout.decode()
+        assert r.returncode == 3, r
 
 
 if __name__ == "__main__":
     c = Check()
     for fn in (the_four_logs_checked_whole, json_lines_carry_the_same_figures,
                a_profile_that_cannot_be_used_is_one_line_and_exit_2, a_live_log_is_answered_row_by_row,
-               several_files_go_forward_in_time):
+               daily_files_in_any_order_are_read_in_time_order):
         c.run(fn)
     c.finish()

@@ -119,6 +119,13 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
                         "[log.columns]\nvoltage = { name = \"V\", unit = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n");
     std::string path = file("log.csv", "Time,V (kV),I,P\n");
     EXPECT_EQ(read(p, {path}).failure_message, path + ":1: column \"V (kV)\": the header says kV, station.toml says V");
+    // A unit in brackets is the column's unit even when the profile names the whole header text.
+    auto whole = profile_of(meter_station + "[log]\ntime = \"Time\"\n" +
+                            "[log.columns]\nvoltage = { name = \"V (Chan 1)\" }\ncurrent = { name = \"I\" }\n"
+                            "power = { name = \"Fwd Pwr [W]\" }\n");
+    outcome in_watts = read(whole, {file("log.csv", "Time,V (Chan 1),I,Fwd Pwr [W]\n2025-01-19 09:30,5000,2,9500\n")});
+    ASSERT_EQ(in_watts.rows.size(), 1u) << in_watts.failure_message;
+    EXPECT_NEAR(in_watts.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
     outcome none = read(p, {dir.path + "/none.csv"});
     EXPECT_EQ(none.failure, log_reader::failure::read);
     EXPECT_EQ(none.failure_message, dir.path + "/none.csv: No such file or directory");
@@ -193,18 +200,21 @@ TEST_F(LogReader, StatusAndModeColumns) {
     std::string path = file("log.csv", "Time,TX,Pattern,V,I,P\n"
                                        "2025-01-19 05:00,1,NIGHT,5000,3,10.53\n"
                                        "2025-01-19 06:00,off,Night,0,0,0\n"
+                                       "2025-01-19 06:30,off,,0,0,0\n"
                                        "2025-01-19 07:00,ON,day,20000,3.5,50\n"
                                        "2025-01-19 08:00,ON,DA-2,20000,3.5,50\n");
     outcome o = read(p, {path});
-    ASSERT_EQ(o.rows.size(), 4u);
+    ASSERT_EQ(o.rows.size(), 5u);
     EXPECT_EQ(o.rows[0].mode, "night");
     EXPECT_NEAR(o.rows[0].percent, 100, 1e-9);
     EXPECT_EQ(o.rows[1].what, kind::off);
     EXPECT_EQ(o.rows[1].iso, "2025-01-19T06:00:00-06:00");
-    EXPECT_EQ(o.rows[2].mode, "day");
-    EXPECT_NEAR(o.rows[2].percent, 100, 1e-9);  // 50 kW against the day's 50, not the night's 10.53
-    EXPECT_EQ(o.rows[3].what, kind::refused);
-    EXPECT_EQ(o.rows[3].message, path + ":5: mode DA-2: none of day, night");
+    EXPECT_EQ(o.rows[1].mode, "night");
+    EXPECT_EQ(o.rows[2].what, kind::off);  // off the air, a pattern naming no mode is no fault
+    EXPECT_EQ(o.rows[3].mode, "day");
+    EXPECT_NEAR(o.rows[3].percent, 100, 1e-9);  // 50 kW against the day's 50, not the night's 10.53
+    EXPECT_EQ(o.rows[4].what, kind::refused);
+    EXPECT_EQ(o.rows[4].message, path + ":6: mode DA-2: none of day, night");
 }
 
 TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
@@ -222,12 +232,22 @@ TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
     ASSERT_EQ(o.rows.size(), 1u);
     EXPECT_NEAR(o.rows[0].percent, 100, 1e-9);
 
-    logs::run_inputs without_current;
-    without_current.how = rule::method::meter;
-    log_reader reader(p, without_current, {});
+    // A log without a header must place every input the options do not give.
+    auto by_position = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\npower = { position = 2 }\n");
+    logs::run_inputs only_method;
+    only_method.how = rule::method::meter;
+    log_reader reader(by_position, only_method, {});
     std::string message;
     EXPECT_FALSE(reader.check(message));
     EXPECT_EQ(message, "--method meter needs --voltage or [log.columns] voltage in station.toml (1 to 25000 V)");
+}
+
+// A log that names its columns as the command does needs none of them in the profile.
+TEST_F(LogReader, TheCommandsOwnColumnNamesWithoutLogColumns) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"time\"\n");
+    outcome o = read(p, {file("log.csv", "time,voltage,current,power\n2024-03-01 06:00,5000,2,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
 }
 
 TEST_F(LogReader, ALogWithoutAHeaderByPositions) {
@@ -267,12 +287,19 @@ TEST_F(LogReader, TheLongLayoutGathersATimeStamp) {
     EXPECT_EQ(o.rows[3].line, 10);
 }
 
-TEST_F(LogReader, SeveralFilesEachWithItsHeader) {
+// Several files, each with its own header and shape, in the order of their first time stamps; where
+// two overlap, the step back names the row of each.
+TEST_F(LogReader, SeveralFilesInTimeOrder) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    std::string a = file("a.csv", "Time,V,I,P\n2025-01-19 09:30,5000,2,9.5\n");
-    std::string b = file("b.csv", "Report\nTime;V;I;P\n2025-01-19 09:31;5000;2;9\n");
-    outcome o = read(p, {a, b});
-    ASSERT_EQ(o.rows.size(), 2u);
-    EXPECT_EQ(o.rows[1].line, 3);
-    EXPECT_NEAR(o.rows[1].percent, 9 / 10.53 * 100, 1e-9);
+    std::string day10 = file("day10.csv", "Time,V,I,P\n2025-01-19 09:40,5000,2,9.5\n2025-01-19 09:50,5000,2,9.5\n");
+    std::string day9 = file("day9.csv", "Report\nTime;V;I;P\n2025-01-19 09:30;5000;2;9\n");
+    std::string late = file("late.csv", "Time,V,I,P\n2025-01-19 09:45,5000,2,9.5\n");
+    outcome o = read(p, {day10, late, day9});
+    ASSERT_EQ(o.rows.size(), 4u);
+    EXPECT_EQ(o.rows[0].line, 3);  // day9.csv, after its report line
+    EXPECT_NEAR(o.rows[0].percent, 9 / 10.53 * 100, 1e-9);
+    EXPECT_EQ(o.rows[1].iso, "2025-01-19T09:40:00-06:00");
+    EXPECT_EQ(o.rows[2].iso, "2025-01-19T09:50:00-06:00");
+    EXPECT_EQ(o.rows[3].message, late + ":2: time 2025-01-19 09:45 (2025-01-19T09:45:00-06:00) goes back, after " +
+                                     day10 + ":3 2025-01-19 09:50 (2025-01-19T09:50:00-06:00)");
 }
