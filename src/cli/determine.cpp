@@ -275,6 +275,7 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     case parsed::refused: return exit_status::refused;
     case parsed::ok: break;
     }
+    if (req.gap || req.html) return refuse(err, "%s: an option of review, not of determine", req.gap ? "--gap" : "--html");
     if (req.station_file) return determine_log(req, in, out, err);
     if (req.more_readings_count)
         return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
