@@ -279,7 +279,7 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     if (req.station_file) return determine_log(req, in, out, err);
     if (req.more_readings_count)
         return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
-                      req.readings, req.more_readings[0]);
+                      shown(req.readings).c_str(), shown(req.more_readings[0]).c_str());
     settled s;
     if (int status = settle(req, s, err)) return status;
     return req.readings ? determine_rows(req, s, in, out, err) : determine_once(req, s, out, err);

@@ -121,7 +121,7 @@ int settle_card(const request& r, card_options& o, std::FILE* err) {
     }
     if (r.antenna) {
         if (std::strcmp(r.antenna, "da") != 0 && std::strcmp(r.antenna, "nda") != 0)
-            return refuse(err, "--antenna %s: one of da, nda", r.antenna);
+            return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
         o.given.directional = std::strcmp(r.antenna, "da") == 0;
         o.antenna_given = true;
     }

@@ -81,7 +81,7 @@ review::sample sample_of(const logs::log_row& row, const logs::station_profile& 
 int write_page_file(const char* path, const review::report& r, const logs::station_profile& profile, std::FILE* err) {
     std::FILE* page = std::fopen(path, "wb");
     if (!page) {
-        refuse(err, "--html %s: %s", path, std::strerror(errno));
+        refuse(err, "--html %s: %s", shown(path).c_str(), std::strerror(errno));
         return exit_status::io_failure;
     }
     review::write_page(page, r, {profile.station, profile.transmitter});
@@ -92,7 +92,7 @@ int write_page_file(const char* path, const review::report& r, const logs::stati
         saved = errno;
     }
     if (!failed) return 0;
-    refuse(err, "--html %s: %s", path, std::strerror(saved ? saved : EIO));
+    refuse(err, "--html %s: %s", shown(path).c_str(), std::strerror(saved ? saved : EIO));
     return exit_status::io_failure;
 }
 
@@ -119,7 +119,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
         const format_choice* chosen = nullptr;
         for (const format_choice& c : format_choices)
             if (std::strcmp(req.format, c.name) == 0) chosen = &c;
-        if (!chosen) return refuse(err, "--format %s: one of text, json, csv", req.format);
+        if (!chosen) return refuse(err, "--format %s: one of text, json, csv", shown(req.format).c_str());
         format = chosen->format;
     }
     std::int64_t gap_seconds = 0;
@@ -136,7 +136,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     log_run run;
     if (int status = settle_log_run(req, run, err)) return status;
     if (run.profile.log.time_columns == 0)
-        return refuse(err, "%s: log: time: the review needs the time of each row", req.station_file);
+        return refuse(err, "%s: log: time: the review needs the time of each row", shown(req.station_file).c_str());
     logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
     std::string message;
     if (!reader.check(message)) return refuse_escaped(err, message);
