@@ -21,6 +21,7 @@ install(TARGETS telvanix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TELVANIX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completion/telvanix DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 install(FILES README.md packaging/copyright doc/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY doc/profiles/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/profiles)
 # The distribution's own changelog, which dpkg and lintian read: the version, pointing to CHANGELOG.md.
 configure_file(packaging/changelog.Debian.in ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
 set(TELVANIX_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang and runs it for a bounded time (60 seconds unless given), on a
-# working copy of the seed corpus. An input that crashes or breaks a rule lands in build-fuzz/ as
-# crash-*; replay one with  build-fuzz/fuzz/telvanix_fuzz build-fuzz/crash-...
+# Builds the fuzz targets with clang and runs each for a bounded time (60 seconds unless given), on a
+# working copy of its seed corpus:
+#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: keys, options, readings (all three by default)
+# An input that crashes or breaks a rule lands in build-fuzz/ as crash-*; replay one with
+#   build-fuzz/fuzz/telvanix_readings_fuzz build-fuzz/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(keys options readings)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTELVANIX_FUZZ=ON -DTELVANIX_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target telvanix_fuzz
-mkdir -p build-fuzz/corpus
-cp -n fuzz/corpus/* build-fuzz/corpus/
-# Key streams of any length up to 1024 from the start: the deeper screens need long ones.
-ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/telvanix_fuzz -max_total_time="$seconds" -timeout=10 \
-  -max_len=1024 -len_control=0 \
-  -dict="$PWD/fuzz/keys.dict" -artifact_prefix="$PWD/build-fuzz/" -print_final_stats=1 \
-  "$PWD/build-fuzz/corpus"
+for target in "${targets[@]}"; do
+  case $target in
+    keys) binary=telvanix_fuzz corpus=corpus
+          # Key streams of any length up to 1024 from the start: the deeper screens need long ones.
+          flags=(-max_len=1024 -len_control=0 -dict="$PWD/fuzz/keys.dict") ;;
+    options) binary=telvanix_options_fuzz corpus=options_corpus flags=(-max_len=512 -dict="$PWD/fuzz/options.dict") ;;
+    readings) binary=telvanix_readings_fuzz corpus=readings_corpus flags=(-max_len=4096 -dict="$PWD/fuzz/readings.dict") ;;
+    *) echo "fuzz/run.sh: unknown target $target (keys, options, readings)" >&2; exit 2 ;;
+  esac
+  cmake --build build-fuzz --target "$binary"
+  mkdir -p "build-fuzz/$corpus"
+  cp -n fuzz/"$corpus"/* "build-fuzz/$corpus/"
+  echo "== $target: $seconds s"
+  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz/$binary" -max_total_time="$seconds" -timeout=10 "${flags[@]}" \
+    -artifact_prefix="$PWD/build-fuzz/" -print_final_stats=1 "$PWD/build-fuzz/$corpus"
+done

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "cli/determine.h"
 #include "toolkit/prompt.h"
 #include "worksheets/record.h"
 
@@ -23,7 +24,8 @@ constexpr plain_option plain_options[] = {
     {"--method", &request::method, true},     {"--nominal", &request::nominal, true},
     {"--antenna", &request::antenna, true},   {"--format", &request::format, true},
     {"--record", &request::record, true},     {"--force", &request::force, false},
-    {"--readings", &request::readings, true},
+    {"--readings", &request::readings, true}, {"--station-file", &request::station_file, true},
+    {"--gap", &request::gap, true},           {"--html", &request::html, true},
 };
 
 // Where an option's value goes, or nullptr for a name that is no option.
@@ -43,44 +45,57 @@ const char** slot_of(request& r, std::string_view name, bool& takes_value) {
 
 }  // namespace
 
-bool parse(int argc, char* const* argv, request& r, std::FILE* err) {
+namespace {
+
+// A usage error: the line that names it, then the usage line.
+struct usage_of {
+    const char* command;
+    const char* line;
+};
+parsed usage_error(std::FILE* err, const usage_of& usage, const std::string& message) {
+    std::fprintf(err, "telvanix: %s: %s\n%s\n", usage.command, message.c_str(), usage.line);
+    return parsed::refused;
+}
+
+bool asks_for_help(std::string_view name) { return name == "--help" || name == "-h"; }
+
+}  // namespace
+
+parsed parse(int argc, char* const* argv, request& r, std::FILE* err, const char* command, const char* usage_line) {
+    const usage_of usage{command, usage_line ? usage_line : determine_usage_line};
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strncmp(arg, "--", 2) != 0) {
-            refuse(err, "%s: not an option (telvanix determine --help)", arg);
-            return false;
-        }
         std::string_view name = arg;
         const char* value = nullptr;
-        if (auto eq = name.find('='); eq != std::string_view::npos) {
+        if (auto eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
             value = arg + eq + 1;
             name = name.substr(0, eq);
         }
-        int shown = static_cast<int>(name.size());
+        if (asks_for_help(name)) {
+            if (value) return usage_error(err, usage, shown(name) + " takes no value");
+            return parsed::help;
+        }
+        if (!name.starts_with("--")) return usage_error(err, usage, "not an option: " + shown(name));
         bool takes_value;
         const char** slot = slot_of(r, name, takes_value);
-        if (!slot) {
-            refuse(err, "%.*s: unknown option (telvanix determine --help)", shown, arg);
-            return false;
-        }
-        if (*slot) {
-            refuse(err, "%.*s: given twice", shown, arg);
-            return false;
-        }
-        if (!takes_value && value) {
-            refuse(err, "%.*s: takes no value", shown, arg);
-            return false;
-        }
+        if (!slot) return usage_error(err, usage, "unknown option " + shown(name));
+        if (*slot) return usage_error(err, usage, shown(name) + " given twice");
+        if (!takes_value && value) return usage_error(err, usage, shown(name) + " takes no value");
         if (takes_value && !value) {
-            if (i + 1 == argc) {
-                refuse(err, "%s: needs a value", arg);
-                return false;
-            }
+            if (i + 1 == argc) return usage_error(err, usage, shown(name) + " needs a value");
             value = argv[++i];
         }
         *slot = takes_value ? value : arg;
+        // --readings names every file up to the next option: day1.csv day2.csv, or a shell's glob.
+        if (slot == &r.readings && value == argv[i]) {
+            r.more_readings = argv + i + 1;
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                ++i;
+                ++r.more_readings_count;
+            }
+        }
     }
-    return true;
+    return parsed::ok;
 }
 
 namespace {
@@ -120,17 +135,20 @@ bool valid_text(const char* text, int width) {
 int settle(const request& r, settled& s, std::FILE* err) {
     int value;
     if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
-    if (!pick(r.method, method_choices, value)) return refuse(err, "--method %s: one of meter, rf, indirect", r.method);
+    if (!pick(r.method, method_choices, value))
+        return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
     s.how = static_cast<method>(value);
     const char* m = name_of(s.how);
 
-    if (!r.nominal) return refuse_missing(err, s.how, "--nominal", rule::nominal_power_kw, "kW");
-    if (number_check why = read_number(r.nominal, rule::nominal_power_kw, s.nominal_kw); why != number_check::ok) {
-        print_refusal(err, "", "--nominal", r.nominal, why, rule::nominal_power_kw, "kW");
+    const input_info nominal = about_nominal();
+    if (!r.nominal) return refuse_missing(err, s.how, nominal.option, nominal);
+    if (number_check why = read_number(r.nominal, nominal, s.nominal_kw); why != number_check::ok) {
+        print_refusal(err, "", nominal.option, r.nominal, why, nominal);
         return exit_status::refused;
     }
     if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", m);
-    if (!pick(r.antenna, antenna_choices, value)) return refuse(err, "--antenna %s: one of da, nda", r.antenna);
+    if (!pick(r.antenna, antenna_choices, value))
+        return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
     s.directional = value == 1;
 
     for (int i = 0; i < input_count; ++i)
@@ -149,14 +167,15 @@ int settle(const request& r, settled& s, std::FILE* err) {
     }
     if (r.force && !r.record) return refuse(err, "--force: only with --record");
     if (r.format) {
-        if (!pick(r.format, format_choices, value)) return refuse(err, "--format %s: one of text, json", r.format);
+        if (!pick(r.format, format_choices, value))
+            return refuse(err, "--format %s: one of text, json", shown(r.format).c_str());
         s.output = static_cast<format>(value);
     }
     for (int t = 0; t < text_option_count; ++t) {
         auto which = static_cast<text_option>(t);
         if (r.text[t] && !valid_text(r.text[t], width_of(which)))
-            return refuse(err, "%s %s: at most %d printable ASCII characters", text_option_names[t], r.text[t],
-                          width_of(which));
+            return refuse(err, "%s %s: at most %d printable ASCII characters", text_option_names[t],
+                          shown(r.text[t]).c_str(), width_of(which));
     }
     return 0;
 }

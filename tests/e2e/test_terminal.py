@@ -314,10 +314,16 @@ def command_line():
     helps = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True, timeout=5)
     assert helps.returncode == 0 and helps.stdout.startswith("usage: telvanix") and not helps.stderr, helps
     assert "\x1b" not in helps.stdout + version.stdout, "the screen was touched"
-    for args in (["-x"], ["--help", "--version"], ["file"], ["--versio"], [""]):
+    # A usage error names what was wrong, then the usage line.
+    for args, named in ((["-x"], "unknown option -x"), (["--help", "--version"], "unexpected argument --version"),
+                        (["file"], "unknown command file"), (["--versio"], "unknown option --versio"),
+                        ([""], "unknown command "), (["-\x1b[2J"], "unknown option -\\x1b[2J")):
         r = subprocess.run([PROGRAM, *args], capture_output=True, text=True, timeout=5)
         assert r.returncode == 2 and r.stdout == "", (args, r)
-        assert r.stderr.startswith("usage: telvanix") and r.stderr.count("\n") == 1, (args, r.stderr)
+        assert r.stderr.splitlines() == ["telvanix: " + named, "usage: telvanix [--help | --version | determine OPTIONS | review OPTIONS | limits OPTIONS]"], (args, r.stderr)
+    for short, long in (("-h", "--help"), ("-V", "--version")):
+        a, b = (subprocess.run([PROGRAM, o], capture_output=True, timeout=5) for o in (short, long))
+        assert a.returncode == 0 and a.stdout == b.stdout, (short, a, b)
 
 
 def help_and_version_in_a_terminal_leave_the_screen_alone():

@@ -1,0 +1,151 @@
+#include "cli/log_command.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/log_output.h"
+#include "cli/output.h"
+
+namespace cli {
+
+namespace {
+
+// A message from a profile or a log, whose names and fields come from outside: one line, control
+// characters escaped.
+int refuse_escaped(std::FILE* err, const std::string& message) {
+    std::string line;
+    logs::append_escaped(line, message);
+    return refuse(err, "%s", line.c_str());
+}
+
+bool method_named(const char* name, method& how) {
+    for (int m = 0; m < rule::method_count; ++m)
+        if (std::strcmp(name, rule::info_of(static_cast<method>(m)).name) == 0) {
+            how = static_cast<method>(m);
+            return true;
+        }
+    return false;
+}
+
+bool write_line(const std::string& line, std::FILE* out) {
+    return std::fwrite(line.data(), 1, line.size(), out) == line.size();
+}
+
+int write_failure(std::FILE* err) {
+    refuse(err, "standard output: %s", std::strerror(errno ? errno : EIO));
+    return exit_status::io_failure;
+}
+
+struct counts {
+    long long readings = 0, within = 0, outside = 0, missing = 0, off = 0, refused = 0;
+};
+
+}  // namespace
+
+int settle_log_run(const request& r, log_run& run, std::FILE* err) {
+    if (!r.readings) return refuse(err, "--station-file %s: needs --readings FILE... (the station's log)", shown(r.station_file).c_str());
+    std::string why;
+    if (!logs::read_profile(r.station_file, run.profile, why)) return refuse_escaped(err, why);
+    logs::run_inputs& in = run.inputs;
+    if (r.method) {
+        if (!method_named(r.method, in.how)) return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
+    } else if (run.profile.has_method) {
+        in.how = run.profile.how;
+    } else {
+        return refuse(err, "determine needs --method (meter, rf or indirect), or method in %s", shown(r.station_file).c_str());
+    }
+    if (r.nominal) {
+        const input_info nominal = about_nominal();
+        if (number_check c = read_number(r.nominal, nominal, in.nominal_kw); c != number_check::ok) {
+            print_refusal(err, "", nominal.option, r.nominal, c, nominal);
+            return exit_status::refused;
+        }
+        in.nominal_given = true;
+    }
+    if (r.antenna) {
+        if (std::strcmp(r.antenna, "da") != 0 && std::strcmp(r.antenna, "nda") != 0)
+            return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
+        in.antenna_given = true;
+        in.directional = std::strcmp(r.antenna, "da") == 0;
+    }
+    for (int i = 0; i < input_count; ++i) {
+        if (!r.number[i]) continue;
+        auto which = static_cast<input>(i);
+        input_info info = about(which);
+        if (!takes(in.how, which))
+            return refuse(err, "%s: not an input of --method %s", info.option, name_of(in.how));
+        if (number_check c = read_number(r.number[i], info, in.value[i]); c != number_check::ok) {
+            print_refusal(err, "", info.option, r.number[i], c, info);
+            return exit_status::refused;
+        }
+        in.given[i] = true;
+    }
+    // A log gives figures only: no record, no texts to put on one.
+    const char* single_only = r.record ? "--record" : r.force ? "--force" : nullptr;
+    for (int t = 0; !single_only && t < text_option_count; ++t)
+        if (r.text[t]) single_only = name_of(static_cast<text_option>(t));
+    if (single_only) return refuse(err, "%s: not with --readings (its output is one line per reading)", single_only);
+    run.files.assign(1, r.readings);
+    for (int f = 0; f < r.more_readings_count; ++f) run.files.emplace_back(r.more_readings[f]);
+    return 0;
+}
+
+int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err) {
+    log_run run;
+    if (int status = settle_log_run(r, run, err)) return status;
+    log_format format = log_format::csv;
+    if (r.format) {
+        if (std::strcmp(r.format, "json") == 0)
+            format = log_format::json;
+        else if (std::strcmp(r.format, "csv") != 0)
+            return refuse(err, "--format %s: one of csv, json for a station's log", shown(r.format).c_str());
+    }
+    logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
+    std::string message;
+    if (!reader.check(message)) return refuse_escaped(err, message);
+
+    log_writer writer(format, run.inputs.how, run.profile);
+    std::string line;
+    writer.header(line);
+    if (!write_line(line, out)) return write_failure(err);
+    counts n;
+    int failed = 0;
+    logs::log_row row;
+    for (;;) {
+        logs::log_reader::got got = reader.next(row);
+        if (got == logs::log_reader::got::end) break;
+        if (got == logs::log_reader::got::failed) {
+            refuse_escaped(err, row.message);
+            failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure
+                                                                            : exit_status::refused;
+            break;
+        }
+        switch (row.what) {
+        case logs::log_row::kind::reading:
+            ++n.readings;
+            ++(row.r.within ? n.within : n.outside);
+            break;
+        case logs::log_row::kind::missing: ++n.missing; break;
+        case logs::log_row::kind::off: ++n.off; break;
+        case logs::log_row::kind::refused:
+            ++n.refused;
+            refuse_escaped(err, row.message);
+            break;
+        }
+        if (row.what == logs::log_row::kind::reading || row.what == logs::log_row::kind::missing) {
+            writer.row(row, line);
+            if (!write_line(line, out)) return write_failure(err);
+        }
+        // A live log is answered at once: what is written goes out whenever the next row must be
+        // waited for.
+        if (!reader.pending() && std::fflush(out) != 0) return write_failure(err);
+    }
+    std::fprintf(err, "telvanix: %lld readings, %lld within, %lld outside, %lld missing, %lld off, %lld refused\n",
+                 n.readings, n.within, n.outside, n.missing, n.off, n.refused);
+    if (int status = finish_output(out, err)) return status;
+    if (failed) return failed;
+    if (n.refused) return exit_status::refused;
+    return n.outside ? exit_status::outside : exit_status::within;
+}
+
+}  // namespace cli

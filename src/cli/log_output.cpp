@@ -1,0 +1,154 @@
+#include "cli/log_output.h"
+
+#include <charconv>
+
+namespace cli {
+
+namespace {
+
+// A CSV field in quotes when it holds a comma, a quote or a line end (RFC 4180).
+bool needs_quotes(std::string_view text) {
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
+void csv_field(std::string& line, std::string_view text) {
+    if (!needs_quotes(text)) {
+        line += text;
+        return;
+    }
+    line += '"';
+    for (char c : text) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+void json_string(std::string& line, std::string_view text) {
+    line += '"';
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            line += '\\';
+            line += ch;
+        } else if (c < 0x20 || c == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            line += escape;
+        } else {
+            line += ch;
+        }
+    }
+    line += '"';
+}
+
+// An input in our units: the shortest text that reads back as the same number.
+void number(std::string& line, double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec == std::errc()) line.append(text, end);
+}
+
+constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mode"};
+
+}  // namespace
+
+void log_writer::header(std::string& line) const {
+    line.clear();
+    if (format_ == log_format::json) return;
+    for (const char* c : time_columns) {
+        line += line.empty() ? "" : ",";
+        line += c;
+    }
+    for (input i : inputs_of(how_)) {
+        line += ',';
+        line += rule::info_of(i).name;
+    }
+    line += ",gap";
+    for (figure which : figures_of(how_)) {
+        line += ',';
+        line += info_of(which).key;
+    }
+    line += '\n';
+}
+
+void log_writer::row(const logs::log_row& row, std::string& line) const {
+    line.clear();
+    char iso[32] = "";
+    if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
+    const std::string& mode = profile_.modes[row.mode].name;
+    bool gap = row.what == logs::log_row::kind::missing;
+    const char* missing = gap ? rule::info_of(static_cast<input>(row.missing_input)).name : "";
+    char line_number[24];
+    *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
+    if (format_ == log_format::csv) {
+        csv_field(line, row.file);
+        line += ',';
+        line += line_number;
+        line += ',';
+        csv_field(line, row.time_text);
+        line += ',';
+        line += iso;
+        line += ',';
+        csv_field(line, mode);
+        for (input i : inputs_of(how_)) {
+            line += ',';
+            int k = index_of(i);
+            if (!gap || row.from_log[k]) number(line, row.value[k]);
+        }
+        line += ',';
+        line += missing;
+        for (figure which : figures_of(how_)) {
+            line += ',';
+            if (gap) continue;
+            char value[figure_chars];
+            line.append(value, format_figure(which, row.r, value));
+        }
+        line += '\n';
+        return;
+    }
+    line += "{\"file\": ";
+    json_string(line, row.file);
+    line += ", \"line\": ";
+    line += line_number;
+    if (row.has_time) {
+        line += ", \"time\": ";
+        json_string(line, row.time_text);
+        line += ", \"time_iso\": \"";
+        line += iso;
+        line += '"';
+    }
+    line += ", \"mode\": ";
+    json_string(line, mode);
+    for (input i : inputs_of(how_)) {
+        int k = index_of(i);
+        if (gap && !row.from_log[k]) continue;
+        line += ", \"";
+        line += rule::info_of(i).name;
+        line += "\": ";
+        number(line, row.value[k]);
+    }
+    if (gap) {
+        line += ", \"gap\": \"";
+        line += missing;
+        line += "\"}\n";
+        return;
+    }
+    for (figure which : figures_of(how_)) {
+        const figure_info& info = info_of(which);
+        char value[figure_chars];
+        int n = format_figure(which, row.r, value);
+        line += ", \"";
+        line += info.key;
+        line += "\": ";
+        if (info.yes_no)
+            line += value[0] == 'y' ? "true" : "false";
+        else
+            line.append(value, n);
+    }
+    line += "}\n";
+}
+
+}  // namespace cli

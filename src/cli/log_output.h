@@ -1,0 +1,29 @@
+// The lines `telvanix determine` writes for a station's log: one CSV row or one JSON object per time
+// stamp with the time as read and as ISO 8601 with its offset, the mode, the inputs in the program's own
+// units and the figures; a gap has its inputs and no figures.
+#pragma once
+
+#include <string>
+
+#include "cli/determination.h"
+#include "logs/log_reader.h"
+
+namespace cli {
+
+enum class log_format { csv, json };
+
+class log_writer {
+public:
+    log_writer(log_format format, method how, const logs::station_profile& profile)
+        : format_(format), how_(how), profile_(profile) {}
+    // The CSV header; nothing for JSON Lines. Then one line per reading or gap.
+    void header(std::string& line) const;
+    void row(const logs::log_row& row, std::string& line) const;
+
+private:
+    log_format format_;
+    method how_;
+    const logs::station_profile& profile_;
+};
+
+}  // namespace cli

@@ -1,0 +1,748 @@
+// The zone database reader, the time stamp reader and the step from the wall clock to UTC.
+#include "logs/local_time.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace logs {
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+constexpr int seconds_per_hour = 3600;
+// No zone is, or was, 26 hours or more from UTC; a footer rule's offsets stay within 25.
+constexpr int largest_offset = 26 * seconds_per_hour;
+// A zone file is a few kilobytes; anything near this is not one.
+constexpr std::size_t largest_zone_file = 1 << 20;
+constexpr std::size_t longest_zone_name = 255;
+constexpr char default_zone_dir[] = "/usr/share/zoneinfo";
+// The changes of a zone file's footer rule are written into its table up to this year (fewer than 200
+// more transitions), so that a lookup is one search; later instants are worked out from the rule.
+constexpr int first_tabled_year = 1900;
+constexpr int last_tabled_year = 2100;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+    static constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+}
+
+// 1970-01-01 was a Thursday; Sunday is 0.
+int weekday_of(std::int64_t days) { return static_cast<int>(days + 4 - floor_div(days + 4, 7) * 7); }
+
+// ==== zone names ===========================================================================================
+bool is_name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '+';
+}
+
+// The name as it can be shown on one line of a message.
+std::string printable(std::string_view name) {
+    std::string shown;
+    for (char c : name.substr(0, 64)) shown += (c >= ' ' && c <= '~') ? c : '?';
+    if (name.size() > 64) shown += "...";
+    return shown;
+}
+
+// The reason a name cannot be a zone's, or "" when it can.
+std::string name_fault(std::string_view name) {
+    if (name.empty()) return "empty time zone name";
+    const std::string bad = "bad time zone name \"" + printable(name) + "\": ";
+    if (name.size() > longest_zone_name) return bad + "too long";
+    if (name.front() == '/') return bad + "not a name under the zone directory";
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, slash - start);
+        if (part.empty()) return bad + "empty part";
+        if (part == "." || part == "..") return bad + "a part is \"" + std::string(part) + "\"";
+        if (!std::all_of(part.begin(), part.end(), is_name_char))
+            return bad + "only letters, digits, '_', '-', '+' and '/' are allowed";
+        if (slash == name.size()) return "";
+        start = slash + 1;
+    }
+}
+
+// ==== TZif =================================================================================================
+class byte_reader {
+public:
+    explicit byte_reader(std::string_view data) : data_(data) {}
+    bool has(std::size_t n) const { return data_.size() - at_ >= n; }
+    std::size_t at() const { return at_; }
+    void skip(std::size_t n) { at_ += n; }
+    std::string_view take(std::size_t n) {
+        const std::string_view part = data_.substr(at_, n);
+        at_ += n;
+        return part;
+    }
+    std::int64_t big_endian(int width) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < width; ++i) value = value << 8 | static_cast<unsigned char>(data_[at_++]);
+        if (width < 8 && (value >> (width * 8 - 1)) != 0) value |= ~std::uint64_t{0} << (width * 8);
+        return static_cast<std::int64_t>(value);
+    }
+
+private:
+    std::string_view data_;
+    std::size_t at_ = 0;
+};
+
+struct tzif_header {
+    char version;
+    std::uint32_t isutcnt, isstdcnt, leapcnt, timecnt, typecnt, charcnt;
+
+    // The size of the data block that follows, with times of `time_width` bytes.
+    std::uint64_t data_size(int time_width) const {
+        return std::uint64_t{timecnt} * (time_width + 1) + std::uint64_t{typecnt} * 6 + charcnt +
+               std::uint64_t{leapcnt} * (time_width + 4) + isstdcnt + isutcnt;
+    }
+};
+
+bool read_header(byte_reader& in, tzif_header& header) {
+    if (!in.has(44) || in.take(4) != "TZif") return false;
+    header.version = in.take(1)[0];
+    in.skip(15);
+    std::uint32_t* counts[] = {&header.isutcnt, &header.isstdcnt, &header.leapcnt,
+                               &header.timecnt, &header.typecnt,  &header.charcnt};
+    for (std::uint32_t* count : counts) *count = static_cast<std::uint32_t>(in.big_endian(4));
+    return true;
+}
+
+// ==== POSIX TZ strings =====================================================================================
+class text_reader {
+public:
+    explicit text_reader(std::string_view text) : text_(text) {}
+    bool done() const { return at_ == text_.size(); }
+    char peek() const { return done() ? '\0' : text_[at_]; }
+    bool accept(char c) {
+        if (peek() != c) return false;
+        ++at_;
+        return true;
+    }
+    // Up to `most` decimal digits, at least `least`.
+    bool number(int least, int most, int& value) {
+        int digits = 0;
+        value = 0;
+        while (digits < most && peek() >= '0' && peek() <= '9') {
+            value = value * 10 + (text_[at_++] - '0');
+            ++digits;
+        }
+        return digits >= least;
+    }
+    std::string_view rest() const { return text_.substr(at_); }
+    void skip(std::size_t n) { at_ += n; }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A zone abbreviation: three or more letters, or anything but '>' between '<' and '>'.
+bool read_abbreviation(text_reader& in) {
+    if (in.accept('<')) {
+        int length = 0;
+        while (!in.done() && in.peek() != '>') {
+            in.skip(1);
+            ++length;
+        }
+        return in.accept('>') && length >= 3;
+    }
+    int length = 0;
+    while (is_alpha(in.peek())) {
+        in.skip(1);
+        ++length;
+    }
+    return length >= 3;
+}
+
+// [+|-]hh[:mm[:ss]], in seconds; hours up to `most_hours`.
+bool read_clock(text_reader& in, int most_hours, int& seconds) {
+    const bool negative = in.accept('-');
+    if (!negative) in.accept('+');
+    int hours = 0, minutes = 0, secs = 0;
+    if (!in.number(1, 3, hours) || hours > most_hours) return false;
+    if (in.accept(':')) {
+        if (!in.number(2, 2, minutes) || minutes > 59) return false;
+        if (in.accept(':') && (!in.number(2, 2, secs) || secs > 59)) return false;
+    }
+    seconds = (hours * 60 + minutes) * 60 + secs;
+    if (negative) seconds = -seconds;
+    return true;
+}
+
+bool read_rule_date(text_reader& in, time_zone::rule_date& date) {
+    using form = time_zone::rule_date::form;
+    if (in.accept('M')) {
+        date.how = form::month_week_day;
+        if (!in.number(1, 2, date.month) || date.month < 1 || date.month > 12 || !in.accept('.')) return false;
+        if (!in.number(1, 1, date.week) || date.week < 1 || date.week > 5 || !in.accept('.')) return false;
+        if (!in.number(1, 1, date.weekday) || date.weekday > 6) return false;
+    } else if (in.accept('J')) {
+        date.how = form::julian_no_leap;
+        if (!in.number(1, 3, date.day) || date.day < 1 || date.day > 365) return false;
+    } else {
+        date.how = form::julian_zero;
+        if (!in.number(1, 3, date.day) || date.day > 365) return false;
+    }
+    date.time = 2 * seconds_per_hour;
+    // Zone files may give rule times from -167 to 167 hours.
+    return !in.accept('/') || read_clock(in, 167, date.time);
+}
+
+// The local midnight, in days since the epoch, on which the rule's change falls in `year`.
+std::int64_t rule_day(const time_zone::rule_date& date, int year) {
+    using form = time_zone::rule_date::form;
+    const std::int64_t new_year = days_from_civil(year, 1, 1);
+    switch (date.how) {
+    case form::julian_no_leap: return new_year + date.day - 1 + (is_leap_year(year) && date.day >= 60 ? 1 : 0);
+    case form::julian_zero: return new_year + date.day;
+    case form::month_week_day: break;
+    }
+    const std::int64_t first = days_from_civil(year, date.month, 1);
+    int day = 1 + (date.weekday - weekday_of(first) + 7) % 7 + 7 * (date.week - 1);
+    while (day > days_in_month(year, date.month)) day -= 7;
+    return first + day - 1;
+}
+
+using rule_change = time_zone::rule_change;
+
+// The changes a rule makes from `first_year` to `last_year`, in order. The start is given in standard
+// time and the end in daylight time; at one instant the end goes first, so that a zone on daylight time
+// all year, whose end of one year is the start of the next, stays on it.
+void rule_changes(const time_zone::posix_rule& rule, int first_year, int last_year, std::vector<rule_change>& out) {
+    out.clear();
+    for (int year = first_year; year <= last_year; ++year) {
+        out.push_back({rule_day(rule.dst_start, year) * seconds_per_day + rule.dst_start.time - rule.std_offset, true});
+        out.push_back({rule_day(rule.dst_end, year) * seconds_per_day + rule.dst_end.time - rule.dst_offset, false});
+    }
+    std::sort(out.begin(), out.end(), [](const rule_change& a, const rule_change& b) {
+        return a.at != b.at ? a.at < b.at : !a.to_dst && b.to_dst;
+    });
+}
+
+// ==== time stamps ==========================================================================================
+// The parts of a time stamp as read, before they are checked.
+struct stamp_fields {
+    int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = 0;
+    bool twelve_hour = false;  // the hour was read with an AM/PM marker
+    int pm = -1;               // -1 no marker, 0 AM, 1 PM
+    bool has_offset = false;
+    int offset = 0;
+};
+
+bool accept_fraction(text_reader& in) {
+    if (!in.accept('.') && !in.accept(',')) return true;
+    int ignored = 0;
+    if (!in.number(1, 1, ignored)) return false;
+    while (in.number(1, 1, ignored)) {
+    }
+    return true;
+}
+
+bool read_marker(text_reader& in, stamp_fields& fields) {
+    const std::string_view rest = in.rest();
+    if (rest.size() < 2 || (rest[1] != 'M' && rest[1] != 'm')) return false;
+    if (rest[0] == 'A' || rest[0] == 'a') fields.pm = 0;
+    else if (rest[0] == 'P' || rest[0] == 'p') fields.pm = 1;
+    else return false;
+    in.skip(2);
+    return true;
+}
+
+// "Z", or +hh[:mm] / -hh[mm] east of UTC.
+bool read_offset(text_reader& in, stamp_fields& fields) {
+    fields.has_offset = true;
+    if (in.accept('Z') || in.accept('z')) return true;
+    const bool negative = in.accept('-');
+    if (!negative && !in.accept('+')) return false;
+    int hours = 0, minutes = 0;
+    if (!in.number(2, 2, hours) || hours > 23) return false;
+    const bool minutes_follow = in.accept(':') || (in.peek() >= '0' && in.peek() <= '9');
+    if (minutes_follow && (!in.number(2, 2, minutes) || minutes > 59)) return false;
+    fields.offset = (negative ? -1 : 1) * (hours * 60 + minutes) * 60;
+    return true;
+}
+
+bool read_clock_part(text_reader& in, stamp_fields& fields, int least_hour_digits) {
+    if (!in.number(least_hour_digits, 2, fields.hour) || !in.accept(':') || !in.number(2, 2, fields.minute))
+        return false;
+    if (in.accept(':') && (!in.number(2, 2, fields.second) || !accept_fraction(in))) return false;
+    return true;
+}
+
+// YYYY-MM-DD[T| ]HH:MM[:SS[.fff]][Z|+hh:mm]
+bool read_iso8601(std::string_view text, stamp_fields& fields) {
+    text_reader in(text);
+    if (!in.number(4, 4, fields.year) || !in.accept('-') || !in.number(2, 2, fields.month) || !in.accept('-') ||
+        !in.number(2, 2, fields.day))
+        return false;
+    if (!in.accept('T') && !in.accept('t') && !in.accept(' ')) return false;
+    if (!read_clock_part(in, fields, 2)) return false;
+    return in.done() || (read_offset(in, fields) && in.done());
+}
+
+// M[M]/D[D]/YYYY H[H]:MM[:SS][ AM| PM]
+bool read_us_form(std::string_view text, stamp_fields& fields) {
+    text_reader in(text);
+    if (!in.number(1, 2, fields.month) || !in.accept('/') || !in.number(1, 2, fields.day) || !in.accept('/') ||
+        !in.number(4, 4, fields.year) || !in.accept(' '))
+        return false;
+    if (!read_clock_part(in, fields, 1)) return false;
+    if (in.accept(' ')) {
+        if (!read_marker(in, fields)) return false;
+        fields.twelve_hour = true;
+    }
+    return in.done();
+}
+
+constexpr std::array<std::string_view, 12> month_abbreviations{"jan", "feb", "mar", "apr", "may", "jun",
+                                                               "jul", "aug", "sep", "oct", "nov", "dec"};
+
+bool read_month_name(text_reader& in, int& month) {
+    const std::string_view rest = in.rest();
+    if (rest.size() < 3) return false;
+    for (std::size_t i = 0; i < month_abbreviations.size(); ++i) {
+        const std::string_view name = month_abbreviations[i];
+        bool same = true;
+        for (std::size_t k = 0; k < 3; ++k) same = same && (rest[k] | 0x20) == name[k];
+        if (same) {
+            month = static_cast<int>(i) + 1;
+            in.skip(3);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text read through a strftime-like format. Each conversion reads what it stands for; every other
+// character must be there as written.
+bool read_with_format(std::string_view text, std::string_view format, stamp_fields& fields) {
+    text_reader in(text);
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            if (!in.accept(format[i])) return false;
+            continue;
+        }
+        if (++i == format.size()) return false;
+        bool read = false;
+        switch (format[i]) {
+        case 'Y': read = in.number(4, 4, fields.year); break;
+        case 'y':
+            // Two-digit years: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068, as strptime reads them.
+            read = in.number(2, 2, fields.year);
+            fields.year += fields.year < 69 ? 2000 : 1900;
+            break;
+        case 'm': read = in.number(1, 2, fields.month); break;
+        case 'b': read = read_month_name(in, fields.month); break;
+        case 'd': read = in.number(1, 2, fields.day); break;
+        case 'H': read = in.number(1, 2, fields.hour); break;
+        case 'I':
+            read = in.number(1, 2, fields.hour);
+            fields.twelve_hour = true;
+            break;
+        case 'M': read = in.number(2, 2, fields.minute); break;
+        case 'S': read = in.number(2, 2, fields.second) && accept_fraction(in); break;
+        case 'p': read = read_marker(in, fields); break;
+        case 'z': read = read_offset(in, fields); break;
+        case '%': read = in.accept('%'); break;
+        default: return false;
+        }
+        if (!read) return false;
+    }
+    return in.done();
+}
+
+// The wall time the fields name, when they name a real one.
+bool to_wall_time(const stamp_fields& fields, wall_time& out) {
+    if (fields.year < 0 || fields.month < 1 || fields.month > 12 || fields.day < 1 ||
+        fields.day > days_in_month(fields.year, fields.month))
+        return false;
+    int hour = fields.hour;
+    if (fields.twelve_hour) {
+        if (fields.pm < 0 || hour < 1 || hour > 12) return false;
+        hour = hour % 12 + (fields.pm == 1 ? 12 : 0);
+    } else if (fields.pm >= 0 || hour < 0 || hour > 23) {
+        return false;
+    }
+    if (fields.minute < 0 || fields.minute > 59 || fields.second < 0 || fields.second > 59) return false;
+    out.local_seconds = days_from_civil(fields.year, fields.month, fields.day) * seconds_per_day +
+                        (hour * 60 + fields.minute) * 60 + fields.second;
+    out.has_offset = fields.has_offset;
+    out.offset_seconds = fields.offset;
+    return true;
+}
+
+}  // namespace
+
+// ==== the calendar =========================================================================================
+// The proleptic Gregorian calendar counted in eras of 400 years, which repeat exactly.
+std::int64_t days_from_civil(int year, int month, int day) {
+    const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2);
+    const std::int64_t era = floor_div(y, 400);
+    const std::int64_t year_of_era = y - era * 400;
+    const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
+    days += 719468;
+    const std::int64_t era = floor_div(days, 146097);
+    const std::int64_t day_of_era = days - era * 146097;
+    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t month_index = (5 * day_of_year + 2) / 153;
+    day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
+    month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
+    year = static_cast<int>(year_of_era + era * 400 + (month <= 2));
+}
+
+// ==== the zone =============================================================================================
+time_zone time_zone::utc() {
+    time_zone zone;
+    zone.name_ = "UTC";
+    zone.types_.push_back({0, false});
+    return zone;
+}
+
+bool time_zone::load(std::string_view name, std::string& why) {
+    why = name_fault(name);
+    if (!why.empty()) return false;
+    const char* dir = std::getenv("TZDIR");
+    const std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : default_zone_dir) + "/" +
+                             std::string(name);
+    const std::string unknown = "unknown time zone " + std::string(name);
+
+    // Not blocking, so that a FIFO under the zone's name is refused and not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = (errno == ENOENT || errno == ENOTDIR) ? unknown
+                                                    : "time zone " + std::string(name) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string data;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = unknown;
+    } else if (static_cast<std::uint64_t>(info.st_size) > largest_zone_file) {
+        why = "time zone " + std::string(name) + ": file too large for a zone file";
+    } else {
+        data.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) why = "time zone " + std::string(name) + ": " + std::strerror(errno);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        data.resize(got);
+    }
+    ::close(fd);
+    if (!why.empty()) return false;
+
+    time_zone zone;
+    zone.name_ = std::string(name);
+    if (data.compare(0, 4, "TZif") != 0) {
+        why = "time zone " + std::string(name) + ": not a zone file";
+        return false;
+    }
+    if (!zone.read_tzif(data, why)) {
+        why = "time zone " + std::string(name) + ": damaged zone file (" + why + ")";
+        return false;
+    }
+    *this = std::move(zone);
+    return true;
+}
+
+bool time_zone::read_tzif(std::string_view data, std::string& why) {
+    const auto fail = [&why](const char* reason) {
+        why = reason;
+        return false;
+    };
+    byte_reader in(data);
+    tzif_header header{};
+    if (!read_header(in, header)) return fail("short header");
+    int time_width = 4;
+    if (header.version >= '2') {
+        // The 32-bit block is for old readers; the 64-bit one after it is complete.
+        if (!in.has(header.data_size(4))) return fail("short data");
+        in.skip(header.data_size(4));
+        if (!read_header(in, header)) return fail("short second header");
+        time_width = 8;
+    }
+    if (header.typecnt == 0 || header.typecnt > 256 || header.charcnt == 0)
+        return fail("no local time types");
+    if (!in.has(header.data_size(time_width))) return fail("short data");
+
+    transitions_.resize(header.timecnt);
+    for (std::int64_t& at : transitions_) at = in.big_endian(time_width);
+    if (std::adjacent_find(transitions_.begin(), transitions_.end(), std::greater_equal<>()) != transitions_.end())
+        return fail("transitions out of order");
+    type_after_.resize(header.timecnt);
+    for (std::uint8_t& type : type_after_) {
+        type = static_cast<std::uint8_t>(in.big_endian(1));
+        if (type >= header.typecnt) return fail("bad local time type");
+    }
+    types_.resize(header.typecnt);
+    for (local_type& type : types_) {
+        const std::int64_t offset = in.big_endian(4);
+        type.is_dst = in.big_endian(1) != 0;
+        in.skip(1);  // the abbreviation, which logs never need
+        if (offset <= -largest_offset || offset >= largest_offset)
+            return fail("offset out of range");
+        type.offset = static_cast<int>(offset);
+    }
+    // Times before the first transition are in the first type.
+    offset_before_first_ = types_[0].offset;
+    in.skip(header.charcnt + std::size_t{header.leapcnt} * (time_width + 4) + header.isstdcnt + header.isutcnt);
+
+    has_footer_ = false;
+    footer_before_first_ = transitions_.empty();
+    if (time_width == 8) {
+        const std::string_view rest = data.substr(in.at());
+        const std::size_t end = rest.size() > 1 ? rest.find('\n', 1) : std::string_view::npos;
+        if (rest.empty() || rest[0] != '\n' || end == std::string_view::npos) return fail("no footer");
+        const std::string_view footer = rest.substr(1, end - 1);
+        if (!footer.empty()) {
+            if (!parse_posix_rule(footer, footer_)) return fail("bad footer rule");
+            has_footer_ = true;
+        }
+    }
+    extend_with_footer();
+    return true;
+}
+
+bool time_zone::parse_posix_rule(std::string_view text, posix_rule& out) {
+    text_reader in(text);
+    posix_rule rule;
+    int west = 0;
+    if (!read_abbreviation(in) || !read_clock(in, 24, west)) return false;
+    rule.std_offset = -west;
+    if (!in.done()) {
+        if (!read_abbreviation(in)) return false;
+        rule.has_dst = true;
+        rule.dst_offset = rule.std_offset + seconds_per_hour;
+        if (!in.done() && in.peek() != ',') {
+            if (!read_clock(in, 24, west)) return false;
+            rule.dst_offset = -west;
+        }
+        if (in.done()) {
+            // No dates given: the rule of the United States since 2007, as the C library assumes.
+            rule.dst_start = {rule_date::form::month_week_day, 3, 2, 0, 0, 2 * seconds_per_hour};
+            rule.dst_end = {rule_date::form::month_week_day, 11, 1, 0, 0, 2 * seconds_per_hour};
+        } else if (!in.accept(',') || !read_rule_date(in, rule.dst_start) || !in.accept(',') ||
+                   !read_rule_date(in, rule.dst_end)) {
+            return false;
+        }
+    }
+    if (!in.done()) return false;
+    out = rule;
+    return true;
+}
+
+int time_zone::footer_offset_at(std::int64_t utc_seconds) const {
+    if (!footer_.has_dst) return footer_.std_offset;
+    int year = 0, month = 0, day = 0;
+    civil_from_days(floor_div(utc_seconds + footer_.std_offset, seconds_per_day), year, month, day);
+    // The changes of the year before, this year and the next: the last one passed decides.
+    std::vector<rule_change> changes;
+    rule_changes(footer_, year - 1, year + 1, changes);
+    bool dst = !changes.front().to_dst;
+    for (const rule_change& change : changes) {
+        if (change.at > utc_seconds) break;
+        dst = change.to_dst;
+    }
+    return dst ? footer_.dst_offset : footer_.std_offset;
+}
+
+void time_zone::extend_with_footer() {
+    if (!has_footer_ || !footer_.has_dst || types_.size() > 254) return;
+    const auto type_of = [this](int offset, bool is_dst) {
+        for (std::size_t i = 0; i < types_.size(); ++i)
+            if (types_[i].offset == offset && types_[i].is_dst == is_dst) return static_cast<std::uint8_t>(i);
+        types_.push_back({offset, is_dst});
+        return static_cast<std::uint8_t>(types_.size() - 1);
+    };
+    const std::uint8_t standard = type_of(footer_.std_offset, false);
+    const std::uint8_t daylight = type_of(footer_.dst_offset, true);
+
+    int first_year = first_tabled_year;
+    if (!transitions_.empty()) {
+        int month = 0, day = 0;
+        civil_from_days(floor_div(transitions_.back(), seconds_per_day), first_year, month, day);
+        --first_year;
+    }
+    std::vector<rule_change> changes;
+    rule_changes(footer_, first_year, last_tabled_year, changes);
+    int offset = transitions_.empty() ? footer_offset_at(changes.front().at - 1)
+                                      : types_[type_after_.back()].offset;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const rule_change& change = changes[i];
+        // Of changes at one instant the last holds; one that changes nothing is no transition.
+        if (!transitions_.empty() && change.at <= transitions_.back()) continue;
+        if (i + 1 < changes.size() && changes[i + 1].at == change.at) continue;
+        const std::uint8_t type = change.to_dst ? daylight : standard;
+        if (types_[type].offset == offset) continue;
+        offset = types_[type].offset;
+        transitions_.push_back(change.at);
+        type_after_.push_back(type);
+    }
+}
+
+int time_zone::offset_at(std::int64_t utc_seconds) const {
+    const bool before_first = transitions_.empty() || utc_seconds < transitions_.front();
+    if (has_footer_ && (before_first ? footer_before_first_ : utc_seconds >= transitions_.back()))
+        return footer_offset_at(utc_seconds);
+    if (before_first) return offset_before_first_;
+    const auto after = std::upper_bound(transitions_.begin(), transitions_.end(), utc_seconds);
+    return types_[type_after_[static_cast<std::size_t>(after - transitions_.begin() - 1)]].offset;
+}
+
+bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const {
+    if (transitions_.empty()) return !has_footer_;
+    if (has_footer_ && ((footer_before_first_ && from_utc < transitions_.front()) || to_utc >= transitions_.back()))
+        return false;
+    return std::upper_bound(transitions_.begin(), transitions_.end(), from_utc) ==
+           std::upper_bound(transitions_.begin(), transitions_.end(), to_utc);
+}
+
+int time_zone::instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {
+    // Every instant a wall time names lies within the largest offset of it. Mostly no change falls in
+    // that span, and then the one offset in force names one instant.
+    if (one_offset_within(local_seconds - largest_offset, local_seconds + largest_offset)) {
+        utc[0] = local_seconds - offset_at(local_seconds);
+        return 1;
+    }
+    // An instant u is named by the wall time when u + offset_at(u) equals it. The offsets that can be in
+    // force are those within a day either side, and those they lead to; each is tried.
+    std::array<int, 8> offsets{};
+    std::size_t offset_count = 0;
+    const auto add_offset = [&](int offset) {
+        if (offset_count < offsets.size() &&
+            std::find(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(offset_count), offset) ==
+                offsets.begin() + static_cast<std::ptrdiff_t>(offset_count))
+            offsets[offset_count++] = offset;
+    };
+    for (const std::int64_t shift : {-seconds_per_day, std::int64_t{0}, seconds_per_day})
+        add_offset(offset_at(local_seconds + shift));
+    for (std::size_t i = 0; i < offset_count; ++i) add_offset(offset_at(local_seconds - offsets[i]));
+
+    // Distinct offsets give distinct instants; the two earliest are kept, in order.
+    int count = 0;
+    for (std::size_t i = 0; i < offset_count; ++i) {
+        std::int64_t candidate = local_seconds - offsets[i];
+        if (offset_at(candidate) != offsets[i]) continue;
+        for (int k = 0; k < count; ++k)
+            if (candidate < utc[k]) std::swap(candidate, utc[k]);
+        if (count < 2) utc[count++] = candidate;
+    }
+    return count;
+}
+
+// ==== time stamps ==========================================================================================
+bool parse_time(std::string_view text, std::string_view format, wall_time& out) {
+    stamp_fields fields;
+    if (!format.empty()) return read_with_format(text, format, fields) && to_wall_time(fields, out);
+    if (read_iso8601(text, fields) && to_wall_time(fields, out)) return true;
+    fields = stamp_fields{};
+    return read_us_form(text, fields) && to_wall_time(fields, out);
+}
+
+bool check_time_format(std::string_view format, std::string& why) {
+    const std::string quoted = "time_format \"" + printable(format) + "\"";
+    std::string seen;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i == format.size()) {
+            why = quoted + " ends in %";
+            return false;
+        }
+        if (std::string_view("YymbdHIMSpz%").find(format[i]) == std::string_view::npos) {
+            why = quoted + " has an unknown conversion %" + printable(format.substr(i, 1));
+            return false;
+        }
+        seen += format[i];
+    }
+    const auto has = [&seen](std::string_view any_of) { return seen.find_first_of(any_of) != std::string::npos; };
+    struct part {
+        std::string_view conversions, name;
+    };
+    static constexpr std::array<part, 5> needed{
+        {{"Yy", "year"}, {"mb", "month"}, {"d", "day"}, {"HI", "hour"}, {"M", "minute"}}};
+    for (const part& p : needed) {
+        if (!has(p.conversions)) {
+            why = quoted + " has no " + std::string(p.name);
+            return false;
+        }
+    }
+    if (has("I") != has("p")) {
+        why = quoted + (has("I") ? " has %I without %p" : " has %p without %I");
+        return false;
+    }
+    return true;
+}
+
+bool to_utc(const wall_time& t, const time_zone& zone, std::int64_t previous_utc, std::int64_t& utc) {
+    if (t.has_offset) {
+        utc = t.local_seconds - t.offset_seconds;
+        return true;
+    }
+    std::int64_t named[2];
+    const int count = zone.instants(t.local_seconds, named);
+    if (count == 0) return false;
+    utc = (count == 1 || named[0] >= previous_utc) ? named[0] : named[1];
+    return true;
+}
+
+// Written digit by digit: a log of a year of minutes prints half a million of these.
+void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]) {
+    const std::int64_t local = utc_seconds + offset_seconds;
+    const std::int64_t days = floor_div(local, seconds_per_day);
+    const int of_day = static_cast<int>(local - days * seconds_per_day);
+    int year = 0, month = 0, day = 0;
+    civil_from_days(days, year, month, day);
+    char* at = text;
+    const auto digits = [&at](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+        at += width;
+    };
+    const auto mark = [&at](char c) { *at++ = c; };
+    if (year < 0) mark('-');
+    const int year_digits = std::abs(year) > 9999 ? 6 : 4;  // the calendar's range stays within six
+    digits(std::abs(year) % 1000000, year_digits);
+    mark('-');
+    digits(month, 2);
+    mark('-');
+    digits(day, 2);
+    mark('T');
+    digits(of_day / 3600, 2);
+    mark(':');
+    digits(of_day / 60 % 60, 2);
+    mark(':');
+    digits(of_day % 60, 2);
+    const int magnitude = std::abs(offset_seconds);
+    mark(offset_seconds < 0 ? '-' : '+');
+    digits(magnitude / 3600 % 100, 2);
+    mark(':');
+    digits(magnitude / 60 % 60, 2);
+    // Offsets of local mean time, before zones were standard, carry seconds too.
+    if (magnitude % 60 != 0) {
+        mark(':');
+        digits(magnitude % 60, 2);
+    }
+    *at = '\0';
+}
+
+}  // namespace logs

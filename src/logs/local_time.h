@@ -1,0 +1,104 @@
+// Local time for station logs: a station's time zone read from the system's zone database, the time
+// stamps logs are written with, and the step from the wall clock to UTC that an hour repeated or
+// skipped at a change to or from daylight time needs. No global state: nothing here touches TZ or
+// the C library's local time, so two stations in two zones can be read side by side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace logs {
+
+// One zone of the system's time zone database: the TZif file under $TZDIR, else /usr/share/zoneinfo.
+class time_zone {
+public:
+    // false and `why` ("unknown time zone America/Chicgo") when it cannot be loaded. The name comes
+    // from a station profile, so it is checked before it becomes a path: parts of letters, digits,
+    // '_', '-' and '+' between single '/', no "." or ".." part, no leading '/'.
+    bool load(std::string_view name, std::string& why);
+    static time_zone utc();
+
+    const std::string& name() const { return name_; }
+    // Seconds east of UTC at that instant, daylight time included.
+    int offset_at(std::int64_t utc_seconds) const;
+    // The UTC instants a local wall-clock time names: 0 (skipped at a change), 1, or 2 (repeated at a
+    // change: the earlier first). `local_seconds` counts from 1970-01-01T00:00 on the wall clock.
+    int instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const;
+
+    // The rule a TZif footer gives for the instants after the last transition ("CST6CDT,M3.2.0,M11.1.0").
+    struct rule_date {
+        enum class form { month_week_day, julian_no_leap, julian_zero } how = form::month_week_day;
+        int month = 0, week = 0, weekday = 0;  // M.m.w.d: week 5 is the last such weekday of the month
+        int day = 0;                           // Jn: 1..365, February 29 never counted; n: 0..365
+        int time = 7200;                       // seconds after local midnight, in the time then in force
+    };
+    struct posix_rule {
+        int std_offset = 0;                    // seconds east of UTC
+        bool has_dst = false;
+        int dst_offset = 0;
+        rule_date dst_start, dst_end;
+    };
+    // Reads a POSIX TZ string of the footer's kind; false when it does not read whole.
+    static bool parse_posix_rule(std::string_view text, posix_rule& out);
+    // A change of a rule: the instant daylight time starts or ends.
+    struct rule_change {
+        std::int64_t at;
+        bool to_dst;
+    };
+
+private:
+    struct local_type {
+        int offset;
+        bool is_dst;
+    };
+    std::string name_;
+    std::vector<std::int64_t> transitions_;    // UTC instants, ascending
+    std::vector<std::uint8_t> type_after_;     // the local type from each transition on
+    std::vector<local_type> types_;
+    int offset_before_first_ = 0;
+    bool has_footer_ = false;
+    bool footer_before_first_ = false;         // the file had no transitions: the rule holds before the table too
+    posix_rule footer_;
+
+    int footer_offset_at(std::int64_t utc_seconds) const;
+    // Whether one offset holds from one instant to the other, both included.
+    bool one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const;
+    bool read_tzif(std::string_view data, std::string& why);
+    void extend_with_footer();
+};
+
+// A time stamp as a log writes it: the wall clock, and the offset when the stamp carries one.
+struct wall_time {
+    std::int64_t local_seconds;  // seconds since 1970-01-01T00:00 on the wall clock
+    bool has_offset;
+    int offset_seconds;          // east of UTC, when has_offset
+};
+
+// ISO 8601 ("2025-03-09T02:30:00", "2025-03-09 02:30", with "Z" or "-06:00"; fractional seconds are
+// read and dropped, since logs are read to the second), "MM/DD/YYYY HH:MM[:SS]" with an optional
+// " AM"/" PM", or, when `format` is not empty, that strftime-like form (%Y %m %d %H %I %M %S %p %y %b
+// %z %% and literal characters, each matched as written). false when the text does not read whole or
+// names no real date or time.
+// A log that writes date and time in two columns is read by joining them with one blank.
+bool parse_time(std::string_view text, std::string_view format, wall_time& out);
+// Whether a profile's `time_format` can name a time at all, so that it is refused once and not on every
+// row: known conversions only, a year, month, day, hour and minute, and %p exactly when the hour is %I.
+// false and `why` ("time_format \"%d.%m %H:%M\" has no year") when it cannot.
+bool check_time_format(std::string_view format, std::string& why);
+
+// Resolves a wall time to UTC in `zone`. A stamp with an offset is taken as it says. For an hour that
+// repeats it takes the earlier instant unless that lies before `previous_utc`, then the later (so a log
+// that runs on through a change back to standard time goes forward; INT64_MIN when there is no previous
+// row); a skipped time is refused (false).
+bool to_utc(const wall_time& t, const time_zone& zone, std::int64_t previous_utc, std::int64_t& utc);
+
+// "2025-03-09T03:30:00-05:00"; "+00:00" for UTC.
+void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
+std::int64_t days_from_civil(int year, int month, int day);
+void civil_from_days(std::int64_t days, int& year, int& month, int& day);
+
+}  // namespace logs

@@ -1,0 +1,750 @@
+#include "logs/log_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "logs/values.h"
+
+namespace logs {
+
+using rule::input;
+
+void append_escaped(std::string& out, std::string_view text) {
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            out += ch;
+            continue;
+        }
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+        }
+    }
+}
+
+namespace {
+
+constexpr std::size_t shown_field_chars = 40;  // a field longer than this is cut in a message
+
+// A field as a message shows it: escaped, and cut when long.
+std::string shown(std::string_view field) {
+    std::string out;
+    append_escaped(out, field.substr(0, shown_field_chars));
+    if (field.size() > shown_field_chars) out += "...";
+    return out;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
+// A number as a message tells it: the shortest text that reads back as the same number.
+std::string shortest(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, ec == std::errc() ? end : text);
+}
+
+std::string range_text(rule::limits range, const char* unit) {
+    std::string text = shortest(range.lo) + " to " + shortest(range.hi);
+    if (*unit) text += std::string(" ") + unit;
+    return text;
+}
+
+const char* name_of_quantity(rule::quantity q) {
+    constexpr const char* names[] = {"power", "voltage", "current", "resistance"};
+    return names[static_cast<int>(q)];
+}
+
+}  // namespace
+
+// ==== the files =========================================================================================
+struct log_reader::open_file {
+    open_file(std::string shown_name, int descriptor, bool owned)
+        : name(std::move(shown_name)), fd(descriptor), close_it(owned), bytes(descriptor), reader(bytes) {}
+    ~open_file() {
+        if (close_it) ::close(fd);
+    }
+    std::string name;
+    int fd;
+    bool close_it;
+    fd_source bytes;
+    record_reader reader;
+};
+
+// The long layout: the readings of one time stamp, gathered from its rows.
+struct log_reader::group {
+    bool active = false;
+    std::string time_text, mode_text, status_text;
+    long long line = 0;
+    enum class state { none, number, gap } got[rule::input_count] = {};
+    double value[rule::input_count] = {};
+    std::string refusal;  // the first row of it that was refused: its whole message
+    void start(long long first_line) {
+        active = true;
+        line = first_line;
+        mode_text.clear();
+        status_text.clear();
+        for (auto& g : got) g = state::none;
+        refusal.clear();
+    }
+};
+
+log_reader::log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
+                       int standard_input)
+    : profile_(profile), inputs_(inputs), files_(std::move(files)), standard_input_(standard_input), gathering_(std::make_unique<group>()),
+      finished_(std::make_unique<group>()) {
+    for (input i : rule::info_of(inputs_.how).inputs) {
+        int k = rule::index_of(i);
+        bool every_mode_has = true;
+        for (const mode_profile& m : profile_.modes)
+            every_mode_has = every_mode_has && ((i == input::f && m.has_f) || (i == input::resistance && m.has_resistance));
+        if (inputs_.given[k])
+            source_of_[k] = source::option;
+        else if (every_mode_has)
+            source_of_[k] = source::mode;
+        else {
+            source_of_[k] = source::log;
+            log_inputs_.push_back(i);
+        }
+        // A log that names an input as the command does (voltage, current, power) needs no column for it
+        // in the profile; a log without a header does.
+        column_of_[k] = profile_.log.columns[k].column;
+        if (!column_of_[k].given() && !profile_.log.by_position) column_of_[k].name = rule::info_of(i).name;
+    }
+}
+
+log_reader::~log_reader() = default;
+
+bool log_reader::check(std::string& message) const {
+    for (input i : log_inputs_) {
+        if (column_of_[rule::index_of(i)].given()) continue;
+        const rule::input_info& info = rule::info_of(i);
+        std::string option = std::string("--") + info.name;
+        std::replace(option.begin(), option.end(), '_', '-');
+        message = std::string("--method ") + rule::info_of(inputs_.how).name + " needs " + option + " or [log.columns] " +
+                  info.name + " in " + profile_.path + " (" + range_text(info.range, info.unit) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool log_reader::pending() const { return file_ && file_->reader.pending(); }
+
+log_reader::got log_reader::fail(log_row& row, failure why, const std::string& what) {
+    row.what = log_row::kind::refused;
+    row.message = what;
+    failure_ = why;
+    file_.reset();
+    next_file_ = files_.size();
+    return got::failed;
+}
+
+bool log_reader::refuse(log_row& row, const std::string& what) {
+    if (row.what == log_row::kind::refused) return false;  // the first fault of a row is the one told
+    row.what = log_row::kind::refused;
+    char where[32];
+    std::snprintf(where, sizeof where, ":%lld: ", row.line);
+    row.message = row.file;
+    row.message += where;
+    row.message += what;
+    return false;
+}
+
+bool log_reader::open_next(log_row& row) {
+    const std::string& path = files_[next_file_++];
+    if (path == "-") {
+        file_ = std::make_unique<open_file>("standard input", standard_input_, false);
+    } else {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            fail(row, failure::read, path + ": " + std::strerror(errno));
+            return false;
+        }
+        file_ = std::make_unique<open_file>(path, fd, true);
+    }
+    file_->reader.use_delimiter(profile_.log.delimiter);
+    gathering_->active = false;
+    return profile_.log.by_position ? positions(row.message) : find_header(row);
+}
+
+// ==== the header ========================================================================================
+namespace {
+
+// A header field names a column by its whole text, or by its name before a unit in brackets.
+// A header field names a column by its name before a unit in brackets, or by its whole text. Brackets
+// that hold a unit of any quantity are a unit even when the profile names the whole text, so that
+// "Fwd Pwr [W]" is read in watts however the profile names it; other brackets are part of the name.
+bool any_unit(std::string_view unit) {
+    for (rule::quantity q : {rule::quantity::power, rule::quantity::voltage, rule::quantity::current,
+                             rule::quantity::resistance})
+        if (rule::unit_scale(q, unit) != 0) return true;
+    return false;
+}
+
+bool names(std::string_view field, const std::string& name, std::string_view& unit) {
+    std::string_view whole = trimmed(field), bare;
+    split_unit(field, bare, unit);
+    if (bare == name) return true;
+    if (whole != name) return false;
+    if (!any_unit(unit)) unit = {};
+    return true;
+}
+
+}  // namespace
+
+// Which field holds which column. False with `why` when a column is not there, or a unit in the header
+// cannot be the input's.
+bool log_reader::map_header(long long line, std::string& why) {
+    const log_shape& log = profile_.log;
+    record_reader& r = file_->reader;
+    struct wanted {
+        const column_ref* ref;
+        int* at;
+        int input;  // wide layout: the input of the column, else -1
+    };
+    std::vector<wanted> columns;
+    for (int t = 0; t < log.time_columns; ++t) columns.push_back({&log.time[t], &time_at_[t], -1});
+    if (log.mode.given()) columns.push_back({&log.mode, &mode_at_, -1});
+    if (log.status.given()) columns.push_back({&log.status, &status_at_, -1});
+    if (log.rows == layout::long_rows) {
+        columns.push_back({&log.channel, &channel_at_, -1});
+        columns.push_back({&log.value, &value_at_, -1});
+        if (log.unit.given()) columns.push_back({&log.unit, &unit_at_, -1});
+    } else {
+        for (input i : log_inputs_)
+            columns.push_back({&column_of_[rule::index_of(i)], &input_at_[rule::index_of(i)], rule::index_of(i)});
+    }
+    for (wanted& w : columns) *w.at = -1;
+    std::string_view header_unit[rule::input_count];
+    for (int j = 0; j < r.field_count(); ++j)
+        for (wanted& w : columns) {
+            std::string_view unit;
+            if (*w.at >= 0 || !names(r.field(j), w.ref->name, unit)) continue;
+            *w.at = j;
+            if (w.input >= 0) header_unit[w.input] = unit;
+        }
+    for (const wanted& w : columns)
+        if (*w.at < 0) {
+            why = "no column \"" + w.ref->name + "\"";
+            return false;
+        }
+    char where[32];
+    std::snprintf(where, sizeof where, ":%lld: ", line);
+    for (input i : log_inputs_) {
+        int k = rule::index_of(i);
+        const input_column& c = log.columns[k];
+        rule::quantity q{};
+        bool has_unit = quantity_of(i, q);
+        column_scale_[k] = 1;
+        if (!c.unit.empty()) column_scale_[k] = rule::unit_scale(q, c.unit);
+        if (log.rows != layout::wide || header_unit[k].empty()) continue;
+        std::string column = "column \"" + shown(r.field(input_at_[k])) + "\": ";
+        std::string unit(header_unit[k]);
+        double scale = has_unit ? rule::unit_scale(q, unit) : 0;
+        if (scale == 0) {
+            why = file_->name + where + column +
+                  (has_unit ? unit + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")"
+                            : std::string("F has no unit"));
+            return false;
+        }
+        if (!c.unit.empty() && scale != column_scale_[k]) {
+            why = file_->name + where + column + "the header says " + unit + ", " + profile_.path + " says " + c.unit;
+            return false;
+        }
+        column_scale_[k] = scale;
+    }
+    header_fields_ = r.field_count();
+    needed_fields_ = 0;
+    return true;
+}
+
+// The header is the profile's header line, or the first line that names every column; the lines
+// before it (a title, the export's settings) are skipped. The delimiter, when the profile gives none,
+// is the one that makes the header name them.
+bool log_reader::find_header(log_row& row) {
+    const log_shape& log = profile_.log;
+    record_reader& r = file_->reader;
+    std::string first_why;
+    for (;;) {
+        record_reader::got read = r.next();
+        if (read == record_reader::got::read_error) {
+            fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+            return false;
+        }
+        if (read == record_reader::got::end) {
+            std::string what = log.header_line ? "no header at line " + std::to_string(log.header_line) +
+                                                     (first_why.empty() ? ": the file ends before it" : ": " + first_why)
+                                               : "no line names the columns of " + profile_.path +
+                                                     (first_why.empty() ? "" : " (" + first_why + ")");
+            fail(row, failure::unusable_log, file_->name + ": " + what);
+            return false;
+        }
+        if (r.blank() || (log.header_line && r.line() < log.header_line)) continue;
+        std::string why;
+        bool header_unit_refused = false;
+        for (char d : log.delimiter ? std::string_view(&log.delimiter, 1) : delimiters) {
+            r.use_delimiter(d);
+            why.clear();
+            if (r.problem() == record_reader::fault::none && map_header(r.line(), why)) return true;
+            // A column found with a unit it cannot have: the header is this line, and it is wrong.
+            if (why.starts_with(file_->name + ":")) {
+                header_unit_refused = true;
+                break;
+            }
+            if (first_why.empty() || d == ',') first_why = why;
+        }
+        if (header_unit_refused) {
+            fail(row, failure::unusable_log, why);
+            return false;
+        }
+        if (log.header_line) {
+            r.use_delimiter(log.delimiter);
+            fail(row, failure::unusable_log, file_->name + ":" + std::to_string(r.line()) + ": header: " + first_why);
+            return false;
+        }
+        r.use_delimiter(log.delimiter);
+    }
+}
+
+// A log without a header: every column by its position.
+bool log_reader::positions(std::string&) {
+    const log_shape& log = profile_.log;
+    needed_fields_ = 0;
+    auto place = [&](const column_ref& c, int& at) {
+        at = c.given() ? c.position - 1 : -1;
+        if (at + 1 > needed_fields_) needed_fields_ = at + 1;
+    };
+    for (int t = 0; t < 2; ++t) place(log.time[t], time_at_[t]);
+    place(log.mode, mode_at_);
+    place(log.status, status_at_);
+    place(log.channel, channel_at_);
+    place(log.value, value_at_);
+    place(log.unit, unit_at_);
+    for (input i : log_inputs_) {
+        int k = rule::index_of(i);
+        const input_column& c = log.columns[k];
+        if (log.rows == layout::wide) place(column_of_[k], input_at_[k]);
+        rule::quantity q{};
+        column_scale_[k] = !c.unit.empty() && quantity_of(i, q) ? rule::unit_scale(q, c.unit) : 1;
+    }
+    header_fields_ = 0;
+    return true;
+}
+
+// ==== a row's parts =====================================================================================
+void log_reader::read_time(log_row& row) {
+    if (time_at_[0] < 0) return;
+    wall_time t{};
+    std::int64_t utc = 0;
+    if (row.time_text.empty()) {
+        refuse(row, "no time stamp");
+        return;
+    }
+    if (!parse_time(row.time_text, profile_.log.time_format, t)) {
+        refuse(row, "time " + shown(row.time_text) + ": not a time stamp (" +
+                        (profile_.log.time_format.empty() ? std::string("ISO 8601, or MM/DD/YYYY HH:MM[:SS] with or without AM/PM")
+                                                          : "time_format " + profile_.log.time_format) + ")");
+        return;
+    }
+    if (!to_utc(t, profile_.zone, has_last_ ? last_utc_ : INT64_MIN, utc)) {
+        refuse(row, "time " + shown(row.time_text) + ": skipped at the change to daylight time in " +
+                        profile_.time_zone_name);
+        return;
+    }
+    row.has_time = true;
+    row.utc = utc;
+    row.offset = t.has_offset ? t.offset_seconds : profile_.zone.offset_at(utc);
+    if (has_last_ && utc < last_utc_) {
+        char iso[32], last_iso[32];
+        format_iso8601(utc, row.offset, iso);
+        format_iso8601(last_utc_, last_offset_, last_iso);
+        refuse(row, "time " + shown(row.time_text) + " (" + iso + ") goes back, after " + last_file_ + ":" +
+                        std::to_string(last_line_) + " " + shown(last_time_text_) + " (" + last_iso + ")");
+        return;
+    }
+    has_last_ = true;
+    last_utc_ = utc;
+    last_offset_ = row.offset;
+    last_line_ = row.line;
+    if (last_file_ != row.file) last_file_ = row.file;
+    last_time_text_.assign(row.time_text);
+}
+
+bool log_reader::is_on(std::string_view text) const {
+    std::string_view value = trimmed(text);
+    for (const std::string& on : profile_.log.status_on)
+        if (same_letters(value, on)) return true;
+    return false;
+}
+
+void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) {
+    row.mode = 0;
+    if (mode_at_ < 0) return;
+    std::string_view name = trimmed(text);
+    std::string known;
+    for (std::size_t m = 0; m < profile_.modes.size(); ++m) {
+        if (same_letters(name, profile_.modes[m].name)) {
+            row.mode = static_cast<int>(m);
+            return;
+        }
+        known += known.empty() ? "" : ", ";
+        known += profile_.modes[m].name;
+    }
+    // Off the air the pattern column may say anything (often nothing); on the air it must name a mode.
+    if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known);
+}
+
+// One input's reading, in our units: gap is set for a missing reading; false with `why` when refused.
+namespace {
+enum class reading { number, gap, refused };
+}
+
+static reading read_input(input i, std::string_view field, std::string_view unit_field, double column_scale,
+                          char decimal, std::string_view column_name, double& value, std::string& why) {
+    std::string_view own_unit;
+    double number = 0;
+    value_kind kind = read_value(field, decimal, number, own_unit);
+    std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
+    // "PA Volts 15.00 kA": the column, the field, and the unit column's unit when it gave the unit.
+    auto named = [&] {
+        std::string text = std::string(column_name) + " " + shown(trimmed(field));
+        if (own_unit.empty() && !unit.empty()) text += " " + shown(unit);
+        return text;
+    };
+    if (kind == value_kind::gap) return reading::gap;
+    if (kind == value_kind::not_a_number) {
+        why = named() + ": not a number";
+        return reading::refused;
+    }
+    double scale = column_scale;
+    if (!unit.empty()) {
+        rule::quantity q{};
+        if (!quantity_of(i, q)) {
+            why = named() + ": F has no unit";
+            return reading::refused;
+        }
+        scale = rule::unit_scale(q, unit);
+        if (scale == 0) {
+            why = named() + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
+            return reading::refused;
+        }
+    }
+    value = number * scale;
+    const rule::input_info& info = rule::info_of(i);
+    if (!info.range.holds(value)) {
+        why = named() + ": outside " + range_text(info.range, info.unit);
+        return reading::refused;
+    }
+    return reading::number;
+}
+
+// The figures of a reading, or the row refused when a figure on the way has no result.
+void log_reader::determine(log_row& row) {
+    const mode_profile& mode = profile_.modes[row.mode];
+    rule::determination& d = row.d;
+    d = {};
+    d.how = inputs_.how;
+    d.nominal_kw = inputs_.nominal_given ? inputs_.nominal_kw : mode.nominal_kw;
+    d.directional = inputs_.antenna_given ? inputs_.directional : mode.directional;
+    for (input i : rule::info_of(inputs_.how).inputs) {
+        int k = rule::index_of(i);
+        switch (source_of_[k]) {
+        case source::option: d.value[k] = inputs_.value[k]; break;
+        case source::mode: d.value[k] = i == input::f ? mode.f : mode.resistance_ohm; break;
+        case source::log: d.value[k] = row.value[k]; break;
+        }
+        row.value[k] = d.value[k];
+    }
+    row.r = rule::determine(d);
+    if (row.r.missing == rule::no_result::none) return;
+    // "voltage 25000 x current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW"
+    std::string line;
+    for (input i : row.r.refused_from) {
+        if (!line.empty()) line += " x ";
+        line += std::string(rule::info_of(i).name) + " " + shortest(d.value[rule::index_of(i)]);
+    }
+    bool dc = row.r.missing == rule::no_result::dc_input_power;
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.3f", row.r.refused_kw);
+    line += std::string(": ") + (dc ? "DC input power " : "operating power ") + figure + " kW outside " +
+            range_text(dc ? rule::dc_input_power_kw : rule::operating_power_kw, "kW");
+    refuse(row, line);
+}
+
+// ==== the rows ==========================================================================================
+namespace {
+
+const char* fault_text(record_reader::fault f) {
+    switch (f) {
+    case record_reader::fault::too_long: return "longer than 65536 bytes";
+    case record_reader::fault::too_many_fields: return "more than 1024 fields";
+    case record_reader::fault::open_quote: return "a quoted field is not closed";
+    case record_reader::fault::nul: return "a NUL byte in it";
+    case record_reader::fault::none: break;
+    }
+    return "";
+}
+
+void clear(log_row& row, const char* file, long long line) {
+    row.what = log_row::kind::reading;
+    row.file = file;
+    row.line = line;
+    row.time_text = {};
+    row.has_time = false;
+    row.utc = 0;
+    row.offset = 0;
+    row.mode = 0;
+    for (int k = 0; k < rule::input_count; ++k) {
+        row.value[k] = 0;
+        row.from_log[k] = false;
+    }
+    row.missing_input = -1;
+    row.bytes = {};
+    row.r = {};
+    row.message.clear();
+}
+
+// A log without a header and without a delimiter in the profile: the one that splits its first row
+// into the most fields.
+void choose_delimiter(record_reader& r) {
+    char best = ',';
+    int most = 0;
+    for (char d : delimiters) {
+        r.use_delimiter(d);
+        if (r.field_count() > most) {
+            most = r.field_count();
+            best = d;
+        }
+    }
+    r.use_delimiter(best);
+}
+
+// A record that cannot be a row of the log: why, or "".
+std::string unreadable(const record_reader& r, int header_fields, int needed_fields) {
+    if (r.problem() != record_reader::fault::none) return fault_text(r.problem());
+    if (header_fields && r.field_count() != header_fields)
+        return std::to_string(r.field_count()) + " fields, the header has " + std::to_string(header_fields);
+    if (r.field_count() < needed_fields)
+        return std::to_string(r.field_count()) + " fields, the columns need " + std::to_string(needed_fields);
+    return "";
+}
+
+}  // namespace
+
+// Files named in any order are read in the order of their first time stamp: day10.csv after day9.csv
+// whatever a shell's glob made of them. A file that cannot be read goes first, so that the run stops on
+// it at once; one without a time stamp last. Standard input cannot be read twice: with it, the order
+// given holds.
+void log_reader::order_files() {
+    ordered_ = true;
+    if (files_.size() < 2 || profile_.log.time_columns == 0) return;
+    for (const std::string& f : files_)
+        if (f == "-") return;
+    struct first_time {
+        std::int64_t utc;
+        std::string file;
+    };
+    std::vector<first_time> order;
+    for (const std::string& f : files_) {
+        log_reader one(profile_, inputs_, {f});
+        log_row row;
+        first_time t{INT64_MAX, f};
+        for (;;) {
+            got g = one.next(row);
+            if (g == got::failed) t.utc = INT64_MIN;
+            if (g != got::row) break;
+            if (row.has_time) {
+                t.utc = row.utc;
+                break;
+            }
+        }
+        order.push_back(std::move(t));
+    }
+    std::stable_sort(order.begin(), order.end(), [](const first_time& a, const first_time& b) { return a.utc < b.utc; });
+    for (std::size_t k = 0; k < order.size(); ++k) files_[k] = std::move(order[k].file);
+}
+
+log_reader::got log_reader::next(log_row& row) {
+    if (!ordered_) order_files();
+    for (;;) {
+        if (!file_) {
+            if (next_file_ == files_.size()) return got::end;
+            if (!open_next(row)) return got::failed;
+        }
+        got g = profile_.log.rows == layout::wide ? wide_row(row) : long_record(row);
+        if (g != got::end) return g;
+        file_.reset();
+    }
+}
+
+log_reader::got log_reader::wide_row(log_row& row) {
+    record_reader& r = file_->reader;
+    for (;;) {
+        record_reader::got read = r.next();
+        if (read == record_reader::got::end) return log_reader::got::end;
+        if (read == record_reader::got::read_error)
+            return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+        if (r.blank()) continue;
+        if (r.delimiter() == any_delimiter) choose_delimiter(r);
+        clear(row, file_->name.c_str(), r.line());
+        row.bytes = r.bytes();
+        if (std::string why = unreadable(r, header_fields_, needed_fields_); !why.empty()) {
+            refuse(row, why);
+            return log_reader::got::row;
+        }
+        time_text_.clear();
+        for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
+            if (t) time_text_ += ' ';
+            time_text_ += trimmed(r.field(time_at_[t]));
+        }
+        row.time_text = time_text_;
+        read_time(row);
+        if (row.what == log_row::kind::refused) return log_reader::got::row;
+        if (status_at_ >= 0 && !is_on(r.field(status_at_))) {
+            resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, false);
+            row.what = log_row::kind::off;
+            return log_reader::got::row;
+        }
+        resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, true);
+        if (row.what == log_row::kind::refused) return log_reader::got::row;
+        for (input i : log_inputs_) {
+            int k = rule::index_of(i);
+            std::string why;
+            switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k], profile_.log.decimal,
+                               column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
+                               row.value[k], why)) {
+            case reading::number: row.from_log[k] = true; break;
+            case reading::gap:
+                if (row.missing_input < 0) row.missing_input = k;
+                break;
+            case reading::refused: refuse(row, why); return log_reader::got::row;
+            }
+        }
+        if (row.missing_input >= 0) {
+            row.what = log_row::kind::missing;
+            return log_reader::got::row;
+        }
+        determine(row);
+        return log_reader::got::row;
+    }
+}
+
+// The long layout: the rows of one time stamp make one determination; a row of the next time stamp
+// ends the one before.
+log_reader::got log_reader::long_record(log_row& row) {
+    record_reader& r = file_->reader;
+    const log_shape& log = profile_.log;
+    for (;;) {
+        record_reader::got read = r.next();
+        if (read == record_reader::got::read_error)
+            return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+        if (read == record_reader::got::end) {
+            if (!gathering_->active) return log_reader::got::end;
+            std::swap(gathering_, finished_);
+            gathering_->active = false;
+            finish_group(*finished_, row);
+            return log_reader::got::row;
+        }
+        if (r.blank()) continue;
+        if (r.delimiter() == any_delimiter) choose_delimiter(r);
+        if (std::string why = unreadable(r, header_fields_, needed_fields_); !why.empty()) {
+            clear(row, file_->name.c_str(), r.line());
+            row.bytes = r.bytes();
+            refuse(row, why);
+            return log_reader::got::row;
+        }
+        time_text_.clear();
+        for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
+            if (t) time_text_ += ' ';
+            time_text_ += trimmed(r.field(time_at_[t]));
+        }
+        bool ends_one = gathering_->active && time_text_ != gathering_->time_text;
+        if (ends_one) std::swap(gathering_, finished_);
+        group& g = *gathering_;
+        if (!g.active || ends_one) {
+            g.start(r.line());
+            g.time_text = time_text_;
+            if (mode_at_ >= 0) g.mode_text = trimmed(r.field(mode_at_));
+            if (status_at_ >= 0) g.status_text = trimmed(r.field(status_at_));
+        }
+        std::string_view channel = trimmed(r.field(channel_at_));
+        for (input i : log_inputs_) {
+            int k = rule::index_of(i);
+            if (channel != column_of_[k].name) continue;
+            if (!g.refusal.empty()) break;
+            std::string why;
+            auto where = [&] { return file_->name + ":" + std::to_string(r.line()) + ": "; };
+            if (g.got[k] != group::state::none) {
+                g.refusal = where() + "channel " + shown(channel) + " twice at " + shown(g.time_text);
+                break;
+            }
+            switch (read_input(i, r.field(value_at_), unit_at_ >= 0 ? r.field(unit_at_) : std::string_view(),
+                               column_scale_[k], log.decimal, channel, g.value[k], why)) {
+            case reading::number: g.got[k] = group::state::number; break;
+            case reading::gap: g.got[k] = group::state::gap; break;
+            case reading::refused: g.refusal = where() + why; break;
+            }
+        }
+        if (ends_one) {
+            finish_group(*finished_, row);
+            return log_reader::got::row;
+        }
+    }
+}
+
+bool log_reader::finish_group(group& g, log_row& row) {
+    g.active = false;
+    clear(row, file_->name.c_str(), g.line);
+    row.time_text = g.time_text;
+    if (!g.refusal.empty()) {
+        row.what = log_row::kind::refused;
+        row.message = g.refusal;
+        return false;
+    }
+    read_time(row);
+    if (row.what == log_row::kind::refused) return false;
+    if (status_at_ >= 0 && !is_on(g.status_text)) {
+        resolve_mode(g.mode_text, row, false);
+        row.what = log_row::kind::off;
+        return true;
+    }
+    resolve_mode(g.mode_text, row, true);
+    if (row.what == log_row::kind::refused) return false;
+    for (input i : log_inputs_) {
+        int k = rule::index_of(i);
+        if (g.got[k] == group::state::number) {
+            row.value[k] = g.value[k];
+            row.from_log[k] = true;
+        } else if (row.missing_input < 0) {
+            row.missing_input = k;
+        }
+    }
+    if (row.missing_input >= 0) {
+        row.what = log_row::kind::missing;
+        return true;
+    }
+    determine(row);
+    return row.what != log_row::kind::refused;
+}
+
+}  // namespace logs

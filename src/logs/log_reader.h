@@ -1,0 +1,135 @@
+// A station's log read through its profile: one or several files, in the order given, each row taken
+// to the inputs of a determination in the program's own units, with its time in the station's zone and
+// its mode. The stages stream: a record in, a row out, nothing kept that grows with the log. The
+// determination of each reading is made here too, so that every consumer (the command's lines, the
+// weekly review) gets the same figures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rule/determination.h"
+#include "logs/profile.h"
+#include "logs/records.h"
+
+namespace logs {
+
+// What a run takes from elsewhere than the log: inputs given as options, and the options that override
+// the profile's modes for the run.
+struct run_inputs {
+    rule::method how = rule::method::meter;
+    bool given[rule::input_count] = {};
+    double value[rule::input_count] = {};
+    bool nominal_given = false;
+    double nominal_kw = 0;
+    bool antenna_given = false;
+    bool directional = false;
+};
+
+struct log_row {
+    // reading: figures determined; missing: an input's reading dropped out (a gap); off: the
+    // transmitter was off; refused: the row cannot be read or determined (`message` says why).
+    enum class kind { reading, missing, off, refused };
+    kind what = kind::reading;
+    const char* file = "";   // as messages name it
+    long long line = 0;      // where the row (or its time stamp's first row) begins
+    std::string_view time_text;  // as read: date and time joined by one blank
+    bool has_time = false;
+    std::int64_t utc = 0;
+    int offset = 0;          // seconds east of UTC then
+    int mode = 0;            // its index in the profile's modes
+    double value[rule::input_count] = {};  // the method's inputs, in kW, V, A, ohms
+    bool from_log[rule::input_count] = {};
+    int missing_input = -1;  // missing: the first input without a reading
+    std::string_view bytes;  // wide layout: the row as it stood in the file
+    rule::determination d{};
+    rule::figures r{};
+    std::string message;     // refused: "FILE:LINE: what is wrong", one line
+};
+
+class log_reader {
+public:
+    // `files` are paths, "-" being the file descriptor `standard_input`. They are read in the order of
+    // their first time stamps (in the order given when one is standard input).
+    log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
+               int standard_input = 0);
+    ~log_reader();
+    log_reader(const log_reader&) = delete;
+    log_reader& operator=(const log_reader&) = delete;
+
+    // Checks that every input of the method has a source. False with the message of the usage error.
+    bool check(std::string& message) const;
+
+    // failed: a file cannot be read, or has no header naming the columns; `message` says why.
+    enum class got { row, end, failed };
+    got next(log_row& row);
+    enum class failure { none, read, unusable_log };
+    failure why_failed() const { return failure_; }
+    // True when bytes already read wait to be taken: the next row may then come without waiting.
+    bool pending() const;
+    const station_profile& profile() const { return profile_; }
+    // The inputs that come from the log, in the method's order.
+    const std::vector<rule::input>& log_inputs() const { return log_inputs_; }
+
+private:
+    struct open_file;
+    struct group;
+    enum class source { option, mode, log };
+
+    void order_files();
+    bool open_next(log_row& row);
+    bool find_header(log_row& row);
+    bool map_header(long long line, std::string& why);
+    bool positions(std::string& why);
+    got wide_row(log_row& row);
+    got long_record(log_row& row);
+    bool finish_group(group& g, log_row& row);
+    void read_time(log_row& row);
+    void resolve_mode(std::string_view text, log_row& row, bool on_air);
+    bool is_on(std::string_view text) const;
+    void take_input(int input, std::string_view field, std::string_view unit, std::string_view column_name,
+                    log_row& row);
+    void determine(log_row& row);
+    bool refuse(log_row& row, const std::string& what);
+    got fail(log_row& row, failure why, const std::string& what);
+
+    const station_profile& profile_;
+    run_inputs inputs_;
+    std::vector<std::string> files_;
+    int standard_input_;
+    std::size_t next_file_ = 0;
+    bool ordered_ = false;
+    std::unique_ptr<open_file> file_;
+    source source_of_[rule::input_count] = {};
+    std::vector<rule::input> log_inputs_;
+    failure failure_ = failure::none;
+
+    // The columns of the file being read, as field indexes (-1: not in it).
+    int time_at_[2] = {-1, -1};
+    int mode_at_ = -1, status_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
+    column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
+    int input_at_[rule::input_count];
+    double column_scale_[rule::input_count];  // from the header or the profile: into our units
+    std::string column_unit_[rule::input_count];
+    int header_fields_ = 0;  // 0: no header
+    int needed_fields_ = 0;  // the most fields a row must have to hold every column
+
+    std::string time_text_;
+    // The row the next must not come before.
+    bool has_last_ = false;
+    std::int64_t last_utc_ = 0;
+    int last_offset_ = 0;
+    long long last_line_ = 0;
+    std::string last_file_, last_time_text_;
+
+    std::unique_ptr<group> gathering_, finished_;  // the long layout: the time stamp being gathered
+};
+
+// Control characters as C escapes (a line end as \n, ESC as \x1b), so that a message stays one line
+// and sends nothing to the terminal.
+void append_escaped(std::string& out, std::string_view text);
+
+}  // namespace logs

@@ -1,0 +1,438 @@
+#include "logs/profile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "logs/records.h"
+#include "rule/units.h"
+
+// Parse errors come back as a value, not as an exception, so that each becomes the profile's one line.
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+namespace logs {
+
+namespace {
+
+using rule::input;
+
+struct choice {
+    const char* name;
+    int value;
+};
+constexpr choice method_choices[] = {{"meter", static_cast<int>(rule::method::meter)},
+                                     {"rf", static_cast<int>(rule::method::rf)},
+                                     {"indirect", static_cast<int>(rule::method::indirect)}};
+constexpr choice antenna_choices[] = {{"da", 1}, {"nda", 0}};
+constexpr choice layout_choices[] = {{"wide", static_cast<int>(layout::wide)},
+                                     {"long", static_cast<int>(layout::long_rows)}};
+
+// The profile's keys are checked as they are read; the first fault ends the reading.
+class reader {
+public:
+    reader(const char* path, std::string& error) : path_(path), error_(error) {}
+
+    bool fail(const toml::node& at, std::string_view key, std::string_view what) {
+        return fail(at.source().begin.line, key, what);
+    }
+    bool fail(long line, std::string_view key, std::string_view what) {
+        char where[64];
+        std::snprintf(where, sizeof where, ":%ld: ", line > 0 ? line : 1);
+        error_ = path_;
+        error_ += where;
+        if (!key.empty()) {
+            error_ += key;
+            error_ += ": ";
+        }
+        error_ += what;
+        return false;
+    }
+
+    // Each key of a table by its handler; a key without one is unknown.
+    using handler = std::function<bool(const toml::node&, const std::string& key)>;
+    struct key_handler {
+        const char* name;
+        handler read;
+    };
+    bool each_key(const toml::table& table, const std::string& prefix, std::initializer_list<key_handler> keys,
+                  const handler& other = nullptr) {
+        for (auto&& [k, v] : table) {
+            std::string key = prefix + std::string(k.str());
+            const key_handler* found = nullptr;
+            for (const key_handler& h : keys)
+                if (k.str() == h.name) found = &h;
+            if (found) {
+                if (!found->read(v, key)) return false;
+            } else if (other) {
+                if (!other(v, key)) return false;
+            } else {
+                return fail(k.source().begin.line, key, "unknown key");
+            }
+        }
+        return true;
+    }
+
+    bool text(const toml::node& v, const std::string& key, std::string& out) {
+        if (!v.is_string()) return fail(v, key, "a text in double quotes");
+        out = *v.value<std::string>();
+        return true;
+    }
+    bool number(const toml::node& v, const std::string& key, double& out) {
+        if (!v.is_number()) return fail(v, key, "a number");
+        out = *v.value<double>();
+        return true;
+    }
+    template <std::size_t n>
+    bool pick(const toml::node& v, const std::string& key, const choice (&choices)[n], int& out) {
+        std::string given;
+        if (!text(v, key, given)) return false;
+        std::string names;
+        for (const choice& c : choices) {
+            if (given == c.name) {
+                out = c.value;
+                return true;
+            }
+            names += names.empty() ? "" : ", ";
+            names += c.name;
+        }
+        return fail(v, key, "\"" + given + "\" is none of " + names);
+    }
+    bool column(const toml::node& v, const std::string& key, column_ref& out) {
+        if (v.is_string()) {
+            out.name = *v.value<std::string>();
+            if (out.name.empty()) return fail(v, key, "an empty column name");
+            return true;
+        }
+        if (v.is_integer()) {
+            std::int64_t p = *v.value<std::int64_t>();
+            if (p < 1 || p > max_fields) return fail(v, key, "a column position from 1 to 1024");
+            out.position = static_cast<int>(p);
+            return true;
+        }
+        return fail(v, key, "a column name in double quotes, or a position from 1");
+    }
+    bool within(const toml::node& v, const std::string& key, double value, rule::limits range, const char* unit) {
+        if (range.holds(value)) return true;
+        char what[96];
+        std::snprintf(what, sizeof what, "%g: outside %g to %g%s%s", value, range.lo, range.hi, *unit ? " " : "",
+                      unit);
+        return fail(v, key, what);
+    }
+
+    bool station(const toml::table& top, station_profile& p);
+    bool mode_keys(const toml::node& v, const std::string& key, mode_profile& m, bool& has_nominal,
+                   bool& has_antenna);
+    bool mode_table(const toml::node& v, const std::string& key, station_profile& p);
+    bool log_table(const toml::node& v, const std::string& key, log_shape& log);
+    bool input_columns(const toml::node& v, const std::string& key, log_shape& log);
+    bool long_table(const toml::node& v, const std::string& key, log_shape& log);
+    bool check_shape(const toml::table& top, station_profile& p);
+
+private:
+    const char* path_;
+    std::string& error_;
+};
+
+// The keys of a mode, at the top level for a station of one mode or in its [mode.NAME] table.
+bool reader::mode_keys(const toml::node& v, const std::string& key, mode_profile& m, bool& has_nominal,
+                       bool& has_antenna) {
+    std::string_view name = std::string_view(key).substr(key.rfind('.') + 1);
+    if (name == "nominal_kw") {
+        has_nominal = true;
+        return number(v, key, m.nominal_kw) && within(v, key, m.nominal_kw, rule::nominal_power_kw, "kW");
+    }
+    if (name == "antenna") {
+        int da = 0;
+        has_antenna = true;
+        if (!pick(v, key, antenna_choices, da)) return false;
+        m.directional = da == 1;
+        return true;
+    }
+    if (name == "f") {
+        m.has_f = true;
+        return number(v, key, m.f) && within(v, key, m.f, rule::entered_f_factor, "");
+    }
+    if (name == "resistance_ohm") {
+        m.has_resistance = true;
+        return number(v, key, m.resistance_ohm) &&
+               within(v, key, m.resistance_ohm, rule::rf_resistance_ohm, "ohms");
+    }
+    if (name == "f_source") return text(v, key, m.f_source);
+    if (name == "resistance_source") return text(v, key, m.resistance_source);
+    return fail(v, key, "unknown key");
+}
+
+bool is_mode_key(std::string_view k) {
+    for (std::string_view name : {"nominal_kw", "antenna", "f", "f_source", "resistance_ohm", "resistance_source"})
+        if (k == name) return true;
+    return false;
+}
+
+bool reader::mode_table(const toml::node& v, const std::string& key, station_profile& p) {
+    if (!v.is_table()) return fail(v, key, "a table of modes, [mode.NAME]");
+    for (auto&& [k, table] : *v.as_table()) {
+        std::string mode_key = key + "." + std::string(k.str());
+        if (!table.is_table()) return fail(table, mode_key, "a table: nominal_kw, antenna and the mode's values");
+        mode_profile m;
+        m.name = std::string(k.str());
+        bool has_nominal = false, has_antenna = false;
+        for (auto&& [mk, mv] : *table.as_table())
+            if (!mode_keys(mv, mode_key + "." + std::string(mk.str()), m, has_nominal, has_antenna)) return false;
+        if (!has_nominal) return fail(table, mode_key + ".nominal_kw", "missing (0.01 to 50 kW)");
+        if (!has_antenna) return fail(table, mode_key + ".antenna", "missing (da or nda)");
+        p.modes.push_back(std::move(m));
+    }
+    return true;
+}
+
+bool reader::input_columns(const toml::node& v, const std::string& key, log_shape& log) {
+    if (!v.is_table()) return fail(v, key, "a table: the log's name for each input, and its unit");
+    for (auto&& [k, spec] : *v.as_table()) {
+        std::string input_key = key + "." + std::string(k.str());
+        int which = -1;
+        for (int i = 0; i < rule::input_count; ++i)
+            if (k.str() == rule::info_of(static_cast<input>(i)).name) which = i;
+        if (which < 0)
+            return fail(k.source().begin.line, input_key,
+                        "unknown input (power, rf_current, resistance, voltage, current, f)");
+        if (!spec.is_table()) return fail(spec, input_key, "a table such as { name = \"PA Volts\", unit = \"kV\" }");
+        input_column& c = log.columns[which];
+        if (!each_key(*spec.as_table(), input_key + ".",
+                      {{"name", [&](const toml::node& n, const std::string& kk) { return column(n, kk, c.column) &&
+                                     (n.is_string() || fail(n, kk, "a column name in double quotes")); }},
+                       {"position", [&](const toml::node& n, const std::string& kk) { return column(n, kk, c.column) &&
+                                     (n.is_integer() || fail(n, kk, "a column position from 1")); }},
+                       {"unit", [&](const toml::node& n, const std::string& kk) { return text(n, kk, c.unit); }}}))
+            return false;
+        if (!c.column.given()) return fail(spec, input_key, "needs a name or a position");
+        if (!c.column.name.empty() && c.column.position) return fail(spec, input_key, "a name or a position, not both");
+        if (!c.unit.empty()) {
+            rule::quantity q;
+            if (!quantity_of(static_cast<input>(which), q)) return fail(spec, input_key + ".unit", "F has no unit");
+            if (rule::unit_scale(q, c.unit) == 0)
+                return fail(spec, input_key + ".unit",
+                            "\"" + c.unit + "\" is not a unit of " + std::string(k.str()) + " (" + rule::unit_names(q) + ")");
+        }
+    }
+    return true;
+}
+
+bool reader::long_table(const toml::node& v, const std::string& key, log_shape& log) {
+    if (!v.is_table()) return fail(v, key, "a table: channel, value and unit columns");
+    return each_key(*v.as_table(), key + ".",
+                    {{"channel", [&](const toml::node& n, const std::string& k) { return column(n, k, log.channel); }},
+                     {"value", [&](const toml::node& n, const std::string& k) { return column(n, k, log.value); }},
+                     {"unit", [&](const toml::node& n, const std::string& k) { return column(n, k, log.unit); }}});
+}
+
+bool one_character(const std::string& text, std::string_view allowed) {
+    return text.size() == 1 && allowed.find(text[0]) != std::string_view::npos;
+}
+
+bool reader::log_table(const toml::node& v, const std::string& key, log_shape& log) {
+    if (!v.is_table()) return fail(v, key, "a table: how the log is read");
+    std::string prefix = key + ".";
+    return each_key(
+        *v.as_table(), prefix,
+        {{"delimiter",
+          [&](const toml::node& n, const std::string& k) {
+              std::string d;
+              if (!text(n, k, d)) return false;
+              if (!one_character(d, ",;\t")) return fail(n, k, "one of \",\", \";\", \"\\t\"");
+              log.delimiter = d[0];
+              return true;
+          }},
+         {"decimal",
+          [&](const toml::node& n, const std::string& k) {
+              std::string d;
+              if (!text(n, k, d)) return false;
+              if (!one_character(d, ".,")) return fail(n, k, "\".\" or \",\"");
+              log.decimal = d[0];
+              return true;
+          }},
+         {"header_line",
+          [&](const toml::node& n, const std::string& k) {
+              if (!n.is_integer() || *n.value<std::int64_t>() < 1) return fail(n, k, "a line number from 1");
+              log.header_line = *n.value<std::int64_t>();
+              return true;
+          }},
+         {"time",
+          [&](const toml::node& n, const std::string& k) {
+              if (const toml::array* a = n.as_array()) {
+                  if (a->size() < 1 || a->size() > 2) return fail(n, k, "one column, or date and time in two");
+                  log.time_columns = static_cast<int>(a->size());
+                  for (std::size_t i = 0; i < a->size(); ++i)
+                      if (!column((*a)[i], k, log.time[i])) return false;
+                  return true;
+              }
+              log.time_columns = 1;
+              return column(n, k, log.time[0]);
+          }},
+         {"time_format",
+          [&](const toml::node& n, const std::string& k) {
+              if (!text(n, k, log.time_format)) return false;
+              std::string why;
+              return check_time_format(log.time_format, why) || fail(n, k, why);
+          }},
+         {"mode", [&](const toml::node& n, const std::string& k) { return column(n, k, log.mode); }},
+         {"status",
+          [&](const toml::node& n, const std::string& k) {
+              if (!n.is_table()) return fail(n, k, "a table such as { column = \"TX\", on = [\"ON\", \"1\"] }");
+              if (!each_key(*n.as_table(), k + ".",
+                            {{"column", [&](const toml::node& c, const std::string& ck) { return column(c, ck, log.status); }},
+                             {"on", [&](const toml::node& c, const std::string& ck) {
+                                  const toml::array* a = c.as_array();
+                                  if (!a || a->empty()) return fail(c, ck, "a list of the values that mean on");
+                                  for (const toml::node& e : *a) {
+                                      std::string value;
+                                      if (!text(e, ck, value)) return false;
+                                      log.status_on.push_back(value);
+                                  }
+                                  return true;
+                              }}}))
+                  return false;
+              if (!log.status.given()) return fail(n, k + ".column", "missing");
+              if (log.status_on.empty()) return fail(n, k + ".on", "missing");
+              return true;
+          }},
+         {"layout",
+          [&](const toml::node& n, const std::string& k) {
+              int l = 0;
+              if (!pick(n, k, layout_choices, l)) return false;
+              log.rows = static_cast<layout>(l);
+              return true;
+          }},
+         {"columns", [&](const toml::node& n, const std::string& k) { return input_columns(n, k, log); }},
+         {"long", [&](const toml::node& n, const std::string& k) { return long_table(n, k, log); }}});
+}
+
+bool reader::station(const toml::table& top, station_profile& p) {
+    mode_profile only;
+    bool has_nominal = false, has_antenna = false;
+    const toml::node* first_mode_key = nullptr;
+    if (!each_key(top, "",
+                  {{"station", [&](const toml::node& n, const std::string& k) { return text(n, k, p.station); }},
+                   {"transmitter", [&](const toml::node& n, const std::string& k) { return text(n, k, p.transmitter); }},
+                   {"time_zone",
+                    [&](const toml::node& n, const std::string& k) {
+                        if (!text(n, k, p.time_zone_name)) return false;
+                        std::string why;
+                        if (!p.zone.load(p.time_zone_name, why)) return fail(n, k, why);
+                        return true;
+                    }},
+                   {"method",
+                    [&](const toml::node& n, const std::string& k) {
+                        int m = 0;
+                        if (!pick(n, k, method_choices, m)) return false;
+                        p.how = static_cast<rule::method>(m);
+                        p.has_method = true;
+                        return true;
+                    }},
+                   {"mode", [&](const toml::node& n, const std::string& k) { return mode_table(n, k, p); }},
+                   {"log", [&](const toml::node& n, const std::string& k) { return log_table(n, k, p.log); }}},
+                  [&](const toml::node& n, const std::string& k) {
+                      if (!is_mode_key(k)) return fail(n, k, "unknown key");
+                      // The keys come in the order of their names; a message names the first in the file.
+                      if (!first_mode_key || n.source().begin.line < first_mode_key->source().begin.line)
+                          first_mode_key = &n;
+                      return mode_keys(n, k, only, has_nominal, has_antenna);
+                  }))
+        return false;
+    if (first_mode_key) {
+        if (!p.modes.empty())
+            return fail(*first_mode_key, "mode", "the modes are in [mode.*] tables: no nominal_kw or antenna outside them");
+        if (!has_nominal) return fail(*first_mode_key, "nominal_kw", "missing (0.01 to 50 kW)");
+        if (!has_antenna) return fail(*first_mode_key, "antenna", "missing (da or nda)");
+        p.modes.push_back(std::move(only));
+    }
+    if (p.modes.empty()) return fail(1, "mode", "missing: a [mode.NAME] table, or nominal_kw and antenna for one mode");
+    return check_shape(top, p);
+}
+
+// What the keys of [log] say together.
+bool reader::check_shape(const toml::table& top, station_profile& p) {
+    log_shape& log = p.log;
+    const toml::node* log_node = top.get("log");
+    long line = log_node ? log_node->source().begin.line : 1;
+    if (log.delimiter == ',' && log.decimal == ',') return fail(line, "log.decimal", "\",\" is the delimiter too");
+    if (log.mode.given() && p.modes.size() == 1 && p.modes[0].name.empty())
+        return fail(line, "log.mode", "a mode column needs the [mode.NAME] tables it names");
+    if (log.rows == layout::long_rows) {
+        if (!log.channel.given()) return fail(line, "log.long.channel", "missing: the long layout's channel column");
+        if (!log.value.given()) return fail(line, "log.long.value", "missing: the long layout's value column");
+    } else if (log.channel.given() || log.value.given() || log.unit.given()) {
+        return fail(line, "log.long", "only with layout = \"long\"");
+    }
+    // A log without a header is read by positions: then every column is a position.
+    int named = 0, placed = 0;
+    auto count = [&](const column_ref& c) {
+        if (!c.name.empty()) ++named;
+        if (c.position) ++placed;
+    };
+    for (int i = 0; i < log.time_columns; ++i) count(log.time[i]);
+    count(log.mode);
+    count(log.status);
+    count(log.channel);
+    count(log.value);
+    count(log.unit);
+    if (log.rows == layout::wide)
+        for (const input_column& c : log.columns) count(c.column);
+    if (named && placed) return fail(line, "log", "columns by name and by position mixed: a log without a header is read by positions only");
+    log.by_position = placed > 0;
+    if (log.by_position && log.header_line) return fail(line, "log.header_line", "a log read by positions has no header");
+    if (log.rows == layout::long_rows)
+        for (const input_column& c : log.columns)
+            if (c.column.position) return fail(line, "log.columns", "in the long layout a column names its channel");
+    return true;
+}
+
+}  // namespace
+
+bool quantity_of(rule::input i, rule::quantity& q) {
+    if (!rule::info_of(i).measures) return false;
+    q = *rule::info_of(i).measures;
+    return true;
+}
+
+bool parse_profile(std::string_view text, const char* path, station_profile& profile, std::string& error) {
+    profile = station_profile{};
+    profile.path = path;
+    reader r(path, error);
+    toml::parse_result parsed = toml::parse(text, std::string_view(path));
+    if (!parsed) {
+        const toml::parse_error& e = parsed.error();
+        return r.fail(e.source().begin.line, "", e.description());
+    }
+    return r.station(parsed.table(), profile);
+}
+
+bool read_profile(const char* path, station_profile& profile, std::string& error) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        error = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char chunk[16384];
+    constexpr std::size_t largest_profile = 1 << 20;  // a profile is a page of settings, never a log
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+        text.append(chunk, n);
+        if (text.size() > largest_profile) {
+            std::fclose(f);
+            error = std::string(path) + ": larger than 1 MiB: not a station profile";
+            return false;
+        }
+    }
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) {
+        error = std::string(path) + ": " + std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    return parse_profile(text, path, profile, error);
+}
+
+}  // namespace logs

@@ -1,0 +1,80 @@
+// A station profile: what is the same for every determination of a station (its modes of operation,
+// with their nominal power and antenna, and the method), and how its log is read (delimiter, decimal
+// mark, header, time stamps, the columns of the inputs and their units, the status and mode columns,
+// the layout). Read from a TOML file; a profile that cannot be used is refused whole, with the line and
+// the key that make it so.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rule/determination.h"
+#include "logs/local_time.h"
+#include "rule/units.h"
+
+namespace logs {
+
+// A column of the log: by the header's name for it, or (a log without a header) by its position,
+// the first column being 1.
+struct column_ref {
+    std::string name;
+    int position = 0;
+    bool given() const { return !name.empty() || position > 0; }
+};
+
+struct mode_profile {
+    std::string name;  // the key of its [mode.NAME] table, "" for a station of one mode
+    double nominal_kw = 0;
+    bool directional = false;
+    bool has_f = false;  // the indirect method's F, when the profile gives it
+    double f = 0;
+    std::string f_source;
+    bool has_resistance = false;  // the rf method's antenna resistance, when the profile gives it
+    double resistance_ohm = 0;
+    std::string resistance_source;
+};
+
+struct input_column {
+    column_ref column;
+    std::string unit;  // "" when the profile names none
+};
+
+enum class layout { wide, long_rows };
+
+struct log_shape {
+    char delimiter = 0;  // 0: found from the header
+    char decimal = '.';
+    long long header_line = 0;  // 0: the first line naming the columns
+    bool by_position = false;   // no header: every column by its position
+    column_ref time[2];         // one column, or date and time in two
+    int time_columns = 0;
+    std::string time_format;    // "": ISO 8601 and the US forms
+    column_ref mode;
+    column_ref status;
+    std::vector<std::string> status_on;  // the status values that mean the transmitter is on
+    layout rows = layout::wide;
+    input_column columns[rule::input_count];  // wide: the input's column; long: its channel's name
+    column_ref channel, value, unit;          // long: the columns of the channel, its value, its unit
+};
+
+struct station_profile {
+    std::string path;
+    std::string station, transmitter;
+    std::string time_zone_name;  // "" for UTC
+    time_zone zone = time_zone::utc();
+    bool has_method = false;
+    rule::method how = rule::method::meter;
+    std::vector<mode_profile> modes;  // one unnamed mode, or the [mode.*] tables in the file's order
+    log_shape log;
+};
+
+// The quantity whose units an input's column may name; false for F, which has no unit.
+bool quantity_of(rule::input i, rule::quantity& q);
+
+// Reads and checks the profile in `path`. False, with `error` as "PATH:LINE: KEY: what is wrong", when
+// it cannot be read or used.
+bool read_profile(const char* path, station_profile& profile, std::string& error);
+// The same from text already read, `path` naming it in messages.
+bool parse_profile(std::string_view text, const char* path, station_profile& profile, std::string& error);
+
+}  // namespace logs

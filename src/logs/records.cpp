@@ -1,0 +1,201 @@
+#include "logs/records.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace logs {
+
+long fd_source::read(char* into, std::size_t room) {
+    for (;;) {
+        ssize_t n = ::read(fd_, into, room);
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+}
+
+long memory_source::read(char* into, std::size_t room) {
+    std::size_t n = room < left_.size() ? room : left_.size();
+    std::memcpy(into, left_.data(), n);
+    left_.remove_prefix(n);
+    return static_cast<long>(n);
+}
+
+namespace {
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+}
+
+int record_reader::get() {
+    if (pos_ == len_) {
+        len_ = in_.read(buf_, sizeof buf_);
+        pos_ = 0;
+        if (len_ <= 0) {
+            int status = len_ < 0 ? -2 : EOF;
+            len_ = 0;
+            return status;
+        }
+        if (at_start_) {
+            at_start_ = false;
+            // A mark split over two reads is too rare to wait for; it is then part of the first field.
+            if (std::string_view(buf_, len_).starts_with(byte_order_mark)) pos_ = byte_order_mark.size();
+            if (pos_ == len_) return get();
+        }
+    }
+    return static_cast<unsigned char>(buf_[pos_++]);
+}
+
+void record_reader::store(int c) {
+    if (c == '\0' && fault_ == fault::none) fault_ = fault::nul;
+    if (used_ < max_record_bytes) {
+        row_[used_++] = static_cast<char>(c);
+    } else {
+        fault_ = fault::too_long;
+    }
+}
+
+// Most lines of a log have no quote, no CR but the one before its LF, and no NUL: such a line already in
+// the buffer is taken whole, without the byte-by-byte reading that the other lines need.
+bool record_reader::plain_line() {
+    if (after_cr_ && pos_ < len_ && buf_[pos_] == '\n') {
+        ++pos_;
+        after_cr_ = false;
+    }
+    const char* p = buf_ + pos_;
+    auto n = static_cast<std::size_t>(len_ - pos_);
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+    if (!lf) return false;
+    auto size = static_cast<std::size_t>(lf - p);
+    std::size_t body = size > 0 && p[size - 1] == '\r' ? size - 1 : size;
+    if (body > static_cast<std::size_t>(max_record_bytes) || std::memchr(p, '"', body) || std::memchr(p, '\r', body) ||
+        std::memchr(p, '\0', body))
+        return false;
+    std::memcpy(row_, p, body);
+    used_ = static_cast<int>(body);
+    line_ = next_line_++;
+    pos_ += static_cast<long>(size) + 1;
+    after_cr_ = false;
+    return true;
+}
+
+record_reader::got record_reader::next() {
+    used_ = 0;
+    fault_ = fault::none;
+    if (plain_line()) {
+        split();
+        return got::record;
+    }
+    enum class at { start, plain, quoted, closed } state = at::start;  // closed: a quote ended a quoted part
+    bool empty = true;
+    for (;;) {
+        int c = get();
+        if (c == -2) return got::read_error;
+        if (c == EOF) {
+            if (empty) return got::end;
+            if (state == at::quoted && fault_ == fault::none) fault_ = fault::open_quote;
+            break;
+        }
+        bool lf_of_cr_lf = c == '\n' && after_cr_;
+        after_cr_ = c == '\r';
+        if (lf_of_cr_lf && empty) continue;  // the second half of the line end before
+        if (empty) {
+            line_ = next_line_;
+            empty = false;
+        }
+        bool line_end = c == '\n' || c == '\r';
+        if (line_end && !lf_of_cr_lf) ++next_line_;
+        if (state != at::quoted) {
+            if (line_end) break;
+            if (ends_field(static_cast<char>(c))) {
+                store(c);
+                state = at::start;
+                continue;
+            }
+        }
+        switch (state) {
+        case at::start: state = c == '"' ? at::quoted : at::plain; break;
+        case at::plain: break;
+        case at::quoted:
+            if (c == '"') state = at::closed;
+            break;
+        case at::closed: state = c == '"' ? at::quoted : at::plain; break;  // "" is a quote in the field
+        }
+        store(c);
+    }
+    split();
+    return got::record;
+}
+
+void record_reader::use_delimiter(char delimiter) {
+    delimiter_ = delimiter;
+    split();
+}
+
+// The fields of the stored bytes, each value unquoted into values_.
+void record_reader::split() {
+    count_ = 0;
+    if (fault_ == fault::too_long) return;
+    if (delimiter_ != any_delimiter && !std::memchr(row_, '"', static_cast<std::size_t>(used_)) && split_plain()) return;
+    base_ = values_;
+    int n = 0;
+    span current{0, 0};
+    enum class at { start, plain, quoted, closed } state = at::start;
+    auto end_field = [&] {
+        if (count_ == max_fields) {
+            if (fault_ == fault::none) fault_ = fault::too_many_fields;
+            return false;
+        }
+        current.size = n - current.begin;
+        fields_[count_++] = current;
+        current.begin = n;
+        state = at::start;
+        return true;
+    };
+    for (int k = 0; k < used_; ++k) {
+        char c = row_[k];
+        if (state != at::quoted && ends_field(c)) {
+            if (!end_field()) return;
+            continue;
+        }
+        switch (state) {
+        case at::start:
+            if (c == '"') {
+                state = at::quoted;
+                continue;
+            }
+            state = at::plain;
+            break;
+        case at::plain: break;
+        case at::quoted:
+            if (c == '"') {
+                state = at::closed;
+                continue;
+            }
+            break;
+        case at::closed:
+            state = c == '"' ? at::quoted : at::plain;  // "" is a quote in the field
+            break;
+        }
+        values_[n++] = c;
+    }
+    end_field();
+}
+
+// A record without quotes: its fields are its bytes between delimiters, taken where they stand.
+bool record_reader::split_plain() {
+    base_ = row_;
+    int begin = 0;
+    for (;;) {
+        const auto* at = static_cast<const char*>(
+            std::memchr(row_ + begin, delimiter_, static_cast<std::size_t>(used_ - begin)));
+        int end = at ? static_cast<int>(at - row_) : used_;
+        if (count_ == max_fields) {
+            if (fault_ == fault::none) fault_ = fault::too_many_fields;
+            return true;
+        }
+        fields_[count_++] = {begin, end - begin};
+        if (!at) return true;
+        begin = end + 1;
+    }
+}
+
+}  // namespace logs

@@ -1,0 +1,107 @@
+// The first stage of reading a log: bytes into records. A record is one line of a delimited text file
+// (RFC 4180 quoting: a field in double quotes may hold delimiters, line ends and doubled quotes), its
+// line end being LF, CR LF or a CR alone. Records are read one at a time into fixed buffers, and the
+// bytes are taken as they arrive, so that a live log is answered at once.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace logs {
+
+// The longest record kept, without its line end, and the most fields a record may have.
+constexpr int max_record_bytes = 64 * 1024;
+constexpr int max_fields = 1024;
+
+// Where the bytes come from.
+class byte_source {
+public:
+    virtual ~byte_source() = default;
+    // Up to `room` bytes; 0 at the end; -1 on a failure, errno telling why. Returns what there is
+    // rather than waiting for `room` bytes.
+    virtual long read(char* into, std::size_t room) = 0;
+};
+
+// A file descriptor, read with read(2): a pipe gives each row as soon as it is written.
+class fd_source final : public byte_source {
+public:
+    explicit fd_source(int fd) : fd_(fd) {}
+    long read(char* into, std::size_t room) override;
+
+private:
+    int fd_;
+};
+
+class memory_source final : public byte_source {
+public:
+    explicit memory_source(std::string_view bytes) : left_(bytes) {}
+    long read(char* into, std::size_t room) override;
+
+private:
+    std::string_view left_;
+};
+
+// The delimiters a log may use; before the log's own is known, any of them ends a field.
+constexpr char any_delimiter = 0;
+constexpr std::string_view delimiters = ",;\t";
+
+class record_reader {
+public:
+    explicit record_reader(byte_source& in) : in_(in) {}
+    record_reader(const record_reader&) = delete;
+    record_reader& operator=(const record_reader&) = delete;
+
+    enum class got { record, end, read_error };
+    got next();
+
+    // What makes the record unreadable, if anything. Its bytes are not kept past the limit.
+    enum class fault { none, too_long, too_many_fields, open_quote, nul };
+    fault problem() const { return fault_; }
+
+    long long line() const { return line_; }  // where the record began, the first line being 1
+    std::string_view bytes() const { return {row_, static_cast<std::size_t>(used_)}; }
+    bool blank() const { return used_ == 0; }
+
+    // The delimiter that ends a field, any_delimiter while it is not yet known. The current record is
+    // split again by it.
+    void use_delimiter(char delimiter);
+    char delimiter() const { return delimiter_; }
+    int field_count() const { return count_; }
+    // The field's value: without the quotes around it, a doubled quote as one.
+    std::string_view field(int i) const { return {base_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].size)}; }
+
+    // True when bytes already read wait to be taken: the next record then comes without waiting.
+    bool pending() const { return pos_ < len_; }
+
+private:
+    static constexpr int buffer_bytes = 64 * 1024;
+    struct span {
+        int begin, size;
+    };
+
+    int get();
+    void store(int c);
+    bool plain_line();
+    void split();
+    bool split_plain();
+    bool ends_field(char c) const {
+        return delimiter_ == any_delimiter ? delimiters.find(c) != std::string_view::npos : c == delimiter_;
+    }
+
+    byte_source& in_;
+    char buf_[buffer_bytes];
+    long pos_ = 0, len_ = 0;
+    bool at_start_ = true;  // a byte order mark before the first record is skipped
+    bool after_cr_ = false;  // a LF right after a CR is the same line end
+    char row_[max_record_bytes];
+    int used_ = 0;
+    char values_[max_record_bytes];  // the fields unquoted, for a record with quotes
+    const char* base_ = row_;          // where the fields are: row_, or values_
+    span fields_[max_fields];
+    int count_ = 0;
+    fault fault_ = fault::none;
+    char delimiter_ = any_delimiter;
+    long long next_line_ = 1, line_ = 0;
+};
+
+}  // namespace logs

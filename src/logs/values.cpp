@@ -1,0 +1,120 @@
+#include "logs/values.h"
+
+#include <charconv>
+
+namespace logs {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        if (x != b[i]) return false;
+    }
+    return true;
+}
+
+constexpr std::string_view missing_words[] = {"NULL", "N/A"};
+constexpr std::string_view alarm_marks = "*#";
+
+bool alarm_mark(char c) { return alarm_marks.find(c) != std::string_view::npos; }
+
+bool only_dashes_and_points(std::string_view text) {
+    bool dash = false;
+    for (char c : text) {
+        if (c != '-' && c != '.') return false;
+        dash = dash || c == '-';
+    }
+    return dash;
+}
+
+bool gap(std::string_view text) {
+    if (text.empty() || alarm_mark(text.front()) || alarm_mark(text.back())) return true;
+    if (digit(text.front())) return false;  // most fields: a number
+    for (std::string_view word : missing_words)
+        if (same_letters(text, word)) return true;
+    return only_dashes_and_points(text);
+}
+
+// The number at the start of text, its length in `used`; false when there is none.
+constexpr std::size_t number_room = 128;  // far more than any reading; a longer number is refused, not cut
+bool number_at(std::string_view text, char decimal, double& number, std::size_t& used) {
+    char copy[number_room];
+    std::size_t n = 0, k = 0;
+    auto take = [&](char c) {
+        if (n == number_room) return false;
+        copy[n++] = c;
+        ++k;
+        return true;
+    };
+    if (k < text.size() && (text[k] == '-' || text[k] == '+')) {
+        if (text[k] == '-' && !take('-')) return false;
+        if (text[k] == '+') ++k;
+    }
+    std::size_t digits = 0;
+    for (; k < text.size() && digit(text[k]); ++digits)
+        if (!take(text[k])) return false;
+    if (k < text.size() && text[k] == decimal) {
+        if (!take('.')) return false;
+        for (; k < text.size() && digit(text[k]); ++digits)
+            if (!take(text[k])) return false;
+    }
+    if (digits == 0) return false;
+    if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
+        std::size_t mark = k, kept = n;
+        if (!take('e')) return false;
+        if (k < text.size() && (text[k] == '-' || text[k] == '+'))
+            if (!take(text[k])) return false;
+        std::size_t exponent_digits = 0;
+        for (; k < text.size() && digit(text[k]); ++exponent_digits)
+            if (!take(text[k])) return false;
+        if (exponent_digits == 0) {  // "5 e" is no exponent; the letters are then read as a unit
+            k = mark;
+            n = kept;
+        }
+    }
+    auto [end, ec] = std::from_chars(copy, copy + n, number);
+    if (ec != std::errc() || end != copy + n) return false;
+    used = k;
+    return true;
+}
+
+}  // namespace
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+value_kind read_value(std::string_view field, char decimal, double& number, std::string_view& unit) {
+    std::string_view text = trimmed(field);
+    if (gap(text)) return value_kind::gap;
+    std::size_t used = 0;
+    if (!number_at(text, decimal, number, used)) return value_kind::not_a_number;
+    unit = trimmed(text.substr(used));
+    // A unit is a word: a digit or a mark of a number in it means part of the field was no number.
+    for (char c : unit)
+        if (digit(c) || c == '.' || c == ',' || c == '-' || c == '+' || blank(c)) return value_kind::not_a_number;
+    return value_kind::number;
+}
+
+void split_unit(std::string_view header, std::string_view& name, std::string_view& unit) {
+    std::string_view text = trimmed(header);
+    name = text;
+    unit = {};
+    if (text.empty()) return;
+    char close = text.back();
+    char open = close == ')' ? '(' : close == ']' ? '[' : 0;
+    if (!open) return;
+    std::size_t at = text.rfind(open);
+    if (at == std::string_view::npos) return;
+    unit = trimmed(text.substr(at + 1, text.size() - at - 2));
+    name = trimmed(text.substr(0, at));
+}
+
+}  // namespace logs

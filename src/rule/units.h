@@ -1,0 +1,19 @@
+// The units a measured value may come in, and the factor that brings it to the program's own: kW for
+// power, V for voltage, A for current, ohms for resistance. A log or an option may give W, kV or mA;
+// the value is converted, never guessed, and a unit of another quantity is refused by the caller.
+#pragma once
+
+#include <string_view>
+
+namespace rule {
+
+enum class quantity { power, voltage, current, resistance };
+
+// The factor that turns a value in `unit` into the quantity's own unit (W gives 0.001 for power), or 0
+// when `unit` names no unit of that quantity. Letters in any case ("kv", "KV"); "" gives 1.
+double unit_scale(quantity q, std::string_view unit);
+
+// The units of a quantity as a message lists them: "W, kW, MW".
+const char* unit_names(quantity q);
+
+}  // namespace rule

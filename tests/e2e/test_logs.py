@@ -1,0 +1,148 @@
+"""`telvanix determine --station-file`, the built binary: the project's own station logs in the shapes
+remote controls export, each checked whole against the figures worked by hand; a profile that cannot be
+used is one line and exit 2; a live log is answered row by row."""
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmuxlib import Check  # noqa: E402
+
+PROGRAM = os.path.abspath(sys.argv[1])
+FIXTURES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures")
+EXPECTED = os.path.join(FIXTURES, "logs")
+
+
+def determine(*args, cwd=None, stdin=b""):
+    return subprocess.run([PROGRAM, "determine", *args], input=stdin, capture_output=True, cwd=cwd, timeout=10)
+
+
+def logs_made(directory):
+    subprocess.run([sys.executable, os.path.join(FIXTURES, "make_logs.py"), directory], check=True)
+
+
+# The profile, the files in the order given, the exit status.
+FIXTURE_RUNS = [
+    ("wide_units", ["wide_units.csv"], 3),
+    ("semicolon", ["semicolon.csv"], 3),
+    ("long", ["long.csv"], 2),
+    ("daily", ["2025-03-08.csv", "2025-03-09.csv"], 3),
+]
+
+
+def the_four_logs_checked_whole():
+    with tempfile.TemporaryDirectory() as d:
+        logs_made(d)
+        for name, files, status in FIXTURE_RUNS:
+            r = determine("--station-file", os.path.join(EXPECTED, name + ".toml"), "--readings", *files, cwd=d)
+            with open(os.path.join(EXPECTED, name + ".out"), "rb") as f:
+                assert r.stdout == f.read(), (name, r.stdout.decode())
+            with open(os.path.join(EXPECTED, name + ".err"), "rb") as f:
+                assert r.stderr == f.read(), (name, r.stderr.decode())
+            assert r.returncode == status, (name, r.returncode)
+
+
+def json_lines_carry_the_same_figures():
+    import csv
+    import json
+    with tempfile.TemporaryDirectory() as d:
+        logs_made(d)
+        profile = os.path.join(EXPECTED, "daily.toml")
+        files = ["2025-03-08.csv", "2025-03-09.csv"]
+        as_json = determine("--station-file", profile, "--readings", *files, "--format", "json", cwd=d)
+        as_csv = determine("--station-file", profile, "--readings", *files, cwd=d)
+        objects = [json.loads(line) for line in as_json.stdout.decode().splitlines()]
+        rows = list(csv.DictReader(as_csv.stdout.decode().splitlines()))
+        assert len(objects) == len(rows) == 6, (objects, rows)
+        for o, row in zip(objects, rows):
+            assert o["time_iso"] == row["time_iso"] and o["mode"] == row["mode"], (o, row)
+            assert "%.1f" % o["percent_of_authorized"] == row["percent_of_authorized"], (o, row)
+            assert o["within_tolerance"] == (row["within_tolerance"] == "yes"), (o, row)
+        assert as_json.stderr == as_csv.stderr and as_json.returncode == as_csv.returncode == 3
+
+
+GOOD_LOG = '[log]\ntime = "Time"\n[log.columns]\nvoltage = { name = "V" }\ncurrent = { name = "I" }\npower = { name = "P" }\n'
+# A profile that cannot be used, and the one line it gives after "telvanix: PROFILE:".
+PROFILE_ERRORS = [
+    ("missing mode", 'method = "meter"\n' + GOOD_LOG,
+     '1: mode: missing: a [mode.NAME] table, or nominal_kw and antenna for one mode'),
+    ("unknown key", 'method = "meter"\nnominal_kw = 10\nantenna = "da"\n[log]\ndelimter = ";"\n',
+     '5: log.delimter: unknown key'),
+    ("bad unit", 'method = "meter"\nnominal_kw = 10\nantenna = "da"\n' + GOOD_LOG.replace('name = "V"', 'name = "V", unit = "kA"'),
+     '7: log.columns.voltage.unit: "kA" is not a unit of voltage (mV, V, kV)'),
+    ("bad time zone", 'time_zone = "America/Chicgo"\nnominal_kw = 10\nantenna = "da"\n' + GOOD_LOG,
+     '1: time_zone: unknown time zone America/Chicgo'),
+    ("a mode without its antenna", 'method = "meter"\n[mode.day]\nnominal_kw = 50\n[mode.night]\nnominal_kw = 10\nantenna = "da"\n',
+     '2: mode.day.antenna: missing (da or nda)'),
+    ("wrong type", 'method = "meter"\nnominal_kw = "ten"\nantenna = "da"\n', '2: nominal_kw: a number'),
+    ("nominal outside", 'method = "meter"\n[mode.day]\nnominal_kw = 75\nantenna = "nda"\n',
+     '3: mode.day.nominal_kw: 75: outside 0.01 to 50 kW'),
+    ("not TOML", 'method = meter\n', None),
+]
+
+
+def a_profile_that_cannot_be_used_is_one_line_and_exit_2():
+    with tempfile.TemporaryDirectory() as d:
+        log = os.path.join(d, "log.csv")
+        with open(log, "w") as f:
+            f.write("Time,V,I,P\n2025-01-19T09:30,5000,2,9.5\n")
+        for name, text, message in PROFILE_ERRORS:
+            profile = os.path.join(d, "station.toml")
+            with open(profile, "w") as f:
+                f.write(text)
+            r = determine("--station-file", profile, "--readings", log)
+            assert r.returncode == 2 and r.stdout == b"", (name, r)
+            assert r.stderr.count(b"\n") == 1 and r.stderr.endswith(b"\n"), (name, r.stderr)
+            if message is None:
+                assert r.stderr.startswith(("telvanix: %s:1: " % profile).encode()), (name, r.stderr)
+            else:
+                assert r.stderr.decode() == "telvanix: %s:%s\n" % (profile, message), (name, r.stderr)
+        r = determine("--station-file", os.path.join(d, "none.toml"), "--readings", log)
+        assert r.returncode == 2 and r.stderr.decode() == "telvanix: %s: No such file or directory\n" % os.path.join(
+            d, "none.toml"), r
+
+
+def a_live_log_is_answered_row_by_row():
+    profile = os.path.join(EXPECTED, "wide_units.toml")
+    p = subprocess.Popen([PROGRAM, "determine", "--station-file", profile, "--readings", "-"], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        p.stdin.write(b"Date,Time,PA Volts (kV),PA Current (A),Fwd Pwr [W]\n01/19/2025,09:30:00,5.000,2.00,9000\n")
+        p.stdin.flush()
+        seen, deadline = b"", time.monotonic() + 2
+        while seen.count(b"\n") < 2 and time.monotonic() < deadline:
+            ready, _, _ = select.select([p.stdout], [], [], max(0, deadline - time.monotonic()))
+            if ready:
+                seen += os.read(p.stdout.fileno(), 4096)
+        assert seen.count(b"\n") == 2 and seen.endswith(b",85.5,no\n"), seen
+        p.stdin.write(b"01/19/2025,09:31:00,5.000,2.00,9500\n")
+        p.stdin.close()
+        rest = p.stdout.read()
+        assert rest.endswith(b",90.2,yes\n"), rest
+        assert p.wait(timeout=5) == 3
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def daily_files_in_any_order_are_read_in_time_order():
+    with tempfile.TemporaryDirectory() as d:
+        logs_made(d)
+        r = determine("--station-file", os.path.join(EXPECTED, "daily.toml"), "--readings", "2025-03-09.csv",
+                      "2025-03-08.csv", cwd=d)
+        with open(os.path.join(EXPECTED, "daily.out"), "rb") as f:
+            assert r.stdout == f.read(), r.stdout.decode()
+        assert r.returncode == 3, r
+
+
+if __name__ == "__main__":
+    c = Check()
+    for fn in (the_four_logs_checked_whole, json_lines_carry_the_same_figures,
+               a_profile_that_cannot_be_used_is_one_line_and_exit_2, a_live_log_is_answered_row_by_row,
+               daily_files_in_any_order_are_read_in_time_order):
+        c.run(fn)
+    c.finish()

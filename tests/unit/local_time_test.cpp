@@ -1,0 +1,453 @@
+// Local time for station logs: zones read from the system's database and from zone files written here,
+// the time stamps logs carry, and the step to UTC through the changes to and from daylight time.
+#include "logs/local_time.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+std::string iso(std::int64_t utc, int offset) {
+    char text[32];
+    logs::format_iso8601(utc, offset, text);
+    return text;
+}
+
+// A wall time as "YYYY-MM-DDTHH:MM:SS".
+std::string wall(std::int64_t local_seconds) { return iso(local_seconds, 0).substr(0, 19); }
+
+logs::time_zone zone_named(const std::string& name) {
+    logs::time_zone zone;
+    std::string why;
+    EXPECT_TRUE(zone.load(name, why)) << why;
+    return zone;
+}
+
+std::int64_t local_of(const std::string& text) {
+    logs::wall_time t{};
+    EXPECT_TRUE(logs::parse_time(text, "", t)) << text;
+    return t.local_seconds;
+}
+
+// Each instant a wall time names, with the offset then in force.
+std::vector<std::string> named_instants(const logs::time_zone& zone, const std::string& local) {
+    std::int64_t utc[2];
+    const int count = zone.instants(local_of(local), utc);
+    std::vector<std::string> shown;
+    for (int i = 0; i < count; ++i) shown.push_back(iso(utc[i], zone.offset_at(utc[i])));
+    return shown;
+}
+
+TEST(LocalTime, WallTimesThroughTheChangesOfRealZones) {
+    struct row {
+        const char* zone;
+        const char* local;
+        std::vector<std::string> instants;
+    };
+    const row rows[] = {
+        // The change to daylight time: 02:00 to 02:59:59 do not happen.
+        {"America/Chicago", "2025-03-09T01:59:59", {"2025-03-09T01:59:59-06:00"}},
+        {"America/Chicago", "2025-03-09T02:00:00", {}},
+        {"America/Chicago", "2025-03-09T02:30:00", {}},
+        {"America/Chicago", "2025-03-09T03:00:00", {"2025-03-09T03:00:00-05:00"}},
+        // Back to standard time: 01:00 to 01:59:59 happen twice.
+        {"America/Chicago", "2025-11-02T00:59:59", {"2025-11-02T00:59:59-05:00"}},
+        {"America/Chicago", "2025-11-02T01:30:00", {"2025-11-02T01:30:00-05:00", "2025-11-02T01:30:00-06:00"}},
+        {"America/Chicago", "2025-11-02T02:00:00", {"2025-11-02T02:00:00-06:00"}},
+        // After the file's last transition: the rule of its footer.
+        {"America/Chicago", "2040-01-15T12:00:00", {"2040-01-15T12:00:00-06:00"}},
+        {"America/Chicago", "2040-07-01T12:00:00", {"2040-07-01T12:00:00-05:00"}},
+        {"America/Chicago", "2040-03-11T02:30:00", {}},
+        {"America/Chicago", "2040-11-04T01:30:00", {"2040-11-04T01:30:00-05:00", "2040-11-04T01:30:00-06:00"}},
+        // Far beyond: the rule worked out for the year asked.
+        {"America/Chicago", "2150-03-08T02:30:00", {}},
+        {"America/Chicago", "2150-07-01T12:00:00", {"2150-07-01T12:00:00-05:00"}},
+        {"America/Chicago", "2150-12-01T12:00:00", {"2150-12-01T12:00:00-06:00"}},
+        // Before the first transition: local mean time, to the second.
+        {"America/Chicago", "1850-01-01T12:00:00", {"1850-01-01T12:00:00-05:50:36"}},
+        {"UTC", "2025-03-09T02:30:00", {"2025-03-09T02:30:00+00:00"}},
+        // The last Sunday, at 01:00, through the footer.
+        {"Europe/London", "2040-03-25T01:30:00", {}},
+        {"Europe/London", "2040-10-28T01:30:00", {"2040-10-28T01:30:00+01:00", "2040-10-28T01:30:00+00:00"}},
+        // A half-hour change in the southern hemisphere.
+        {"Australia/Lord_Howe", "2025-10-05T02:15:00", {}},
+        {"Australia/Lord_Howe", "2025-04-06T01:45:00", {"2025-04-06T01:45:00+11:00", "2025-04-06T01:45:00+10:30"}},
+        {"Australia/Lord_Howe", "2040-01-15T12:00:00", {"2040-01-15T12:00:00+11:00"}},
+        {"Australia/Lord_Howe", "2040-07-01T12:00:00", {"2040-07-01T12:00:00+10:30"}},
+        {"Australia/Lord_Howe", "2040-10-07T02:15:00", {}},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(named_instants(zone_named(r.zone), r.local), r.instants) << r.zone << " " << r.local;
+    EXPECT_EQ(logs::time_zone::utc().offset_at(1741509000), 0);
+}
+
+TEST(LocalTime, ZoneNamesAreCheckedBeforeTheyBecomePaths) {
+    struct row {
+        const char* name;
+        const char* why;
+    };
+    const row rows[] = {
+        {"../etc/passwd", "bad time zone name \"../etc/passwd\": a part is \"..\""},
+        {"America/../../etc/passwd", "bad time zone name \"America/../../etc/passwd\": a part is \"..\""},
+        {"America/./Chicago", "bad time zone name \"America/./Chicago\": a part is \".\""},
+        {"/etc/passwd", "bad time zone name \"/etc/passwd\": not a name under the zone directory"},
+        {"", "empty time zone name"},
+        {"a//b", "bad time zone name \"a//b\": empty part"},
+        {"America/Chicago/", "bad time zone name \"America/Chicago/\": empty part"},
+        {"America/Chi cago",
+         "bad time zone name \"America/Chi cago\": only letters, digits, '_', '-', '+' and '/' are allowed"},
+        {"zone.tab", "bad time zone name \"zone.tab\": only letters, digits, '_', '-', '+' and '/' are allowed"},
+        {"America/Chicgo", "unknown time zone America/Chicgo"},
+        {"America", "unknown time zone America"},  // a directory
+        {"America/Chicago/Loop", "unknown time zone America/Chicago/Loop"},
+    };
+    for (const row& r : rows) {
+        logs::time_zone zone = logs::time_zone::utc();
+        std::string why;
+        EXPECT_FALSE(zone.load(r.name, why)) << r.name;
+        EXPECT_EQ(why, r.why);
+        EXPECT_EQ(zone.name(), "UTC") << "a failed load leaves the zone as it was";
+    }
+    std::string why;
+    logs::time_zone zone;
+    EXPECT_FALSE(zone.load(std::string("America/Chi\ncago"), why));
+    EXPECT_EQ(why.find('\n'), std::string::npos) << "the reason stays one line";
+}
+
+// ==== zone files written here ===========================================================================
+void put(std::string& out, std::int64_t value, int width) {
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xff);
+}
+
+struct zone_file {
+    struct type {
+        int offset;
+        bool dst;
+    };
+    std::vector<std::int64_t> transitions;
+    std::vector<int> type_after;
+    std::vector<type> types;
+
+    std::string block(char version, int width) const {
+        std::string out = "TZif";
+        out += version;
+        out += std::string(15, '\0');
+        for (std::size_t count : {types.size(), types.size(), std::size_t{0}, transitions.size(), types.size(),
+                                  std::size_t{4}})
+            put(out, static_cast<std::int64_t>(count), 4);
+        for (std::int64_t at : transitions) put(out, at, width);
+        for (int t : type_after) put(out, t, 1);
+        for (const type& t : types) {
+            put(out, t.offset, 4);
+            put(out, t.dst, 1);
+            put(out, 0, 1);
+        }
+        out += std::string("ABC", 4);
+        out += std::string(2 * types.size(), '\0');
+        return out;
+    }
+    std::string version_1() const { return block('\0', 4); }
+    std::string version_2(const std::string& footer) const {
+        return block('2', 4) + block('2', 8) + "\n" + footer + "\n";
+    }
+};
+
+// A zone directory of its own, named by $TZDIR while it lives.
+struct zone_dir {
+    temp_dir dir;
+    std::optional<std::string> before;
+    zone_dir() {
+        if (const char* old = std::getenv("TZDIR")) before = old;
+        setenv("TZDIR", dir.path.c_str(), 1);
+    }
+    ~zone_dir() {
+        if (before) setenv("TZDIR", before->c_str(), 1);
+        else unsetenv("TZDIR");
+    }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir.path + "/" + name, std::ios::binary) << bytes;
+    }
+};
+
+TEST(LocalTime, ZoneFilesOfEachVersion) {
+    zone_dir zones;
+    // Version 1: 32-bit times and no footer; from the last transition on its type holds.
+    const zone_file one{{1000000000}, {1}, {{3600, false}, {7200, true}}};
+    zones.write("One", one.version_1());
+    // A file with no transitions, all in the footer, as the smallest builds of the database write them.
+    zones.write("Footer", zone_file{{}, {}, {{-21600, false}}}.version_2("CST6CDT,M3.2.0,M11.1.0"));
+    // Rules of the Jn and n forms, with a time after the date.
+    zones.write("Julian", zone_file{{}, {}, {{0, false}}}.version_2("<-03>3<-02>,J60/3,300"));
+    // Daylight time all year: the year's end and the next start fall on one instant.
+    zones.write("AllYear", zone_file{{}, {}, {{-18000, false}}}.version_2("EST5EDT,0/0,J365/25"));
+
+    const logs::time_zone v1 = zone_named("One");
+    EXPECT_EQ(v1.offset_at(999999999), 3600);
+    EXPECT_EQ(v1.offset_at(1000000000), 7200);
+    EXPECT_EQ(v1.offset_at(4000000000), 7200);
+    const logs::time_zone footer = zone_named("Footer");
+    EXPECT_EQ(named_instants(footer, "2025-03-09T02:30:00"), std::vector<std::string>{});
+    EXPECT_EQ(named_instants(footer, "2025-07-01T00:00:00"), std::vector<std::string>{"2025-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "1990-07-01T00:00:00"), std::vector<std::string>{"1990-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "1850-07-01T00:00:00"), std::vector<std::string>{"1850-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "2150-03-08T02:30:00"), std::vector<std::string>{});
+    // J60 is March 1 in every year; day 300 counts from 0 and February 29, so it is October 27 in a leap year.
+    const logs::time_zone julian = zone_named("Julian");
+    EXPECT_EQ(named_instants(julian, "2024-03-01T03:30:00"), std::vector<std::string>{});
+    EXPECT_EQ(named_instants(julian, "2024-10-27T01:30:00"),
+              (std::vector<std::string>{"2024-10-27T01:30:00-02:00", "2024-10-27T01:30:00-03:00"}));
+    EXPECT_EQ(named_instants(julian, "2025-06-01T12:00:00"), std::vector<std::string>{"2025-06-01T12:00:00-02:00"});
+    const logs::time_zone all_year = zone_named("AllYear");
+    for (const char* local :
+         {"2025-12-31T23:59:59", "2026-01-01T00:00:00", "2026-01-01T00:30:00", "2026-07-01T00:00:00"})
+        EXPECT_EQ(named_instants(all_year, local), std::vector<std::string>{std::string(local) + "-04:00"});
+
+    // The database links zones to others, so a link is followed.
+    ASSERT_EQ(symlink("One", (zones.dir.path + "/Link").c_str()), 0);
+    EXPECT_EQ(zone_named("Link").offset_at(1000000000), 7200);
+
+    std::string why;
+    logs::time_zone zone;
+    EXPECT_FALSE(zone.load("America/Chicago", why)) << "$TZDIR replaces the system's directory";
+    EXPECT_EQ(why, "unknown time zone America/Chicago");
+}
+
+TEST(LocalTime, DamagedZoneFilesAreRefused) {
+    zone_dir zones;
+    const std::string good = zone_file{{1000000000}, {1}, {{3600, false}, {7200, true}}}.version_2("");
+    struct row {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const row rows[] = {
+        {"Text", "# leap seconds\n", "time zone Text: not a zone file"},
+        {"Cut", good.substr(0, good.size() - 10), "time zone Cut: damaged zone file (short data)"},
+        {"NoFooter", good.substr(0, good.size() - 2), "time zone NoFooter: damaged zone file (no footer)"},
+        {"BadType", zone_file{{1000000000}, {2}, {{0, false}}}.version_1(),
+         "time zone BadType: damaged zone file (bad local time type)"},
+        {"Backwards", zone_file{{2000, 1000}, {0, 0}, {{0, false}}}.version_1(),
+         "time zone Backwards: damaged zone file (transitions out of order)"},
+        {"BadRule", zone_file{{}, {}, {{0, false}}}.version_2("CST6CDT,M13.2.0,M11.1.0"),
+         "time zone BadRule: damaged zone file (bad footer rule)"},
+        {"Huge", "TZif" + std::string(2 << 20, '\0'), "time zone Huge: file too large for a zone file"},
+    };
+    ASSERT_EQ(mkfifo((zones.dir.path + "/Fifo").c_str(), 0600), 0);
+    logs::time_zone fifo;
+    std::string fifo_why;
+    EXPECT_FALSE(fifo.load("Fifo", fifo_why)) << "refused, and not waited on";
+    EXPECT_EQ(fifo_why, "unknown time zone Fifo");
+    for (const row& r : rows) {
+        zones.write(r.name, r.bytes);
+        logs::time_zone zone;
+        std::string why;
+        EXPECT_FALSE(zone.load(r.name, why)) << r.name;
+        EXPECT_EQ(why, r.why);
+    }
+}
+
+TEST(LocalTime, PosixRules) {
+    struct row {
+        const char* text;
+        bool reads;
+        int std_offset, dst_offset;
+    };
+    const row rows[] = {
+        {"CST6CDT,M3.2.0,M11.1.0", true, -21600, -18000},
+        {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", true, 37800, 39600},
+        {"GMT0BST,M3.5.0/1,M10.5.0", true, 0, 3600},
+        {"EST5EDT", true, -18000, -14400},                        // the US dates assumed
+        {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", true, -7200, -3600},  // a negative time: the day before
+        {"IST-5:30", true, 19800, 0},
+        {"CST6CDT,M3.2.0", false, 0, 0},
+        {"CST6CDT,M3.6.0,M11.1.0", false, 0, 0},
+        {"CST", false, 0, 0},
+        {"CS6", false, 0, 0},
+        {"CST6CDT,J366,J1", false, 0, 0},
+        {"CST6CDT,M3.2.0,M11.1.0 ", false, 0, 0},
+    };
+    for (const row& r : rows) {
+        logs::time_zone::posix_rule rule;
+        ASSERT_EQ(logs::time_zone::parse_posix_rule(r.text, rule), r.reads) << r.text;
+        if (!r.reads) continue;
+        EXPECT_EQ(rule.std_offset, r.std_offset) << r.text;
+        EXPECT_EQ(rule.has_dst, r.dst_offset != 0) << r.text;
+        if (rule.has_dst) {
+            EXPECT_EQ(rule.dst_offset, r.dst_offset) << r.text;
+        }
+    }
+}
+
+// ==== time stamps =======================================================================================
+TEST(LocalTime, TimeStampsAsLogsWriteThem) {
+    struct row {
+        const char* text;
+        const char* format;
+        const char* wall;  // nullptr: refused
+        std::optional<int> offset = std::nullopt;
+    };
+    const row rows[] = {
+        {"2025-03-09T02:30:00", "", "2025-03-09T02:30:00"},
+        {"2025-03-09 02:30:00", "", "2025-03-09T02:30:00"},
+        {"2025-03-09T02:30", "", "2025-03-09T02:30:00"},
+        {"2025-03-09T08:30:00Z", "", "2025-03-09T08:30:00", 0},
+        {"2025-03-09T02:30:00-06:00", "", "2025-03-09T02:30:00", -21600},
+        {"2025-03-09T02:30:00+0530", "", "2025-03-09T02:30:00", 19800},
+        {"2025-03-09T02:30:00+05", "", "2025-03-09T02:30:00", 18000},
+        {"2025-03-09T02:30:00.250", "", "2025-03-09T02:30:00"},  // fractions are dropped
+        {"2025-03-09T02:30:00,5-06:00", "", "2025-03-09T02:30:00", -21600},
+        {"01/19/2025 09:30:00", "", "2025-01-19T09:30:00"},
+        {"01/19/2025 09:30", "", "2025-01-19T09:30:00"},
+        {"1/9/2025 9:30:00 PM", "", "2025-01-09T21:30:00"},
+        {"01/19/2025 12:00:00 AM", "", "2025-01-19T00:00:00"},
+        {"01/19/2025 12:30 PM", "", "2025-01-19T12:30:00"},
+        {"01/19/2025 12:30 am", "", "2025-01-19T00:30:00"},
+        {"02/29/2024 23:59:59", "", "2024-02-29T23:59:59"},
+        {"09.03.2025 14:05", "%d.%m.%Y %H:%M", "2025-03-09T14:05:00"},
+        {"03/09/2025 01:59:59 AM", "%m/%d/%Y %I:%M:%S %p", "2025-03-09T01:59:59"},
+        {"09-mar-25 02:30:00", "%d-%b-%y %H:%M:%S", "2025-03-09T02:30:00"},
+        {"31-Dec-99 23:00:00", "%d-%b-%y %H:%M:%S", "1999-12-31T23:00:00"},
+        {"20250309023000", "%Y%m%d%H%M%S", "2025-03-09T02:30:00"},
+        {"2025-03-09 02:30 -0600", "%Y-%m-%d %H:%M %z", "2025-03-09T02:30:00", -21600},
+        {"100% 2025-03-09 02:30", "100%% %Y-%m-%d %H:%M", "2025-03-09T02:30:00"},
+        // Refused: hours, dates and forms that are not real.
+        {"01/19/2025 13:00 PM", "", nullptr},
+        {"01/19/2025 00:30 AM", "", nullptr},
+        {"02/30/2025 10:00", "", nullptr},
+        {"02/29/2025 10:00", "", nullptr},
+        {"13/01/2025 10:00", "", nullptr},
+        {"2025-03-09T24:00:00", "", nullptr},
+        {"2025-13-01T00:00", "", nullptr},
+        {"2025-03-09T02:60", "", nullptr},
+        {"2025-03-09T02:30:60", "", nullptr},
+        {"2025-03-09T02:30:00+24:00", "", nullptr},
+        {"2025-03-09T02:30:00.", "", nullptr},
+        {"2025-03-09T2:30", "", nullptr},
+        {"2025-03-09", "", nullptr},
+        {"2025-03-09T02:30:00 ", "", nullptr},
+        {"01/19/25 09:30", "", nullptr},
+        {"01/19/2025 09:30 XM", "", nullptr},
+        {"01/19/2025 09:30PM", "", nullptr},
+        {"", "", nullptr},
+        {"2025-03-09 14:05", "%d.%m.%Y %H:%M", nullptr},
+        {"09.03.2025 14:05 PM", "%d.%m.%Y %H:%M %p", nullptr},  // %p with a 24-hour %H
+        {"09.03.2025 14:05", "%d.%m.%Y %H:%M%Q", nullptr},
+    };
+    for (const row& r : rows) {
+        logs::wall_time t{};
+        const bool read = logs::parse_time(r.text, r.format, t);
+        ASSERT_EQ(read, r.wall != nullptr) << '"' << r.text << "\" with \"" << r.format << '"';
+        if (!read) continue;
+        EXPECT_EQ(wall(t.local_seconds), r.wall) << r.text;
+        EXPECT_EQ(t.has_offset, r.offset.has_value()) << r.text;
+        if (r.offset) {
+            EXPECT_EQ(t.offset_seconds, *r.offset) << r.text;
+        }
+    }
+}
+
+TEST(LocalTime, TimeFormatsOfAProfile) {
+    struct row {
+        const char* format;
+        const char* why;  // "" when usable
+    };
+    const row rows[] = {
+        {"%d.%m.%Y %H:%M", ""},
+        {"%m/%d/%Y %I:%M:%S %p", ""},
+        {"%d-%b-%y %H:%M:%S%z", ""},
+        {"%d.%m %H:%M", "time_format \"%d.%m %H:%M\" has no year"},
+        {"%Y %H:%M", "time_format \"%Y %H:%M\" has no month"},
+        {"%Y-%m-%d", "time_format \"%Y-%m-%d\" has no hour"},
+        {"%Y-%m-%d %H", "time_format \"%Y-%m-%d %H\" has no minute"},
+        {"%Y-%m-%d %I:%M", "time_format \"%Y-%m-%d %I:%M\" has %I without %p"},
+        {"%Y-%m-%d %H:%M %p", "time_format \"%Y-%m-%d %H:%M %p\" has %p without %I"},
+        {"%Y-%m-%d %H:%M %Q", "time_format \"%Y-%m-%d %H:%M %Q\" has an unknown conversion %Q"},
+        {"%Y-%m-%d %H:%M%", "time_format \"%Y-%m-%d %H:%M%\" ends in %"},
+    };
+    for (const row& r : rows) {
+        std::string why;
+        EXPECT_EQ(logs::check_time_format(r.format, why), *r.why == '\0') << r.format;
+        EXPECT_EQ(why, r.why);
+    }
+}
+
+// ==== to UTC ============================================================================================
+TEST(LocalTime, ALogRunsForwardThroughTheChangeBackToStandardTime) {
+    const logs::time_zone chicago = zone_named("America/Chicago");
+    const char* rows[] = {"11/02/2025 12:30 AM", "11/02/2025 1:00 AM", "11/02/2025 1:30 AM", "11/02/2025 1:59 AM",
+                          "11/02/2025 1:00 AM",  "11/02/2025 1:30 AM", "11/02/2025 2:00 AM"};
+    const std::vector<std::string> expected = {"2025-11-02T00:30:00-05:00", "2025-11-02T01:00:00-05:00",
+                                               "2025-11-02T01:30:00-05:00", "2025-11-02T01:59:00-05:00",
+                                               "2025-11-02T01:00:00-06:00", "2025-11-02T01:30:00-06:00",
+                                               "2025-11-02T02:00:00-06:00"};
+    std::vector<std::string> read;
+    std::int64_t previous = INT64_MIN;
+    for (const char* text : rows) {
+        logs::wall_time t{};
+        ASSERT_TRUE(logs::parse_time(text, "", t)) << text;
+        std::int64_t utc = 0;
+        ASSERT_TRUE(logs::to_utc(t, chicago, previous, utc)) << text;
+        read.push_back(iso(utc, chicago.offset_at(utc)));
+        previous = utc;
+    }
+    EXPECT_EQ(read, expected);
+}
+
+TEST(LocalTime, ToUtc) {
+    const logs::time_zone chicago = zone_named("America/Chicago");
+    struct row {
+        const char* text;
+        std::int64_t previous;
+        std::optional<std::int64_t> utc;
+    };
+    const row rows[] = {
+        {"2025-11-02T01:30:00", INT64_MIN, 1762065000},          // repeated: the earlier
+        {"2025-11-02T01:30:00", 1762065000, 1762065000},         // the earlier is not before the previous
+        {"2025-11-02T01:30:00", 1762065001, 1762068600},         // the earlier is past: the later
+        {"2025-11-02T01:30:00", 1762068601, 1762068600},         // both past: the later; the caller sees a step back
+        {"2025-03-09T02:30:00", INT64_MIN, std::nullopt},        // skipped
+        {"2025-03-09T02:30:00-06:00", INT64_MIN, 1741509000},    // an offset is taken as it says
+        {"2025-03-09T08:30:00Z", INT64_MIN, 1741509000},
+        {"2025-07-04T07:00:00", INT64_MIN, 1751630400},
+    };
+    for (const row& r : rows) {
+        logs::wall_time t{};
+        ASSERT_TRUE(logs::parse_time(r.text, "", t)) << r.text;
+        std::int64_t utc = 0;
+        ASSERT_EQ(logs::to_utc(t, chicago, r.previous, utc), r.utc.has_value()) << r.text;
+        if (r.utc) {
+            EXPECT_EQ(utc, *r.utc) << r.text << " after " << r.previous;
+        }
+    }
+}
+
+TEST(LocalTime, Iso8601WithItsOffset) {
+    struct row {
+        std::int64_t utc;
+        int offset;
+        const char* text;
+    };
+    const row rows[] = {
+        {0, 0, "1970-01-01T00:00:00+00:00"},
+        {-1, 0, "1969-12-31T23:59:59+00:00"},
+        {1741509000, -18000, "2025-03-09T03:30:00-05:00"},
+        {1741509000, 37800, "2025-03-09T19:00:00+10:30"},
+        {1741509000, -12600, "2025-03-09T05:00:00-03:30"},
+        {1751630400, -21036, "2025-07-04T06:09:24-05:50:36"},
+        {951782400, 0, "2000-02-29T00:00:00+00:00"},
+    };
+    for (const row& r : rows) EXPECT_EQ(iso(r.utc, r.offset), r.text);
+}
+
+}  // namespace

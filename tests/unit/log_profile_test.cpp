@@ -1,0 +1,127 @@
+#include "logs/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#ifndef TELVANIX_SOURCE_DIR
+#error "the tests read the example profiles from the source tree"
+#endif
+
+namespace {
+
+std::string text_of(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(LogProfile, TheExampleOfTheDocumentationReadsWhole) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::read_profile(TELVANIX_SOURCE_DIR "/doc/profiles/wxyz.toml", p, error)) << error;
+    EXPECT_EQ(p.station, "WXYZ");
+    EXPECT_EQ(p.transmitter, "Main, serial 4421");
+    EXPECT_EQ(p.time_zone_name, "America/Chicago");
+    ASSERT_TRUE(p.has_method);
+    EXPECT_EQ(p.how, rule::method::meter);
+    ASSERT_EQ(p.modes.size(), 2u);
+    EXPECT_EQ(p.modes[0].name, "day");
+    EXPECT_EQ(p.modes[0].nominal_kw, 50);
+    EXPECT_FALSE(p.modes[0].directional);
+    EXPECT_EQ(p.modes[1].name, "night");
+    EXPECT_TRUE(p.modes[1].directional);
+    EXPECT_TRUE(p.modes[1].has_f);
+    EXPECT_EQ(p.modes[1].f, 0.72);
+    EXPECT_EQ(p.modes[1].resistance_source, "bridge 2023-10-12");
+    const logs::log_shape& log = p.log;
+    EXPECT_EQ(log.delimiter, ';');
+    EXPECT_EQ(log.decimal, ',');
+    EXPECT_EQ(log.header_line, 3);
+    ASSERT_EQ(log.time_columns, 2);
+    EXPECT_EQ(log.time[1].name, "Time");
+    EXPECT_EQ(log.time_format, "%m/%d/%Y %I:%M:%S %p");
+    EXPECT_EQ(log.mode.name, "Pattern");
+    EXPECT_EQ(log.status.name, "TX");
+    EXPECT_EQ(log.status_on, (std::vector<std::string>{"ON", "1"}));
+    EXPECT_EQ(log.rows, logs::layout::wide);
+    const logs::input_column& voltage = log.columns[rule::index_of(rule::input::voltage)];
+    EXPECT_EQ(voltage.column.name, "PA Volts");
+    EXPECT_EQ(voltage.unit, "kV");
+    EXPECT_FALSE(log.by_position);
+}
+
+TEST(LogProfile, EveryExampleProfileReads) {
+    for (const char* name : {"wxyz.toml", "kabc-long.toml", "wqrs-positions.toml"}) {
+        std::string path = std::string(TELVANIX_SOURCE_DIR "/doc/profiles/") + name;
+        logs::station_profile p;
+        std::string error;
+        EXPECT_TRUE(logs::parse_profile(text_of(path), path.c_str(), p, error)) << error;
+    }
+}
+
+TEST(LogProfile, OneModeAtTheTopLevelAndColumnsByPosition) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile("nominal_kw = 5\nantenna = \"da\"\n[log]\ntime = [1, 2]\n"
+                                    "[log.columns]\nvoltage = { position = 3, unit = \"kV\" }\n",
+                                    "p.toml", p, error))
+        << error;
+    ASSERT_EQ(p.modes.size(), 1u);
+    EXPECT_EQ(p.modes[0].name, "");
+    EXPECT_FALSE(p.has_method);
+    EXPECT_TRUE(p.log.by_position);
+    EXPECT_EQ(p.log.time[1].position, 2);
+    EXPECT_EQ(p.log.columns[rule::index_of(rule::input::voltage)].column.position, 3);
+}
+
+// What makes a profile unusable, told with its line and key.
+TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
+    const std::string mode = "nominal_kw = 10\nantenna = \"da\"\n";
+    struct case_ {
+        std::string text;
+        const char* error;
+    };
+    const case_ cases[] = {
+        {"method = \"direct\"\n" + mode, "p.toml:1: method: \"direct\" is none of meter, rf, indirect"},
+        {mode + "antenna2 = 1\n", "p.toml:3: antenna2: unknown key"},
+        {"nominal_kw = 10\n", "p.toml:1: antenna: missing (da or nda)"},
+        {mode + "[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\n",
+         "p.toml:1: mode: the modes are in [mode.*] tables: no nominal_kw or antenna outside them"},
+        {"[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\npower = 3\n", "p.toml:4: mode.day.power: unknown key"},
+        {mode + "f = 1.2\n", "p.toml:3: f: 1.2: outside 0.01 to 0.99"},
+        {mode + "[log]\ndelimiter = \"|\"\n", "p.toml:4: log.delimiter: one of \",\", \";\", \"\\t\""},
+        {mode + "[log]\ndelimiter = \",\"\ndecimal = \",\"\n", "p.toml:3: log.decimal: \",\" is the delimiter too"},
+        {mode + "[log]\nheader_line = 0\n", "p.toml:4: log.header_line: a line number from 1"},
+        {mode + "[log]\ntime = [\"D\", \"T\", \"Z\"]\n", "p.toml:4: log.time: one column, or date and time in two"},
+        {mode + "[log]\ntime_format = \"%d.%m %H:%M\"\n", nullptr},
+        {mode + "[log]\nmode = \"Pattern\"\n", "p.toml:3: log.mode: a mode column needs the [mode.NAME] tables it names"},
+        {mode + "[log]\nstatus = { column = \"TX\" }\n", "p.toml:4: log.status.on: missing"},
+        {mode + "[log]\nlayout = \"long\"\n", "p.toml:3: log.long.channel: missing: the long layout's channel column"},
+        {mode + "[log.long]\nchannel = \"C\"\n", "p.toml:3: log.long: only with layout = \"long\""},
+        {mode + "[log.columns]\nvolts = { name = \"V\" }\n", "p.toml:4: log.columns.volts: unknown input (power, rf_current, resistance, voltage, current, f)"},
+        {mode + "[log.columns]\nvoltage = { unit = \"V\" }\n", "p.toml:4: log.columns.voltage: needs a name or a position"},
+        {mode + "[log.columns]\nf = { name = \"F\", unit = \"V\" }\n", "p.toml:4: log.columns.f.unit: F has no unit"},
+        {mode + "[log.columns]\npower = { name = \"P\", unit = \"kVA\" }\n",
+         "p.toml:4: log.columns.power.unit: \"kVA\" is not a unit of power (W, kW, MW)"},
+        {mode + "[log]\ntime = \"T\"\n[log.columns]\nvoltage = { position = 2 }\n",
+         "p.toml:3: log: columns by name and by position mixed: a log without a header is read by positions only"},
+        {mode + "[log]\nheader_line = 2\ntime = 1\n", "p.toml:3: log.header_line: a log read by positions has no header"},
+        {"time_zone = \"../etc/passwd\"\n" + mode, nullptr},
+    };
+    for (const case_& c : cases) {
+        logs::station_profile p;
+        std::string error;
+        EXPECT_FALSE(logs::parse_profile(c.text, "p.toml", p, error)) << c.text;
+        if (c.error)
+            EXPECT_EQ(error, c.error) << c.text;
+        else
+            EXPECT_TRUE(error.starts_with("p.toml:")) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}

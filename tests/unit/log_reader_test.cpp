@@ -1,0 +1,305 @@
+#include "logs/log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+using logs::log_reader;
+using logs::log_row;
+using kind = log_row::kind;
+
+namespace {
+
+// A row as the tests compare it.
+struct seen {
+    kind what;
+    long long line;
+    std::string iso;  // the time as ISO 8601, "" without one
+    std::string mode;
+    double percent;   // reading: the percentage of the authorized power
+    std::string message;
+};
+
+struct outcome {
+    std::vector<seen> rows;
+    log_reader::failure failure = log_reader::failure::none;
+    std::string failure_message;
+};
+
+class LogReader : public ::testing::Test {
+protected:
+    temp_dir dir;
+
+    std::string file(const std::string& name, const std::string& bytes) {
+        std::string path = dir.path + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    logs::station_profile profile_of(const std::string& text) {
+        logs::station_profile p;
+        std::string error;
+        EXPECT_TRUE(logs::parse_profile(text, "station.toml", p, error)) << error;
+        return p;
+    }
+
+    // The profile's method, and nothing from the command line.
+    outcome read(const logs::station_profile& p, std::vector<std::string> files) {
+        logs::run_inputs in;
+        in.how = p.how;
+        return read(p, std::move(files), in);
+    }
+    outcome read(const logs::station_profile& p, std::vector<std::string> files, const logs::run_inputs& in) {
+        log_reader reader(p, in, std::move(files));
+        std::string message;
+        EXPECT_TRUE(reader.check(message)) << message;
+        outcome o;
+        log_row row;
+        for (;;) {
+            log_reader::got got = reader.next(row);
+            if (got == log_reader::got::end) break;
+            if (got == log_reader::got::failed) {
+                o.failure = reader.why_failed();
+                o.failure_message = row.message;
+                break;
+            }
+            char iso[32] = "";
+            if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
+            o.rows.push_back({row.what, row.line, iso, p.modes[row.mode].name,
+                              row.what == kind::reading ? row.r.percent : 0, row.message});
+        }
+        return o;
+    }
+};
+
+// A station of one mode, 10 kW on a directional antenna: 10.53 kW authorized.
+const std::string meter_station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+const std::string plain_columns = "[log.columns]\nvoltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n";
+
+}  // namespace
+
+TEST_F(LogReader, TheHeaderIsTheFirstLineNamingTheColumnsWithItsDelimiter) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    for (char d : {',', ';', '\t'}) {
+        std::string s(1, d);
+        std::string log = "Export of station WXYZ" + s + "V and I\n\nTime" + s + "V" + s + "I" + s + "P (W)\n" +
+                          "2025-01-19T09:30" + s + "5000" + s + "2" + s + "9500\n";
+        outcome o = read(p, {file("log.csv", log)});
+        ASSERT_EQ(o.rows.size(), 1u) << d << o.failure_message;
+        EXPECT_EQ(o.rows[0].what, kind::reading);
+        EXPECT_EQ(o.rows[0].line, 4);
+        EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
+        EXPECT_EQ(o.rows[0].iso, "2025-01-19T09:30:00-06:00");
+    }
+}
+
+TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhole) {
+    struct case_ {
+        const char* profile_extra;
+        const char* header;
+        const char* message;
+    };
+    const case_ cases[] = {
+        {"", "Time,V,I,Power", "no line names the columns of station.toml (no column \"P\")"},
+        {"", "Time,V (kA),I,P", "1: column \"V (kA)\": kA is not a unit of voltage (mV, V, kV)"},
+        {"header_line = 2\n", "Time,V,I,P", "no header at line 2: the file ends before it"},
+    };
+    for (const case_& c : cases) {
+        auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + c.profile_extra + plain_columns);
+        std::string path = file("log.csv", std::string(c.header) + "\n");
+        outcome o = read(p, {path});
+        EXPECT_EQ(o.failure, log_reader::failure::unusable_log) << c.header;
+        EXPECT_EQ(o.failure_message, path + ":" + (c.message[0] == '1' ? "" : " ") + c.message) << c.header;
+    }
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" +
+                        "[log.columns]\nvoltage = { name = \"V\", unit = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n");
+    std::string path = file("log.csv", "Time,V (kV),I,P\n");
+    EXPECT_EQ(read(p, {path}).failure_message, path + ":1: column \"V (kV)\": the header says kV, station.toml says V");
+    // A unit in brackets is the column's unit even when the profile names the whole header text.
+    auto whole = profile_of(meter_station + "[log]\ntime = \"Time\"\n" +
+                            "[log.columns]\nvoltage = { name = \"V (Chan 1)\" }\ncurrent = { name = \"I\" }\n"
+                            "power = { name = \"Fwd Pwr [W]\" }\n");
+    outcome in_watts = read(whole, {file("log.csv", "Time,V (Chan 1),I,Fwd Pwr [W]\n2025-01-19 09:30,5000,2,9500\n")});
+    ASSERT_EQ(in_watts.rows.size(), 1u) << in_watts.failure_message;
+    EXPECT_NEAR(in_watts.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
+    outcome none = read(p, {dir.path + "/none.csv"});
+    EXPECT_EQ(none.failure, log_reader::failure::read);
+    EXPECT_EQ(none.failure_message, dir.path + "/none.csv: No such file or directory");
+}
+
+TEST_F(LogReader, RowsRefusedOneByOneWithTheirLine) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    std::string log = "Time,V,I,P\n"
+                      "2025-01-19T09:30,5000,2,9.5\n"      // 2: a reading
+                      "2025-01-19T09:31,30 kV,2,9.5\n"     // 3: outside
+                      "2025-01-19T09:32,5000,2,9.5 kVA\n"  // 4: a unit of no power
+                      "2025-01-19T09:33,5000,2\n"          // 5: a field short
+                      "2025-01-19T09:34,5 000,2,9.5\n"     // 6: no number
+                      "19.01.2025 09:35,5000,2,9.5\n"      // 7: no time stamp
+                      "2025-01-19T09:36,5000,2,9.5\x1b[2J\n" // 8: ESC in it
+                      "2025-01-19T09:29,5000,2,9.5\n"      // 9: back in time
+                      "2025-01-19T09:40,25000,1000,9.5\n"; // 10: no result
+    std::string path = file("log.csv", log);
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 9u);
+    EXPECT_EQ(o.rows[0].what, kind::reading);
+    const char* messages[] = {
+        "3: V 30 kV: outside 1 to 25000 V",
+        "4: P 9.5 kVA: kVA is not a unit of power (W, kW, MW)",
+        "5: 3 fields, the header has 4",
+        "6: V 5 000: not a number",
+        "7: time 19.01.2025 09:35: not a time stamp (ISO 8601, or MM/DD/YYYY HH:MM[:SS] with or without AM/PM)",
+        "8: P 9.5\\x1b[2J: not a number",
+        "9: time 2025-01-19T09:29 (2025-01-19T09:29:00-06:00) goes back, after log.csv:8 2025-01-19T09:36 "
+        "(2025-01-19T09:36:00-06:00)",
+        "10: voltage 25000 x current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW",
+    };
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(o.rows[k + 1].what, kind::refused) << k;
+        std::string expected = path + ":" + messages[k];
+        // The step back names the row before by the file's name as the reader was given it.
+        if (k == 6) expected = path + ":9: time 2025-01-19T09:29 (2025-01-19T09:29:00-06:00) goes back, after " + path +
+                               ":8 2025-01-19T09:36 (2025-01-19T09:36:00-06:00)";
+        EXPECT_EQ(o.rows[k + 1].message, expected) << k;
+    }
+}
+
+// Spring forward: 02:00 CST is 03:00 CDT, so 02:30 never happened. Fall back: 01:30 comes twice, first
+// in daylight time, then in standard time, and a log that runs on takes the second as the later.
+TEST_F(LogReader, TheChangesToAndFromDaylightTime) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    std::string path = file("log.csv", "Time,V,I,P\n"
+                                       "2025-03-09 01:59,5000,2,9.5\n"
+                                       "2025-03-09 02:30,5000,2,9.5\n"
+                                       "2025-03-09 03:00,5000,2,9.5\n"
+                                       "2025-11-02 01:30,5000,2,9.5\n"
+                                       "2025-11-02 01:30,5000,2,9.5\n"
+                                       "2025-11-02 01:00,5000,2,9.5\n");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 6u);
+    EXPECT_EQ(o.rows[0].iso, "2025-03-09T01:59:00-06:00");
+    EXPECT_EQ(o.rows[1].what, kind::refused);
+    EXPECT_EQ(o.rows[1].message, path + ":3: time 2025-03-09 02:30: skipped at the change to daylight time in America/Chicago");
+    EXPECT_EQ(o.rows[2].iso, "2025-03-09T03:00:00-05:00");
+    EXPECT_EQ(o.rows[3].iso, "2025-11-02T01:30:00-05:00");
+    EXPECT_EQ(o.rows[4].iso, "2025-11-02T01:30:00-05:00");  // the same instant again: not back
+    // 01:00 after 01:30 CDT is 01:00 CST, an hour on in the repeated hour.
+    EXPECT_EQ(o.rows[5].what, kind::reading);
+    EXPECT_EQ(o.rows[5].iso, "2025-11-02T01:00:00-06:00");
+}
+
+TEST_F(LogReader, StatusAndModeColumns) {
+    auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
+                        "[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\n[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n"
+                        "[log]\ntime = \"Time\"\nmode = \"Pattern\"\nstatus = { column = \"TX\", on = [\"ON\", \"1\"] }\n" +
+                        plain_columns);
+    std::string path = file("log.csv", "Time,TX,Pattern,V,I,P\n"
+                                       "2025-01-19 05:00,1,NIGHT,5000,3,10.53\n"
+                                       "2025-01-19 06:00,off,Night,0,0,0\n"
+                                       "2025-01-19 06:30,off,,0,0,0\n"
+                                       "2025-01-19 07:00,ON,day,20000,3.5,50\n"
+                                       "2025-01-19 08:00,ON,DA-2,20000,3.5,50\n");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 5u);
+    EXPECT_EQ(o.rows[0].mode, "night");
+    EXPECT_NEAR(o.rows[0].percent, 100, 1e-9);
+    EXPECT_EQ(o.rows[1].what, kind::off);
+    EXPECT_EQ(o.rows[1].iso, "2025-01-19T06:00:00-06:00");
+    EXPECT_EQ(o.rows[1].mode, "night");
+    EXPECT_EQ(o.rows[2].what, kind::off);  // off the air, a pattern naming no mode is no fault
+    EXPECT_EQ(o.rows[3].mode, "day");
+    EXPECT_NEAR(o.rows[3].percent, 100, 1e-9);  // 50 kW against the day's 50, not the night's 10.53
+    EXPECT_EQ(o.rows[4].what, kind::refused);
+    EXPECT_EQ(o.rows[4].message, path + ":6: mode DA-2: none of day, night");
+}
+
+TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n[log.columns]\npower = { name = \"P\", unit = \"W\" }\n");
+    logs::run_inputs in;
+    in.how = rule::method::meter;
+    in.given[rule::index_of(rule::input::voltage)] = in.given[rule::index_of(rule::input::current)] = true;
+    in.value[rule::index_of(rule::input::voltage)] = 5000;
+    in.value[rule::index_of(rule::input::current)] = 2;
+    in.nominal_given = true;
+    in.nominal_kw = 9.5;
+    in.antenna_given = true;
+    in.directional = false;
+    outcome o = read(p, {file("log.csv", "Time,P\n2025-01-19 05:00,9500\n")}, in);
+    ASSERT_EQ(o.rows.size(), 1u);
+    EXPECT_NEAR(o.rows[0].percent, 100, 1e-9);
+
+    // A log without a header must place every input the options do not give.
+    auto by_position = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\npower = { position = 2 }\n");
+    logs::run_inputs only_method;
+    only_method.how = rule::method::meter;
+    log_reader reader(by_position, only_method, {});
+    std::string message;
+    EXPECT_FALSE(reader.check(message));
+    EXPECT_EQ(message, "--method meter needs --voltage or [log.columns] voltage in station.toml (1 to 25000 V)");
+}
+
+// A log that names its columns as the command does needs none of them in the profile.
+TEST_F(LogReader, TheCommandsOwnColumnNamesWithoutLogColumns) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"time\"\n");
+    outcome o = read(p, {file("log.csv", "time,voltage,current,power\n2024-03-01 06:00,5000,2,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
+}
+
+TEST_F(LogReader, ALogWithoutAHeaderByPositions) {
+    auto p = profile_of("time_zone = \"America/New_York\"\nmethod = \"rf\"\nnominal_kw = 5\nantenna = \"da\"\n"
+                        "resistance_ohm = 50\n[log]\ntime = 1\nstatus = { column = 2, on = [\"1\"] }\n"
+                        "[log.columns]\nrf_current = { position = 3 }\nvoltage = { position = 4, unit = \"kV\" }\n"
+                        "current = { position = 5 }\n");
+    // 5 kW DA: 5.4 kW authorized; 10.392 A squared x 50 ohms is 5.400 kW.
+    outcome o = read(p, {file("log.tsv", "2025-01-19 09:30\t1\t10.392\t7.5\t1.0\n2025-01-19 09:31\t0\t\t\t\n"
+                                         "2025-01-19 09:32\t1\t10.392\n")});
+    ASSERT_EQ(o.rows.size(), 3u);
+    EXPECT_EQ(o.rows[0].what, kind::reading);
+    EXPECT_NEAR(o.rows[0].percent, 10.392 * 10.392 * 50 / 1000 / 5.4 * 100, 1e-9);
+    EXPECT_EQ(o.rows[0].iso, "2025-01-19T09:30:00-05:00");
+    EXPECT_EQ(o.rows[1].what, kind::off);
+    EXPECT_EQ(o.rows[2].what, kind::refused);
+    EXPECT_NE(o.rows[2].message.find(":3: 3 fields, the columns need 5"), std::string::npos) << o.rows[2].message;
+}
+
+TEST_F(LogReader, TheLongLayoutGathersATimeStamp) {
+    auto p = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\n"
+                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\nunit = \"U\"\n" + plain_columns);
+    std::string path = file("long.csv", "T,Ch,Val,U\n"
+                                        "2025-01-19 09:30,V,5,kV\n2025-01-19 09:30,I,2000,mA\n2025-01-19 09:30,P,9.5,\n"
+                                        "2025-01-19 09:31,V,5,kV\n2025-01-19 09:31,V,5,kV\n"
+                                        "2025-01-19 09:32,V,N/A,\n2025-01-19 09:32,I,2,A\n2025-01-19 09:32,P,9.5,kW\n"
+                                        "2025-01-19 09:33,P,9500,W\n2025-01-19 09:33,I,2,A\n2025-01-19 09:33,V,5000,V");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 4u);
+    EXPECT_EQ(o.rows[0].what, kind::reading);
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
+    EXPECT_EQ(o.rows[1].what, kind::refused);
+    EXPECT_EQ(o.rows[1].message, path + ":6: channel V twice at 2025-01-19 09:31");
+    EXPECT_EQ(o.rows[2].what, kind::missing);
+    EXPECT_EQ(o.rows[2].line, 7);
+    EXPECT_EQ(o.rows[3].what, kind::reading);  // the last time stamp, ended by the end of the file
+    EXPECT_EQ(o.rows[3].line, 10);
+}
+
+// Several files, each with its own header and shape, in the order of their first time stamps; where
+// two overlap, the step back names the row of each.
+TEST_F(LogReader, SeveralFilesInTimeOrder) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    std::string day10 = file("day10.csv", "Time,V,I,P\n2025-01-19 09:40,5000,2,9.5\n2025-01-19 09:50,5000,2,9.5\n");
+    std::string day9 = file("day9.csv", "Report\nTime;V;I;P\n2025-01-19 09:30;5000;2;9\n");
+    std::string late = file("late.csv", "Time,V,I,P\n2025-01-19 09:45,5000,2,9.5\n");
+    outcome o = read(p, {day10, late, day9});
+    ASSERT_EQ(o.rows.size(), 4u);
+    EXPECT_EQ(o.rows[0].line, 3);  // day9.csv, after its report line
+    EXPECT_NEAR(o.rows[0].percent, 9 / 10.53 * 100, 1e-9);
+    EXPECT_EQ(o.rows[1].iso, "2025-01-19T09:40:00-06:00");
+    EXPECT_EQ(o.rows[2].iso, "2025-01-19T09:50:00-06:00");
+    EXPECT_EQ(o.rows[3].message, late + ":2: time 2025-01-19 09:45 (2025-01-19T09:45:00-06:00) goes back, after " +
+                                     day10 + ":3 2025-01-19 09:50 (2025-01-19T09:50:00-06:00)");
+}

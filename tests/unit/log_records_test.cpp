@@ -1,0 +1,117 @@
+#include "logs/records.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using logs::record_reader;
+
+namespace {
+
+struct read_record {
+    long long line;
+    record_reader::fault problem;
+    std::vector<std::string> fields;
+};
+
+std::vector<read_record> read_all(std::string_view bytes, char delimiter = logs::any_delimiter) {
+    logs::memory_source source(bytes);
+    auto reader = std::make_unique<record_reader>(source);
+    reader->use_delimiter(delimiter);
+    std::vector<read_record> records;
+    while (reader->next() == record_reader::got::record) {
+        read_record r{reader->line(), reader->problem(), {}};
+        for (int i = 0; i < reader->field_count(); ++i) r.fields.emplace_back(reader->field(i));
+        records.push_back(r);
+    }
+    return records;
+}
+
+using fields = std::vector<std::string>;
+
+}  // namespace
+
+TEST(LogRecords, LineEndsOfEveryKindAndLineNumbers) {
+    struct case_ {
+        const char* name;
+        std::string bytes;
+    };
+    const case_ cases[] = {
+        {"LF", "a,b\n1,2\n\n3,4\n"},
+        {"CR LF", "a,b\r\n1,2\r\n\r\n3,4"},
+        {"CR alone", "a,b\r1,2\r\r3,4\r"},
+        {"byte order mark", "\xEF\xBB\xBF" "a,b\n1,2\n\n3,4\n"},
+    };
+    for (const case_& c : cases) {
+        auto records = read_all(c.bytes, ',');
+        ASSERT_EQ(records.size(), 4u) << c.name;
+        EXPECT_EQ(records[0].fields, (fields{"a", "b"})) << c.name;
+        EXPECT_EQ(records[1].fields, (fields{"1", "2"})) << c.name;
+        EXPECT_EQ(records[2].fields, (fields{""})) << c.name;
+        EXPECT_EQ(records[3].fields, (fields{"3", "4"})) << c.name;
+        EXPECT_EQ(records[3].line, 4) << c.name;
+    }
+}
+
+TEST(LogRecords, QuotedFieldsHoldDelimitersLineEndsAndQuotes) {
+    auto records = read_all("\"PA Volts, (kV)\";\"say \"\"on\"\"\";\"two\nlines\"\nnext;1\n", ';');
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fields, (fields{"PA Volts, (kV)", "say \"on\"", "two\nlines"}));
+    EXPECT_EQ(records[1].line, 3);  // the quoted line end counts as a line
+    EXPECT_EQ(records[1].fields, (fields{"next", "1"}));
+}
+
+TEST(LogRecords, TheDelimiterChosenLaterSplitsTheSameRecordAgain) {
+    logs::memory_source source("Date;Time;PA Volts (kV)\n");
+    auto reader = std::make_unique<record_reader>(source);
+    ASSERT_EQ(reader->next(), record_reader::got::record);
+    reader->use_delimiter(',');
+    EXPECT_EQ(reader->field_count(), 1);
+    reader->use_delimiter(';');
+    ASSERT_EQ(reader->field_count(), 3);
+    EXPECT_EQ(reader->field(2), "PA Volts (kV)");
+    reader->use_delimiter('\t');
+    EXPECT_EQ(reader->field_count(), 1);
+}
+
+TEST(LogRecords, FaultsOfARecordAndTheRecordsAfterIt) {
+    std::string too_long(logs::max_record_bytes + 1, 'x');
+    std::string exactly(logs::max_record_bytes, 'y');
+    std::string many_fields(logs::max_fields, ',');  // one field more than the limit
+    std::string bytes = too_long + "\n" + exactly + "\r\n" + many_fields + "\n" + std::string("50\0" "00,1\n", 8) +
+                        "ok,1\n\"open";
+    auto records = read_all(bytes, ',');
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[0].problem, record_reader::fault::too_long);
+    EXPECT_EQ(records[1].problem, record_reader::fault::none);  // the limit counts a row without its line end
+    EXPECT_EQ(records[2].problem, record_reader::fault::too_many_fields);
+    EXPECT_EQ(records[3].problem, record_reader::fault::nul);
+    EXPECT_EQ(records[4].problem, record_reader::fault::none);
+    EXPECT_EQ(records[4].fields, (fields{"ok", "1"}));
+    EXPECT_EQ(records[4].line, 5);
+    EXPECT_EQ(records[5].problem, record_reader::fault::open_quote);
+}
+
+// A pipe gives a row as soon as it is written: the reader does not wait to fill its buffer.
+TEST(LogRecords, LiveInputIsTakenAsItArrives) {
+    struct trickle final : logs::byte_source {
+        std::vector<std::string> pieces{"a,b\n1,", "2\n", "3,4\n"};
+        std::size_t reads = 0;
+        long read(char* into, std::size_t room) override {
+            if (reads == pieces.size()) return 0;
+            const std::string& p = pieces[reads++];
+            EXPECT_LE(p.size(), room);
+            std::copy(p.begin(), p.end(), into);
+            return static_cast<long>(p.size());
+        }
+    } source;
+    auto reader = std::make_unique<record_reader>(source);
+    reader->use_delimiter(',');
+    ASSERT_EQ(reader->next(), record_reader::got::record);
+    ASSERT_EQ(reader->next(), record_reader::got::record);
+    EXPECT_EQ(reader->field(1), "2");
+    EXPECT_EQ(source.reads, 2u);  // the third piece was not waited for
+    EXPECT_FALSE(reader->pending());
+}

@@ -1,0 +1,78 @@
+#include "logs/values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using logs::value_kind;
+
+TEST(LogValues, NumbersWithTheirUnitReadWhole) {
+    struct case_ {
+        const char* field;
+        char decimal;
+        double number;
+        const char* unit;
+    };
+    const case_ cases[] = {
+        {"14.95", '.', 14.95, ""},     {" 14.95 kV ", '.', 14.95, "kV"}, {"14,95", ',', 14.95, ""},
+        {"4100mA", '.', 4100, "mA"},   {"52.6 kW", '.', 52.6, "kW"},     {"1.5e3", '.', 1500, ""},
+        {"-3", '.', -3, ""},           {".5", '.', 0.5, ""},             {"50 \u03a9", '.', 50, "\u03a9"},
+        {"5 e", '.', 5, "e"},
+    };
+    // Long numbers are read to their last digit.
+    const std::string long_power = "52.6" + std::string(70, '0') + "e-3", long_voltage = std::string(61, '0') + "5000";
+    const case_ long_cases[] = {{long_power.c_str(), '.', 0.0526, ""}, {long_voltage.c_str(), '.', 5000, ""}};
+    std::vector<case_> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(long_cases), std::end(long_cases));
+    for (const case_& c : all) {
+        double number = 0;
+        std::string_view unit;
+        ASSERT_EQ(logs::read_value(c.field, c.decimal, number, unit), value_kind::number) << c.field;
+        EXPECT_DOUBLE_EQ(number, c.number) << c.field;
+        EXPECT_EQ(unit, c.unit) << c.field;
+    }
+}
+
+TEST(LogValues, GapMarkersAndWhatIsNoNumber) {
+    struct case_ {
+        std::string field;
+        char decimal;
+        value_kind kind;
+    };
+    const case_ cases[] = {
+        {"", '.', value_kind::gap},           {"   ", '.', value_kind::gap},        {"NULL", '.', value_kind::gap},
+        {"null", '.', value_kind::gap},       {"N/A", '.', value_kind::gap},        {"--.---", '.', value_kind::gap},
+        {"---", '.', value_kind::gap},        {"-", '.', value_kind::gap},          {"*14.95", '.', value_kind::gap},
+        {"14.95#", '.', value_kind::gap},     {"#", '.', value_kind::gap},          {"5,5", '.', value_kind::not_a_number},
+        {"5.5", ',', value_kind::not_a_number}, {"1 000", '.', value_kind::not_a_number},
+        {"1.234,5", ',', value_kind::not_a_number}, {"kV", '.', value_kind::not_a_number},
+        {"nan", '.', value_kind::not_a_number}, {"inf", '.', value_kind::not_a_number},
+        {"1.5.5", '.', value_kind::not_a_number},
+        // Longer than any number kept: refused whole rather than cut to its first digits.
+        {"52.6" + std::string(200, '0') + "e-3", '.', value_kind::not_a_number},
+    };
+    for (const case_& c : cases) {
+        double number = 0;
+        std::string_view unit;
+        EXPECT_EQ(logs::read_value(c.field, c.decimal, number, unit), c.kind) << c.field;
+    }
+}
+
+TEST(LogValues, HeaderNamesWithTheirUnits) {
+    struct case_ {
+        const char* header;
+        const char* name;
+        const char* unit;
+    };
+    const case_ cases[] = {
+        {"PA Volts (kV)", "PA Volts", "kV"}, {" Fwd Pwr [W] ", "Fwd Pwr", "W"}, {"PA Current", "PA Current", ""},
+        {"Chan 3 ( mA )", "Chan 3", "mA"},   {"odd)", "odd)", ""},
+    };
+    for (const case_& c : cases) {
+        std::string_view name, unit;
+        logs::split_unit(c.header, name, unit);
+        EXPECT_EQ(name, c.name) << c.header;
+        EXPECT_EQ(unit, c.unit) << c.header;
+    }
+}
