@@ -39,7 +39,9 @@ CASES = [
     (["telvanix", "determine", "--method", ""], ["indirect", "meter", "rf"]),
     (["telvanix", "determine", "--method", "r"], ["rf"]),
     (["telvanix", "review", "--antenna", ""], ["da", "nda"]),
-    (["telvanix", "limits", "--format", ""], ["csv", "json", "text"]),
+    (["telvanix", "review", "--format", ""], ["csv", "json", "text"]),
+    (["telvanix", "limits", "--f"], ["--f"]),  # limits prints a card: no --format
+    (["telvanix", "review", "--s"], ["--station-file"]),  # a review takes no texts
     (["telvanix", "determine", "--nominal", ""], []),  # a number of the user's own
     # The subcommand is found after options of the program's own and after other options.
     (["telvanix", "determine", "--nominal", "10", "--an"], ["--antenna"]),
