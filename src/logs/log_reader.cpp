@@ -152,7 +152,8 @@ bool log_reader::pending() const { return file_ && file_->reader.pending(); }
 
 log_reader::got log_reader::fail(log_row& row, failure why, const std::string& what) {
     row.what = log_row::kind::refused;
-    row.message = what;
+    row.message.clear();
+    append_escaped(row.message, what);
     failure_ = why;
     file_.reset();
     next_file_ = files_.size();
@@ -164,9 +165,11 @@ bool log_reader::refuse(log_row& row, const std::string& what) {
     row.what = log_row::kind::refused;
     char where[32];
     std::snprintf(where, sizeof where, ":%lld: ", row.line);
-    row.message = row.file;
+    // File names, header texts and the profile's names come from outside: the message is escaped whole.
+    row.message.clear();
+    append_escaped(row.message, row.file);
     row.message += where;
-    row.message += what;
+    append_escaped(row.message, what);
     return false;
 }
 
@@ -263,7 +266,7 @@ bool log_reader::map_header(long long line, std::string& why) {
         double scale = has_unit ? rule::unit_scale(q, unit) : 0;
         if (scale == 0) {
             why = file_->name + where + column +
-                  (has_unit ? unit + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")"
+                  (has_unit ? shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")"
                             : std::string("F has no unit"));
             return false;
         }
@@ -718,7 +721,8 @@ bool log_reader::finish_group(group& g, log_row& row) {
     row.time_text = g.time_text;
     if (!g.refusal.empty()) {
         row.what = log_row::kind::refused;
-        row.message = g.refusal;
+        row.message.clear();
+        append_escaped(row.message, g.refusal);
         return false;
     }
     read_time(row);

@@ -107,6 +107,7 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
         {"", "Time,V,I,Power", "no line names the columns of station.toml (no column \"P\")"},
         {"", "Time,V (kA),I,P", "1: column \"V (kA)\": kA is not a unit of voltage (mV, V, kV)"},
         {"header_line = 2\n", "Time,V,I,P", "no header at line 2: the file ends before it"},
+        {"", "Time,V (\x01V),I,P", "1: column \"V (\\x01V)\": \\x01V is not a unit of voltage (mV, V, kV)"},
     };
     for (const case_& c : cases) {
         auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + c.profile_extra + plain_columns);
