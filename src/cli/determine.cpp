@@ -69,6 +69,8 @@ constexpr const char* help_text =
     "                      both ways is refused); other columns are passed through. The output is\n"
     "                      CSV: each row as it was read, then the figures. A refused row is\n"
     "                      reported as row N, N being the line it starts on (the header is 1).\n"
+    "                      With --format json: one JSON object a line (file, line, the inputs,\n"
+    "                      the figures), as for a station's log below.\n"
     "  --station-file FILE a station profile (TOML): the station's modes (nominal power, antenna,\n"
     "                      F, resistance), its method and time zone, and how its log is read:\n"
     "                      delimiter, decimal mark, header, time columns, each input's column and\n"
@@ -189,7 +191,9 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     }
     request req;
     if (!parse(argc, argv, req, err)) return exit_status::refused;
-    if (req.station_file) return determine_log(req, in, out, err);
+    // A station's log, or a readings file as JSON Lines: both are read by the log reader.
+    bool json_lines = req.readings && req.format && std::strcmp(req.format, "json") == 0;
+    if (req.station_file || (json_lines && !req.more_readings_count)) return determine_log(req, in, out, err);
     if (req.more_readings_count)
         return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
                       req.readings, req.more_readings[0]);

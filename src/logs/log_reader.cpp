@@ -297,7 +297,8 @@ bool log_reader::find_header(log_row& row) {
         if (read == record_reader::got::end) {
             std::string what = log.header_line ? "no header at line " + std::to_string(log.header_line) +
                                                      (first_why.empty() ? ": the file ends before it" : ": " + first_why)
-                                               : "no line names the columns of " + profile_.path +
+                                               : "no line names the columns" +
+                                                     (profile_.path.empty() ? "" : " of " + profile_.path) +
                                                      (first_why.empty() ? "" : " (" + first_why + ")");
             fail(row, failure::unusable_log, file_->name + ": " + what);
             return false;
