@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "rule/number_text.h"
+#include "rule/units.h"
 
 namespace cli {
 
@@ -32,6 +33,12 @@ int fixed(double value, int decimals, char (&text)[figure_chars]) {
     return static_cast<int>(end - text);
 }
 
+// As a message names what a unit measures.
+const char* name_of(rule::quantity q) {
+    constexpr const char* names[] = {"power", "voltage", "current", "resistance"};
+    return names[static_cast<int>(q)];
+}
+
 int word(const char* w, char (&text)[figure_chars]) {
     int n = 0;
     for (; w[n]; ++n) text[n] = w[n];
@@ -52,7 +59,32 @@ int refuse(std::FILE* err, const char* format, ...) {
 
 input_info about(input i) {
     const rule::input_info& info = rule::info_of(i);
-    return {option_names[index_of(i)], info.name, info.range, info.unit};
+    return {option_names[index_of(i)], info.name, info.range, info.unit, info.measures};
+}
+
+input_info about_nominal() { return {"--nominal", "", rule::nominal_power_kw, "kW", rule::quantity::power}; }
+
+std::string shown(std::string_view text) {
+    struct named_escape {
+        char byte, letter;
+    };
+    constexpr named_escape named[] = {{'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+    constexpr char hex[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        const named_escape* e = nullptr;
+        for (const named_escape& n : named)
+            if (n.byte == c) e = &n;
+        if (e)
+            s += {'\\', e->letter};
+        else if (byte >= 32 && byte < 127)
+            s += c;
+        else
+            s += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+    }
+    return s;
 }
 
 void print_no_result(std::FILE* err, const char* where, const figures& r,
@@ -60,15 +92,14 @@ void print_no_result(std::FILE* err, const char* where, const figures& r,
     std::fprintf(err, "telvanix: %s%s", where, *where ? ": " : "");
     const char* between = "";
     for (input i : r.refused_from) {
-        std::fprintf(err, "%s%s %s", between, name[index_of(i)], text[index_of(i)]);
+        std::fprintf(err, "%s%s %s", between, name[index_of(i)], shown(text[index_of(i)]).c_str());
         between = " x ";
     }
     bool dc = r.missing == no_result::dc_input_power;
     char value[figure_chars];
     int n = fixed(r.refused_kw, 3, value);
-    std::fprintf(err, ": %s %.*s kW outside ", dc ? "DC input power" : "operating power", n, value);
-    print_range(err, dc ? rule::dc_input_power_kw : rule::operating_power_kw, "kW");
-    std::fputc('\n', err);
+    std::fprintf(err, ": %s %.*s kW outside %s\n", dc ? "DC input power" : "operating power", n, value,
+                 range_text(dc ? rule::dc_input_power_kw : rule::operating_power_kw, "kW").c_str());
 }
 
 const figure_info& info_of(figure which) { return figure_infos[static_cast<int>(which)]; }
@@ -92,30 +123,46 @@ int format_limit(double limit, char (&text)[figure_chars]) {
     return static_cast<int>(end - text);
 }
 
-number_check read_number(const char* text, rule::limits range, double& value) {
-    if (!entry_value(text, value)) return number_check::not_a_number;
-    return range.holds(value) ? number_check::ok : number_check::outside;
+number_check read_number(std::string_view text, const input_info& info, double& value) {
+    std::string_view unit;
+    if (!number_with_unit(text, value, unit)) return number_check::not_a_number;
+    if (!unit.empty()) {
+        if (!info.measures) return number_check::takes_no_unit;
+        double scale = rule::unit_scale(*info.measures, unit);
+        if (scale == 0) return number_check::not_its_unit;
+        value *= scale;
+    }
+    return info.range.holds(value) ? number_check::ok : number_check::outside;
 }
 
-void print_range(std::FILE* err, rule::limits range, const char* unit) {
+std::string range_text(rule::limits range, const char* unit) {
     char lo[figure_chars], hi[figure_chars];
     int nlo = format_limit(range.lo, lo), nhi = format_limit(range.hi, hi);
-    std::fprintf(err, "%.*s to %.*s%s%s", nlo, lo, nhi, hi, *unit ? " " : "", unit);
+    std::string s(lo, nlo);
+    s += " to ";
+    s.append(hi, nhi);
+    if (*unit) s += ' ', s += unit;
+    return s;
 }
 
-int refuse_missing(std::FILE* err, method how, const char* what, rule::limits range, const char* unit) {
-    std::fprintf(err, "telvanix: --method %s needs %s (", name_of(how), what);
-    print_range(err, range, unit);
-    std::fputs(")\n", err);
-    return exit_status::refused;
+int refuse_missing(std::FILE* err, method how, const char* what, const input_info& info) {
+    return refuse(err, "--method %s needs %s (%s)", name_of(how), what, range_text(info.range, info.unit).c_str());
 }
 
-void print_refusal(std::FILE* err, const char* where, const char* name, const char* text, number_check why,
-                   rule::limits range, const char* unit) {
-    std::fprintf(err, "telvanix: %s%s%s %s: %s ", where, *where ? ": " : "", name, text,
-                 why == number_check::outside ? "outside" : "not a number from");
-    print_range(err, range, unit);
-    std::fputc('\n', err);
+void print_refusal(std::FILE* err, const char* where, const char* name, std::string_view text, number_check why,
+                   const input_info& info) {
+    std::string range = range_text(info.range, info.unit);
+    std::fprintf(err, "telvanix: %s%s%s %s: ", where, *where ? ": " : "", name, shown(text).c_str());
+    switch (why) {
+    case number_check::outside: std::fprintf(err, "outside %s\n", range.c_str()); return;
+    case number_check::not_its_unit:
+        std::fprintf(err, "not a unit of %s (%s)\n", name_of(*info.measures), rule::unit_names(*info.measures));
+        return;
+    case number_check::takes_no_unit: std::fprintf(err, "a number without a unit, %s\n", range.c_str()); return;
+    case number_check::not_a_number:
+    case number_check::ok: break;
+    }
+    std::fprintf(err, "not a number from %s\n", range.c_str());
 }
 
 }  // namespace cli

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "rule/determination.h"
 
@@ -27,18 +30,26 @@ using rule::method;
 using rule::no_result;
 
 // An input as the command names it: --rf-current as an option, rf_current as a column of a readings file;
-// its limits and unit are the rule's.
+// its limits, unit and quantity are the rule's.
 struct input_info {
     const char* option;
-    const char* column;
+    const char* column;  // "" for the nominal power, which no row gives
     rule::limits range;
     const char* unit;
+    std::optional<rule::quantity> measures;  // none for F
 };
 input_info about(input i);
+// --nominal, read as the inputs are.
+input_info about_nominal();
 inline std::span<const input> inputs_of(method how) { return rule::info_of(how).inputs; }
 inline std::span<const figure> figures_of(method how) { return rule::info_of(how).figures; }
 inline const char* name_of(method how) { return rule::info_of(how).name; }
 using rule::takes;
+
+// A text given to the command as it is echoed in a message: printable ASCII as it is, a backslash doubled,
+// a line end, a carriage return and a tab as \n, \r and \t, any other byte as \xHH. So a message stays
+// one line, and no byte of a value reaches the terminal as a control.
+std::string shown(std::string_view text);
 
 // The one line a figure without result gives: "telvanix: WHERE: --voltage 25000 x --current 1000: DC
 // input power 25000.000 kW outside 0 to 9999.999 kW", each input by the name and the text it came as.
@@ -63,18 +74,19 @@ int format_figure(figure which, const figures& r, char (&text)[figure_chars]);
 int format_limit(double limit, char (&text)[figure_chars]);
 
 // ==== reading a number ==================================================================================
-enum class number_check { ok, not_a_number, outside };
-// Reads text as the worksheet reads a typed number (a unit after it is allowed; "5,5", "1 000" are not),
-// then holds it to its limits.
-number_check read_number(const char* text, rule::limits range, double& value);
+enum class number_check { ok, not_a_number, outside, not_its_unit, takes_no_unit };
+// Reads text as the worksheet reads a typed number ("5,5", "1 000" are not numbers), its unit after it:
+// the input's own or a scale of it, converted ("52600 W" is 52.6 kW), none for F. Then holds it to the
+// input's limits.
+number_check read_number(std::string_view text, const input_info& info, double& value);
 
 // The one line a refused number gives: "telvanix: WHERE: NAME TEXT: outside LO to HI UNIT", where the
 // WHERE part (a row of a readings file) may be empty.
-void print_refusal(std::FILE* err, const char* where, const char* name, const char* text, number_check why,
-                   rule::limits range, const char* unit);
+void print_refusal(std::FILE* err, const char* where, const char* name, std::string_view text, number_check why,
+                   const input_info& info);
 // "telvanix: --method M needs WHAT (LO to HI UNIT)"; returns exit_status::refused.
-int refuse_missing(std::FILE* err, method how, const char* what, rule::limits range, const char* unit);
+int refuse_missing(std::FILE* err, method how, const char* what, const input_info& info);
 // "LO to HI UNIT"
-void print_range(std::FILE* err, rule::limits range, const char* unit);
+std::string range_text(rule::limits range, const char* unit);
 
 }  // namespace cli

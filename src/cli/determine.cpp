@@ -1,15 +1,17 @@
 #include "cli/determine.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <stdexcept>
-#include <string_view>
+#include <string>
+#include <sys/stat.h>
 
 #include "cli/determination.h"
 #include "cli/log_command.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/readings.h"
+#include "toolkit/durable_file.h"
 #include "toolkit/screen_store.h"
 #include "worksheets/record.h"
 
@@ -33,28 +35,55 @@ const char* const determine_examples =
     "  telvanix determine --method meter --nominal 10 --antenna da --readings log.csv\n"
     "      (log.csv: a header such as time,voltage,current,power and one reading a row)\n";
 
+const char* const determine_usage_line =
+    "usage: telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda INPUTS... "
+    "(telvanix determine --help)";
+
 namespace {
 
-constexpr const char* help_text =
-    "\n"
-    "Determines the operating power of an AM station (47 CFR 73.51) without the screen: once from\n"
-    "the options, or once for each row of a file of logged readings. Prints what the method's\n"
-    "worksheet computes, the authorized power (the nominal power; for a directional antenna 1.08 x\n"
-    "a nominal power of up to 5 kW, 1.053 x a higher one), the operating power as a percentage of\n"
-    "it, and whether that is within 90 to 105 % (47 CFR 73.1560).\n"
-    "\n"
+// ==== the help ===========================================================================================
+// The limits in the help are the rule's own, so the help cannot tell another range than the one held.
+std::string limit_text(double limit) {
+    char text[figure_chars];
+    return std::string(text, format_limit(limit, text));
+}
+
+struct input_line {
+    input which;
+    const char* option;  // as the synopsis of the line shows it, "--power KW"
+    const char* what;
+};
+// clang-format off
+constexpr input_line input_lines[] = {
+    {input::power,      "--power KW",       "measured operating power"},
+    {input::rf_current, "--rf-current A",   "unmodulated antenna current"},
+    {input::resistance, "--resistance OHM", "antenna or common point resistance"},
+    {input::voltage,    "--voltage V",      "DC input voltage of the final stage (Ep)"},
+    {input::current,    "--current A",      "DC input current of the final stage (Ip)"},
+    {input::f,          "--f F",            "efficiency factor F"},
+};
+// clang-format on
+
+void print_option(std::FILE* out, const char* option, const std::string& text) {
+    std::fprintf(out, "  %-19s %s\n", option, text.c_str());
+}
+
+void print_limits(std::FILE* out) {
+    print_option(out, "--nominal KW", "nominal power, " + range_text(rule::nominal_power_kw, "kW"));
+    print_option(out, "--antenna da|nda", "directional or non-directional antenna");
+    for (const input_line& line : input_lines) {
+        input_info info = about(line.which);
+        print_option(out, line.option, std::string(line.what) + ", " + range_text(info.range, info.unit));
+    }
+}
+
+constexpr const char* help_methods =
     "  --method meter      direct method, RF power meter: --power, --voltage, --current\n"
     "  --method rf         direct method, RF current and resistance: --rf-current,\n"
     "                      --resistance, --voltage, --current\n"
-    "  --method indirect   indirect method, Ep x Ip x F: --voltage, --current, --f\n"
-    "  --nominal KW        nominal power, 0.01 to 50 kW\n"
-    "  --antenna da|nda    directional or non-directional antenna\n"
-    "  --power KW          measured operating power, 0.01 to 60 kW\n"
-    "  --rf-current A      unmodulated antenna current, 0.01 to 100 A\n"
-    "  --resistance OHM    antenna or common point resistance, 0.01 to 1000 ohms\n"
-    "  --voltage V         DC input voltage of the final stage (Ep), 1 to 25000 V\n"
-    "  --current A         DC input current of the final stage (Ip), 0.01 to 1000 A\n"
-    "  --f F               efficiency factor F, 0.01 to 0.99\n"
+    "  --method indirect   indirect method, Ep x Ip x F: --voltage, --current, --f\n";
+
+constexpr const char* help_texts =
     "  --station TEXT      call letters, up to 12 printable ASCII characters\n"
     "  --transmitter TEXT  the transmitter, up to 21\n"
     "  --device TEXT       meter: the power device, up to 21\n"
@@ -70,7 +99,9 @@ constexpr const char* help_text =
     "                      CSV: each row as it was read, then the figures. A refused row is\n"
     "                      reported as row N, N being the line it starts on (the header is 1).\n"
     "                      With --format json: one JSON object a line (file, line, the inputs,\n"
-    "                      the figures), as for a station's log below.\n"
+    "                      the figures), as for a station's log below.\n";
+
+constexpr const char* help_station_file =
     "  --station-file FILE a station profile (TOML): the station's modes (nominal power, antenna,\n"
     "                      F, resistance), its method and time zone, and how its log is read:\n"
     "                      delimiter, decimal mark, header, time columns, each input's column and\n"
@@ -82,61 +113,106 @@ constexpr const char* help_text =
     "                      gap, the figures) or, with --format json, one JSON object a line, and\n"
     "                      a line of counts goes to standard error at the end. A gap (an empty,\n"
     "                      NULL, N/A, --.--- or alarm-marked reading) is written without figures\n"
-    "                      and a row with the transmitter off is counted; neither is an error.\n"
-    "\n"
-    "Numbers are read as the worksheet reads them: a unit after the number is allowed (\"52.6kW\"),\n"
-    "\"5,5\" and \"1 000\" are refused. A DC input power above 9999.999 kW, or an operating power\n"
-    "computed outside 0.01 to 60 kW, is no result. The percentage is shown to 0.1 %; the verdict is\n"
-    "made on the unrounded figure.\n"
-    "\n"
-    "Exit status: 0 every determination within 90 to 105 %, 3 one outside, 2 a usage error or a\n"
-    "refused value or row, 1 a failure to read or write; of several, 1 before 2 before 3.\n"
-    "\n"
-    "Examples:\n";
+    "                      and a row with the transmitter off is counted; neither is an error.\n";
+
+void print_help_body(std::FILE* out) {
+    std::string lowest = limit_text(rule::lowest_percent), highest = limit_text(rule::highest_percent);
+    std::fprintf(out,
+                 "\n"
+                 "Determines the operating power of an AM station (47 CFR 73.51) without the screen: once from\n"
+                 "the options, or once for each row of a file of logged readings. Prints what the method's\n"
+                 "worksheet computes, the authorized power (the nominal power; for a directional antenna %s x\n"
+                 "a nominal power of up to %s kW, %s x a higher one), the operating power as a percentage of\n"
+                 "it, and whether that is within %s to %s %% (47 CFR 73.1560).\n"
+                 "\n",
+                 limit_text(rule::da_factor_up_to_5kw).c_str(), limit_text(rule::da_threshold_kw).c_str(),
+                 limit_text(rule::da_factor_above_5kw).c_str(), lowest.c_str(), highest.c_str());
+    std::fputs(help_methods, out);
+    print_limits(out);
+    std::fputs(help_texts, out);
+    std::fprintf(out,
+                 "                      A row is at most %d bytes without its line end; a header names\n"
+                 "                      at most %d columns.\n",
+                 max_row_bytes, max_columns);
+    std::fputs(help_station_file, out);
+    std::fputs("\n", out);
+    std::fprintf(out,
+                 "Numbers are read as the worksheet reads them (\"5,5\" and \"1 000\" are refused). A unit\n"
+                 "after a number is the value's own or a scale of it, converted: %s; %s;\n"
+                 "%s; %s. F takes none. A DC input power above %s kW, or an\n"
+                 "operating power computed outside %s, is no result. The percentage is\n"
+                 "shown to 0.1 %%; the verdict is made on the unrounded figure.\n"
+                 "\n"
+                 "Exit status: 0 every determination within %s to %s %%, 3 one outside, 2 a usage error or a\n"
+                 "refused value or row, 1 a failure to read or write; of several, 1 before 2 before 3.\n"
+                 "\n"
+                 "Examples:\n",
+                 rule::unit_names(rule::quantity::power), rule::unit_names(rule::quantity::voltage),
+                 rule::unit_names(rule::quantity::current), rule::unit_names(rule::quantity::resistance),
+                 limit_text(rule::dc_input_power_kw.hi).c_str(),
+                 range_text(rule::operating_power_kw, "kW").c_str(), lowest.c_str(), highest.c_str());
+}
 
 // ==== the record =========================================================================================
+// A record over the file that standard output goes to would take the figures' place (or mix with them).
+bool is_standard_output(const char* name, std::FILE* out) {
+    struct stat target, output;
+    int fd = fileno(out);
+    return fd >= 0 && fstat(fd, &output) == 0 && stat(name, &target) == 0 && target.st_dev == output.st_dev &&
+           target.st_ino == output.st_ino;
+}
+
 int save_record(const determination& d, const figures& r, const request& req, std::FILE* err) {
     const char* texts[rule::text_count];
     texts_of(req, d.how, texts);
     worksheet_values v = values_of(d, r, texts);
     unsigned char record[record_bytes];
     draw_record(d.how, v, record);
-    switch (write_record(req.record, record, req.force != nullptr)) {
+    write_outcome outcome = write_durably(req.record, record, record_bytes, req.force != nullptr);
+    std::string name = shown(req.record);
+    switch (outcome.status) {
     case record_status::written: return 0;
-    case record_status::exists:
-        refuse(err, "--record %s: the file exists (--force replaces it)", req.record);
-        break;
-    case record_status::cannot_open:
-        refuse(err, "--record %s: cannot write it (no such directory, or not a file or a printer)", req.record);
-        break;
-    case record_status::device_error:
-        refuse(err, "--record %s: the write failed (a file that was there is kept as it was)", req.record);
+    case record_status::exists: refuse(err, "--record %s: the file exists (--force replaces it)", name.c_str()); break;
+    case record_status::cannot_open: refuse(err, "--record %s: %s", name.c_str(), reason_of(outcome)); break;
+    case record_status::write_failed:
+        refuse(err, "--record %s: %s (a file that was there is kept as it was)", name.c_str(), reason_of(outcome));
         break;
     }
     return exit_status::io_failure;
 }
 
 // ==== one determination, or one per row ==================================================================
+// The value of an input given as an option; 0 when it is, or the exit status of its refusal.
+int read_option(const request& req, input i, double& value, std::FILE* err) {
+    input_info info = about(i);
+    const char* text = req.number[index_of(i)];
+    if (number_check why = read_number(text, info, value); why != number_check::ok) {
+        print_refusal(err, "", info.option, text, why, info);
+        return exit_status::refused;
+    }
+    return 0;
+}
+
 int determine_once(const request& req, const settled& s, std::FILE* out, std::FILE* err) {
     determination d{s.how, s.nominal_kw, s.directional, {}};
     const char* names[input_count] = {};
     for (input i : inputs_of(s.how)) {
         input_info info = about(i);
-        const char* text = req.number[index_of(i)];
         names[index_of(i)] = info.option;
-        if (!text) return refuse_missing(err, s.how, info.option, info.range, info.unit);
-        if (number_check why = read_number(text, info.range, d.value[index_of(i)]); why != number_check::ok) {
-            print_refusal(err, "", info.option, text, why, info.range, info.unit);
-            return exit_status::refused;
-        }
+        if (!req.number[index_of(i)]) return refuse_missing(err, s.how, info.option, info);
+        if (int status = read_option(req, i, d.value[index_of(i)], err)) return status;
     }
     figures r = determine(d);
     if (r.missing != no_result::none) {
         print_no_result(err, "", r, names, req.number);
         return exit_status::refused;
     }
-    if (req.record)
+    if (req.record) {
+        if (is_standard_output(req.record, out))
+            return refuse(err, "--record %s: the standard output goes there (the figures would be lost)",
+                          shown(req.record).c_str());
         if (int status = save_record(d, r, req, err)) return status;
+    }
     if (s.output == format::json)
         print_json(out, r, s.how);
     else
@@ -148,49 +224,59 @@ int determine_once(const request& req, const settled& s, std::FILE* out, std::FI
 int determine_rows(const request& req, const settled& s, std::FILE* in, std::FILE* out, std::FILE* err) {
     row_constants c{s.how, s.nominal_kw, s.directional, {}, {}};
     for (input i : inputs_of(s.how)) {
-        input_info info = about(i);
-        const char* text = req.number[index_of(i)];
-        if (!text) continue;
-        if (number_check why = read_number(text, info.range, c.value[index_of(i)]); why != number_check::ok) {
-            print_refusal(err, "", info.option, text, why, info.range, info.unit);
-            return exit_status::refused;
-        }
-        c.text[index_of(i)] = text;
+        if (!req.number[index_of(i)]) continue;
+        if (int status = read_option(req, i, c.value[index_of(i)], err)) return status;
+        c.text[index_of(i)] = req.number[index_of(i)];
     }
     bool from_stdin = std::strcmp(req.readings, "-") == 0;
     std::FILE* file = from_stdin ? in : std::fopen(req.readings, "rb");
+    std::string name = from_stdin ? "standard input" : shown(req.readings);
     if (!file) {
-        refuse(err, "--readings %s: %s", req.readings, std::strerror(errno));
+        refuse(err, "--readings %s: %s", name.c_str(), std::strerror(errno));
         return exit_status::io_failure;
     }
-    int status = run_readings(c, file, from_stdin ? "standard input" : req.readings, out, err);
+    int status = run_readings(c, file, name.c_str(), out, err);
     if (!from_stdin) std::fclose(file);
     if (status == exit_status::io_failure) return status;  // already reported
     if (int failed = finish_output(out, err)) return failed;
     return status;
 }
 
-bool asks_for_help(int argc, char* const* argv) {
-    for (int i = 0; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) return true;
-    return false;
-}
+// A write past the file size limit fails (EFBIG), to be reported, rather than end the command without a
+// word; whoever ignores or handles the signal already keeps that.
+class size_limit_as_error {
+public:
+    size_limit_as_error() {
+        struct sigaction now {};
+        taken_ = sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL;
+        if (taken_) signal(SIGXFSZ, SIG_IGN);
+    }
+    ~size_limit_as_error() {
+        if (taken_) signal(SIGXFSZ, SIG_DFL);
+    }
+    size_limit_as_error(const size_limit_as_error&) = delete;
+    size_limit_as_error& operator=(const size_limit_as_error&) = delete;
+
+private:
+    bool taken_;
+};
 
 }  // namespace
 
 void print_determine_help(std::FILE* out) {
     std::fputs(determine_usage, out);
-    std::fputs(help_text, out);
+    print_help_body(out);
     std::fputs(determine_examples, out);
 }
 
 int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
-    if (asks_for_help(argc, argv)) {
-        print_determine_help(out);
-        return finish_output(out, err);
-    }
+    size_limit_as_error size_limit;
     request req;
-    if (!parse(argc, argv, req, err)) return exit_status::refused;
+    switch (parse(argc, argv, req, err)) {
+    case parsed::help: print_determine_help(out); return finish_output(out, err);
+    case parsed::refused: return exit_status::refused;
+    case parsed::ok: break;
+    }
     // A station's log, or a readings file as JSON Lines: both are read by the log reader.
     bool json_lines = req.readings && req.format && std::strcmp(req.format, "json") == 0;
     if (req.station_file || (json_lines && !req.more_readings_count)) return determine_log(req, in, out, err);

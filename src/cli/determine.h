@@ -13,4 +13,6 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
 // The command's synopsis, and its examples: one for each method and one for a readings file.
 extern const char* const determine_usage;
 extern const char* const determine_examples;
+// The one usage line that follows a usage error.
+extern const char* const determine_usage_line;
 void print_determine_help(std::FILE* out);

@@ -71,8 +71,9 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
         return refuse(err, "determine needs --method (meter, rf or indirect), or method in %s", r.station_file);
     }
     if (r.nominal) {
-        if (number_check c = read_number(r.nominal, rule::nominal_power_kw, in.nominal_kw); c != number_check::ok) {
-            print_refusal(err, "", "--nominal", r.nominal, c, rule::nominal_power_kw, "kW");
+        const input_info nominal = about_nominal();
+        if (number_check c = read_number(r.nominal, nominal, in.nominal_kw); c != number_check::ok) {
+            print_refusal(err, "", nominal.option, r.nominal, c, nominal);
             return exit_status::refused;
         }
         in.nominal_given = true;
@@ -89,8 +90,8 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
         input_info info = about(which);
         if (!takes(in.how, which))
             return refuse(err, "%s: not an input of --method %s", info.option, name_of(in.how));
-        if (number_check c = read_number(r.number[i], info.range, in.value[i]); c != number_check::ok) {
-            print_refusal(err, "", info.option, r.number[i], c, info.range, info.unit);
+        if (number_check c = read_number(r.number[i], info, in.value[i]); c != number_check::ok) {
+            print_refusal(err, "", info.option, r.number[i], c, info);
             return exit_status::refused;
         }
         in.given[i] = true;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "cli/determine.h"
 #include "toolkit/prompt.h"
 #include "worksheets/record.h"
 
@@ -43,39 +44,39 @@ const char** slot_of(request& r, std::string_view name, bool& takes_value) {
 
 }  // namespace
 
-bool parse(int argc, char* const* argv, request& r, std::FILE* err) {
+namespace {
+
+// A usage error: the line that names it, then the usage line.
+parsed usage_error(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "telvanix: determine: %s\n%s\n", message.c_str(), determine_usage_line);
+    return parsed::refused;
+}
+
+bool asks_for_help(std::string_view name) { return name == "--help" || name == "-h"; }
+
+}  // namespace
+
+parsed parse(int argc, char* const* argv, request& r, std::FILE* err) {
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strncmp(arg, "--", 2) != 0) {
-            refuse(err, "%s: not an option (telvanix determine --help)", arg);
-            return false;
-        }
         std::string_view name = arg;
         const char* value = nullptr;
-        if (auto eq = name.find('='); eq != std::string_view::npos) {
+        if (auto eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
             value = arg + eq + 1;
             name = name.substr(0, eq);
         }
-        int shown = static_cast<int>(name.size());
+        if (asks_for_help(name)) {
+            if (value) return usage_error(err, shown(name) + " takes no value");
+            return parsed::help;
+        }
+        if (!name.starts_with("--")) return usage_error(err, "not an option: " + shown(name));
         bool takes_value;
         const char** slot = slot_of(r, name, takes_value);
-        if (!slot) {
-            refuse(err, "%.*s: unknown option (telvanix determine --help)", shown, arg);
-            return false;
-        }
-        if (*slot) {
-            refuse(err, "%.*s: given twice", shown, arg);
-            return false;
-        }
-        if (!takes_value && value) {
-            refuse(err, "%.*s: takes no value", shown, arg);
-            return false;
-        }
+        if (!slot) return usage_error(err, "unknown option " + shown(name));
+        if (*slot) return usage_error(err, shown(name) + " given twice");
+        if (!takes_value && value) return usage_error(err, shown(name) + " takes no value");
         if (takes_value && !value) {
-            if (i + 1 == argc) {
-                refuse(err, "%s: needs a value", arg);
-                return false;
-            }
+            if (i + 1 == argc) return usage_error(err, shown(name) + " needs a value");
             value = argv[++i];
         }
         *slot = takes_value ? value : arg;
@@ -88,7 +89,7 @@ bool parse(int argc, char* const* argv, request& r, std::FILE* err) {
             }
         }
     }
-    return true;
+    return parsed::ok;
 }
 
 namespace {
@@ -128,17 +129,20 @@ bool valid_text(const char* text, int width) {
 int settle(const request& r, settled& s, std::FILE* err) {
     int value;
     if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
-    if (!pick(r.method, method_choices, value)) return refuse(err, "--method %s: one of meter, rf, indirect", r.method);
+    if (!pick(r.method, method_choices, value))
+        return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
     s.how = static_cast<method>(value);
     const char* m = name_of(s.how);
 
-    if (!r.nominal) return refuse_missing(err, s.how, "--nominal", rule::nominal_power_kw, "kW");
-    if (number_check why = read_number(r.nominal, rule::nominal_power_kw, s.nominal_kw); why != number_check::ok) {
-        print_refusal(err, "", "--nominal", r.nominal, why, rule::nominal_power_kw, "kW");
+    const input_info nominal = about_nominal();
+    if (!r.nominal) return refuse_missing(err, s.how, nominal.option, nominal);
+    if (number_check why = read_number(r.nominal, nominal, s.nominal_kw); why != number_check::ok) {
+        print_refusal(err, "", nominal.option, r.nominal, why, nominal);
         return exit_status::refused;
     }
     if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", m);
-    if (!pick(r.antenna, antenna_choices, value)) return refuse(err, "--antenna %s: one of da, nda", r.antenna);
+    if (!pick(r.antenna, antenna_choices, value))
+        return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
     s.directional = value == 1;
 
     for (int i = 0; i < input_count; ++i)
@@ -157,14 +161,15 @@ int settle(const request& r, settled& s, std::FILE* err) {
     }
     if (r.force && !r.record) return refuse(err, "--force: only with --record");
     if (r.format) {
-        if (!pick(r.format, format_choices, value)) return refuse(err, "--format %s: one of text, json", r.format);
+        if (!pick(r.format, format_choices, value))
+            return refuse(err, "--format %s: one of text, json", shown(r.format).c_str());
         s.output = static_cast<format>(value);
     }
     for (int t = 0; t < text_option_count; ++t) {
         auto which = static_cast<text_option>(t);
         if (r.text[t] && !valid_text(r.text[t], width_of(which)))
-            return refuse(err, "%s %s: at most %d printable ASCII characters", text_option_names[t], r.text[t],
-                          width_of(which));
+            return refuse(err, "%s %s: at most %d printable ASCII characters", text_option_names[t],
+                          shown(r.text[t]).c_str(), width_of(which));
     }
     return 0;
 }

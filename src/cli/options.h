@@ -35,8 +35,11 @@ struct request {
     const char* text[text_option_count] = {};
 };
 
-// Options as --name VALUE or --name=VALUE, each at most once; false after a refusal it reported.
-bool parse(int argc, char* const* argv, request& r, std::FILE* err);
+// Options as --name VALUE or --name=VALUE, each at most once, in order: --help (or -h) where an option
+// stands asks for the help and ends the reading; as an option's value it is that value. A usage error is
+// reported with the usage line after it.
+enum class parsed { ok, help, refused };
+parsed parse(int argc, char* const* argv, request& r, std::FILE* err);
 
 struct settled {
     method how;

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace cli {
 
@@ -14,42 +17,90 @@ struct field {
     bool quoted;
 };
 
+// The bytes of the input as they come. A stream with a descriptor is read with read(2), which returns
+// what is there rather than waiting for a whole buffer; before a read that would wait, the output is
+// flushed, so that a row's line is out as soon as the row is in. Other streams (one in memory) are read
+// through the C library.
+class byte_source {
+public:
+    byte_source(std::FILE* in, std::FILE* out) : in_(in), out_(out), fd_(fileno(in)) {}
+
+    // At least one more byte in buf[len..]; false at the end of the input or on an error (failed()).
+    bool more(unsigned char* buf, std::size_t& len, std::size_t room) {
+        if (fd_ < 0) {
+            std::size_t n = std::fread(buf + len, 1, room - len, in_);
+            len += n;
+            if (n == 0) failed_ = std::ferror(in_) != 0;
+            return n > 0;
+        }
+        if (!ready()) std::fflush(out_);
+        for (;;) {
+            ssize_t n = read(fd_, buf + len, room - len);
+            if (n > 0) {
+                len += static_cast<std::size_t>(n);
+                return true;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            failed_ = n < 0;
+            return false;
+        }
+    }
+    bool failed() const { return failed_; }
+
+private:
+    bool ready() const {
+        pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, 0) != 0;  // an error is left to the read to tell
+    }
+
+    std::FILE* in_;
+    std::FILE* out_;
+    int fd_;
+    bool failed_ = false;
+};
+
 // Reads a CSV file one record at a time (RFC 4180): fields split by commas, a field in double quotes may
-// hold commas, line ends and doubled quotes; a record ends at LF or CR LF outside quotes. The record's
-// bytes are kept as they were read, without the line end, so that they can be written out unchanged.
+// hold commas, line ends and doubled quotes; a record ends at LF, CR LF or CR alone outside quotes. A
+// UTF-8 byte order mark before the header is skipped. The record's bytes are kept as they were read,
+// without the line end, so that they can be written out unchanged. Counters are bounded by what is
+// kept: a record of more than max_row_bytes or max_columns keeps nothing more once it passes them.
 class csv_reader {
 public:
-    explicit csv_reader(std::FILE* in) : in_(in) {}
+    csv_reader(std::FILE* in, std::FILE* out) : source_(in, out) {}
 
     enum class got { record, end, read_error };
     got next();
 
-    int line() const { return line_; }                  // where the record began, the first line being 1
-    bool too_long() const { return overflow_; }          // more than max_row_bytes: its bytes are not kept
-    bool open_quote() const { return open_quote_; }      // the file ended inside a quoted field
+    long long line() const { return line_; }        // where the record began, the first line being 1
+    bool too_long() const { return overflow_; }      // more than max_row_bytes: its bytes are not kept
+    bool too_wide() const { return count_ > max_columns; }  // its fields past max_columns are not kept
+    bool open_quote() const { return open_quote_; }  // the file ended inside a quoted field
     bool blank() const { return count_ == 1 && used_ == 0; }
-    int field_count() const { return count_; }          // only the first max_columns are kept
+    int field_count() const { return count_; }
     const char* bytes() const { return row_; }
     int size() const { return used_; }
-    // The field's value: without the quotes around it, a doubled quote as one. False when it does not
-    // fit in size bytes with its terminator.
-    bool value(int i, char* text, int size) const;
+    // The field's value: without the quotes around it, a doubled quote as one, in text. Its length, or -1
+    // when it does not fit in size bytes.
+    int value(int i, char* text, int size) const;
     // The field's bytes as they stood in the file.
-    const char* raw(int i) const { return row_ + fields_[i].begin; }
-    int raw_size(int i) const { return fields_[i].end - fields_[i].begin; }
+    std::string_view raw(int i) const {
+        return {row_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].end - fields_[i].begin)};
+    }
 
 private:
     static constexpr int buffer_bytes = 64 * 1024;
+    static constexpr unsigned char byte_order_mark[] = {0xef, 0xbb, 0xbf};
 
     int get() {
         if (pos_ == len_) {
-            len_ = std::fread(buf_, 1, sizeof buf_, in_);
-            pos_ = 0;
-            if (len_ == 0) return EOF;
+            pos_ = len_ = 0;
+            if (!source_.more(buf_, len_, sizeof buf_)) return EOF;
         }
         return buf_[pos_++];
     }
+    void skip_byte_order_mark();
     void store(int c) {
+        if (count_ > max_columns) return;
         if (used_ < max_row_bytes)
             row_[used_++] = static_cast<char>(c);
         else
@@ -57,13 +108,17 @@ private:
     }
     void end_field() {
         if (count_ < max_columns) fields_[count_] = {begin_, used_, quoted_};
-        ++count_;
+        if (count_ <= max_columns) ++count_;
         begin_ = used_ + 1;  // after the comma that follows
         quoted_ = false;
     }
-    void end_record();
+    // A line end counts once, CR LF as one.
+    void count_line(int c) {
+        if (c == '\r' || (c == '\n' && !after_cr_)) ++next_line_;
+        after_cr_ = c == '\r';
+    }
 
-    std::FILE* in_;
+    byte_source source_;
     unsigned char buf_[buffer_bytes];
     std::size_t pos_ = 0, len_ = 0;
     char row_[max_row_bytes];
@@ -72,33 +127,41 @@ private:
     int count_ = 0;
     int begin_ = 0;
     bool quoted_ = false, overflow_ = false, open_quote_ = false;
-    int next_line_ = 1, line_ = 0;
+    bool started_ = false, after_cr_ = false;
+    long long next_line_ = 1, line_ = 0;
 };
 
-// The CR of a CR LF line end is not part of the last field.
-void csv_reader::end_record() {
-    if (used_ > 0 && row_[used_ - 1] == '\r') --used_;
-    end_field();
+// The mark is looked for in the first bytes, which are waited for: a header is longer than it.
+void csv_reader::skip_byte_order_mark() {
+    started_ = true;
+    while (len_ < sizeof byte_order_mark && source_.more(buf_, len_, sizeof buf_)) {}
+    if (len_ >= sizeof byte_order_mark && std::memcmp(buf_, byte_order_mark, sizeof byte_order_mark) == 0)
+        pos_ = sizeof byte_order_mark;
 }
 
 csv_reader::got csv_reader::next() {
+    if (!started_) skip_byte_order_mark();
     used_ = count_ = begin_ = 0;
     quoted_ = overflow_ = open_quote_ = false;
-    line_ = next_line_;
     enum class at { start, plain, quoted, closed } state = at::start;  // closed: a quote ended a quoted part
     for (bool empty = true;; empty = false) {
         int c = get();
+        if (c == '\n' && after_cr_ && empty) {  // the LF of a CR LF that ended the record before
+            after_cr_ = false;
+            c = get();
+        }
+        if (empty) line_ = next_line_;
         if (c == EOF) {
-            if (std::ferror(in_)) return got::read_error;
+            if (source_.failed()) return got::read_error;
             if (empty) return got::end;
             open_quote_ = state == at::quoted;
-            end_record();
+            end_field();
             return got::record;
         }
-        if (c == '\n') ++next_line_;
+        count_line(c);
         if (state != at::quoted) {
-            if (c == '\n') {
-                end_record();
+            if (c == '\n' || c == '\r') {
+                end_field();
                 return got::record;
             }
             if (c == ',') {
@@ -123,7 +186,7 @@ csv_reader::got csv_reader::next() {
     }
 }
 
-bool csv_reader::value(int i, char* text, int size) const {
+int csv_reader::value(int i, char* text, int size) const {
     const field& f = fields_[i];
     int n = 0;
     bool inside = false;
@@ -137,11 +200,10 @@ bool csv_reader::value(int i, char* text, int size) const {
                 continue;
             }
         }
-        if (n + 1 >= size) return false;
+        if (n == size) return -1;
         text[n++] = c;
     }
-    text[n] = '\0';
-    return true;
+    return n;
 }
 
 // ==== writing CSV ========================================================================================
@@ -182,15 +244,24 @@ struct run_state {
     bool refused = false, outside = false;
 };
 
+// "row N", for a refusal's message.
+struct row_name {
+    explicit row_name(const csv_reader& reader) { std::snprintf(text, sizeof text, "row %lld", reader.line()); }
+    char text[32];
+};
+
 // A record that cannot be read as a row of the file: reported, and false.
 bool readable(const csv_reader& reader, std::FILE* err, int expected_fields) {
-    int row = reader.line();
+    row_name name(reader);
+    const char* row = name.text;
     if (reader.too_long())
-        refuse(err, "row %d: longer than %d bytes", row, max_row_bytes);
+        refuse(err, "%s: longer than %d bytes", row, max_row_bytes);
     else if (reader.open_quote())
-        refuse(err, "row %d: a quoted field is not closed", row);
+        refuse(err, "%s: a quoted field is not closed", row);
+    else if (reader.too_wide())
+        refuse(err, "%s: more than %d fields", row, max_columns);
     else if (expected_fields && reader.field_count() != expected_fields)
-        refuse(err, "row %d: %d fields, the header has %d", row, reader.field_count(), expected_fields);
+        refuse(err, "%s: %d fields, the header has %d", row, reader.field_count(), expected_fields);
     else
         return true;
     return false;
@@ -203,32 +274,35 @@ int read_header(csv_reader& reader, run_state& s, row_writer& out) {
         refuse(s.err, "%s: %s", s.in_name, std::strerror(errno ? errno : EIO));
         return exit_status::io_failure;
     }
-    if (got == csv_reader::got::end) return refuse(s.err, "%s: no header (the first line names the columns)", s.in_name);
+    if (got == csv_reader::got::end)
+        return refuse(s.err, "%s: no header (the first line names the columns)", s.in_name);
     if (!readable(reader, s.err, 0)) return exit_status::refused;
     if (reader.blank()) return refuse(s.err, "row 1: the header is empty");
-    if (reader.field_count() > max_columns) return refuse(s.err, "row 1: more than %d columns", max_columns);
 
     const char* m = name_of(s.c.how);
     for (int& column : s.column_of) column = -1;
     for (int j = 0; j < reader.field_count(); ++j) {
-        char name[number_room];
-        if (!reader.value(j, name, sizeof name)) continue;  // too long to be an input's name
+        char text[number_room];
+        int length = reader.value(j, text, sizeof text);
+        if (length < 0) continue;  // too long to be an input's name
+        std::string_view name(text, length);
+        if (name.find('\0') != std::string_view::npos)
+            return refuse(s.err, "row 1: column %s: a NUL byte in its name", shown(name).c_str());
         for (int i = 0; i < input_count; ++i) {
             input_info info = about(static_cast<input>(i));
-            if (std::strcmp(name, info.column) != 0) continue;
+            if (name != info.column) continue;
             if (!takes(s.c.how, static_cast<input>(i)))
-                return refuse(s.err, "row 1: column %s: not an input of --method %s", name, m);
-            if (s.column_of[i] >= 0) return refuse(s.err, "row 1: column %s: given twice", name);
-            if (s.c.text[i]) return refuse(s.err, "%s and column %s: give it one way", info.option, name);
+                return refuse(s.err, "row 1: column %s: not an input of --method %s", info.column, m);
+            if (s.column_of[i] >= 0) return refuse(s.err, "row 1: column %s: given twice", info.column);
+            if (s.c.text[i]) return refuse(s.err, "%s and column %s: give it one way", info.option, info.column);
             s.column_of[i] = j;
         }
     }
     for (input i : inputs_of(s.c.how)) {
         input_info info = about(i);
         if (s.c.text[index_of(i)] || s.column_of[index_of(i)] >= 0) continue;
-        char what[64];
-        std::snprintf(what, sizeof what, "%s or a column %s", info.option, info.column);
-        return refuse_missing(s.err, s.c.how, what, info.range, info.unit);
+        std::string what = std::string(info.option) + " or a column " + info.column;
+        return refuse_missing(s.err, s.c.how, what.c_str(), info);
     }
     s.header_fields = reader.field_count();
 
@@ -240,18 +314,12 @@ int read_header(csv_reader& reader, run_state& s, row_writer& out) {
     return 0;
 }
 
-// "row N", for a refusal's message.
-struct row_name {
-    explicit row_name(const csv_reader& reader) { std::snprintf(text, sizeof text, "row %d", reader.line()); }
-    char text[32];
-};
-
 // One row's determination, written after its row; false when the row is refused (and reported).
 bool determine_row(const csv_reader& reader, run_state& s, row_writer& out, figures& r) {
     determination d{s.c.how, s.c.nominal_kw, s.c.directional, {}};
     const char* names[input_count] = {};
     const char* texts[input_count] = {};
-    char numbers[input_count][number_room];
+    char numbers[input_count][number_room + 1];
     for (input i : inputs_of(s.c.how)) {
         int k = index_of(i);
         input_info info = about(i);
@@ -263,16 +331,18 @@ bool determine_row(const csv_reader& reader, run_state& s, row_writer& out, figu
         }
         int column = s.column_of[k];
         names[k] = info.column;
-        texts[k] = numbers[k];
-        number_check why = number_check::not_a_number;
-        if (reader.value(column, numbers[k], number_room))
-            why = read_number(numbers[k], info.range, d.value[k]);
-        else
-            std::snprintf(numbers[k], number_room, "%.*s...", 40, reader.raw(column));
+        int length = reader.value(column, numbers[k], number_room);
+        std::string_view text(numbers[k], length < 0 ? 0 : length);
+        number_check why = length < 0 ? number_check::not_a_number : read_number(text, info, d.value[k]);
         if (why != number_check::ok) {
-            print_refusal(s.err, row_name(reader).text, info.column, numbers[k], why, info.range, info.unit);
+            // A field too long for a number is shown by its start.
+            std::string shown_text =
+                length < 0 ? std::string(reader.raw(column).substr(0, 40)) + "..." : std::string(text);
+            print_refusal(s.err, row_name(reader).text, info.column, shown_text, why, info);
             return false;
         }
+        numbers[k][length] = '\0';
+        texts[k] = numbers[k];
     }
     r = determine(d);
     if (r.missing != no_result::none) {
@@ -298,7 +368,7 @@ int write_failure(std::FILE* err) {
 
 int run_readings(const row_constants& constants, std::FILE* in, const char* in_name, std::FILE* out,
                  std::FILE* err) {
-    csv_reader reader(in);
+    csv_reader reader(in, out);
     row_writer writer(out);
     run_state s{constants, in_name, err, {}};
     if (int status = read_header(reader, s, writer)) return status;
@@ -316,7 +386,8 @@ int run_readings(const row_constants& constants, std::FILE* in, const char* in_n
             s.refused = true;
             continue;
         }
-        if (!writer.end()) return write_failure(err);
+        // A flush while the input waited may have failed: the next row is not read for an output gone.
+        if (!writer.end() || std::ferror(out)) return write_failure(err);
         if (!r.within) s.outside = true;
     }
     if (s.refused) return exit_status::refused;

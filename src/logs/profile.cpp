@@ -392,8 +392,9 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
 }  // namespace
 
 bool quantity_of(rule::input i, rule::quantity& q) {
-    q = rule::info_of(i).measures;
-    return q != rule::quantity::ratio;
+    if (!rule::info_of(i).measures) return false;
+    q = *rule::info_of(i).measures;
+    return true;
 }
 
 bool parse_profile(std::string_view text, const char* path, station_profile& profile, std::string& error) {

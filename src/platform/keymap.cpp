@@ -1,5 +1,7 @@
 #include "platform/keymap.h"
 
+#include <algorithm>
+
 #include "platform/glyphs.h"
 #include "toolkit/terminal.h"
 
@@ -28,6 +30,30 @@ constexpr builtin builtins[] = {
     {"\x1b[24~", f12},
 };
 
+// The keys a terminal description may name, by their terminfo capability.
+struct described {
+    const char* capability;
+    int scan;
+};
+constexpr described described_keys[] = {
+    {"khome", home},   {"kend", end},   {"kpp", pgup},    {"knp", pgdn},    {"kcuu1", up},  {"kcud1", down},
+    {"kcub1", left},   {"kcuf1", right}, {"kich1", insert}, {"kdch1", del}, {"kf1", f1},    {"kf2", f2},
+    {"kf3", f3},       {"kf4", f4},     {"kf5", f5},      {"kf6", f6},      {"kf7", f7},    {"kf8", f8},
+    {"kf9", f9},       {"kf10", f10},   {"kf11", f11},    {"kf12", f12},
+};
+
+// A terminal that sends Meta as the eighth bit (a stock xterm) sends Alt+K as 0x80 | 'k': the byte 0xEB,
+// or the character U+00EB in a UTF-8 locale. The program asks for Esc instead, but a terminal may not
+// listen; Alt+K is the one Alt key the program uses, so its 8-bit form is read as well. With Shift or
+// Caps Lock it is 0x80 | 'K'.
+constexpr char32_t meta_k_forms[] = {0x80 | 'k', 0x80 | 'K'};
+
+bool is_meta_k(char32_t c) {
+    for (char32_t form : meta_k_forms)
+        if (c == form) return true;
+    return false;
+}
+
 // Alt with the letters a to z and the digits 1 to 9 and 0, as the PC keyboard reports them.
 constexpr unsigned char alt_letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -39,9 +65,10 @@ constexpr int utf8_length(unsigned char lead) {
     return 1;  // a stray continuation byte or an invalid lead stands alone
 }
 
-// A typed character outside ASCII: its code page 437 byte where it has one, else another code of
-// 128 or more (the program ignores them all alike).
+// A typed character outside ASCII: Alt+K in its 8-bit form; else its code page 437 byte where it has
+// one, else another code of 128 or more (the program ignores them all alike).
 int non_ascii_key(char32_t c) {
+    if (is_meta_k(c)) return con::extended(alt_scan('k'));
     unsigned char b = glyphs::from_unicode(c);
     return b ? b : 0xFE;
 }
@@ -90,18 +117,30 @@ void key_decoder::add(const std::string& sequence, int key) {
     table_.push_back({sequence, key});
 }
 
+void key_decoder::add_described_keys(const char* (*describe)(const char* capability)) {
+    for (const described& k : described_keys)
+        if (const char* sequence = describe(k.capability)) add(sequence, con::extended(k.scan));
+}
+
 decoded key_decoder::decode(const unsigned char* bytes, int n, bool no_more, bool utf8) const {
     const unsigned char b = bytes[0];
     if (b == 0x1b) {
-        std::string have(reinterpret_cast<const char*>(bytes), n);
+        const char* have = reinterpret_cast<const char*>(bytes);
+        const std::size_t have_length = static_cast<std::size_t>(n);
         const entry* best = nullptr;
         bool longer_possible = false;
         for (const entry& e : table_) {
-            if (have.compare(0, e.sequence.size(), e.sequence) == 0) {
-                if (!best || e.sequence.size() > best->sequence.size()) best = &e;
-            } else if (e.sequence.compare(0, have.size(), have) == 0) {
+            // Byte by byte after the Esc: most sequences differ from the input within two or three.
+            const std::size_t length = e.sequence.size();
+            const char* sequence = e.sequence.data();
+            const std::size_t common = std::min(length, have_length);
+            std::size_t i = 1;
+            while (i < common && sequence[i] == have[i]) ++i;
+            if (i < common) continue;
+            if (have_length < length)
                 longer_possible = true;
-            }
+            else if (!best || length > best->sequence.size())
+                best = &e;
         }
         if (longer_possible && !no_more) return {decoded::partial, 0, 0};
         if (best) return {decoded::complete, best->key, static_cast<int>(best->sequence.size())};
@@ -113,7 +152,8 @@ decoded key_decoder::decode(const unsigned char* bytes, int n, bool no_more, boo
         return {decoded::complete, 27, 1};
     }
     if (b == 0x7f || b == 0x08) return {decoded::complete, 8, 1};
-    if (b < 0x80 || !utf8) return {decoded::complete, b, 1};
+    if (b < 0x80) return {decoded::complete, b, 1};
+    if (!utf8) return {decoded::complete, is_meta_k(b) ? con::extended(alt_scan('k')) : b, 1};
     int len = utf8_length(b);
     if (len == 1) return {decoded::complete, 0xFE, 1};
     if (n < len) {

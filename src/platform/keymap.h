@@ -30,6 +30,9 @@ public:
     key_decoder();
     // A sequence the terminal description names; an empty or non-escape sequence is skipped.
     void add(const std::string& sequence, int key);
+    // Every key the terminal's own description names, looked up by capability name ("kcuu1", "kf1",
+    // ...) through describe, which gives nullptr for a capability the description lacks.
+    void add_described_keys(const char* (*describe)(const char* capability));
     // Decodes the front of bytes[0, n), n >= 1. A partial answer means more bytes may complete a
     // longer key; with no_more set (the escape time is over) the bytes are taken as they stand.
     // utf8 says whether bytes from 0x80 up form UTF-8 characters or are codes of their own.

@@ -1,6 +1,7 @@
 #include "platform/screen_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -22,7 +23,14 @@ constexpr std::size_t longest_repeat = 64;  // a one-step motion repeated is nev
 // terminal's colour numbers.
 constexpr signed char pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool same(scrn_char a, scrn_char b) { return a.ch == b.ch && a.attr == b.attr; }
+// A cell as one 16-bit value: a single comparison, where the row loops make most of theirs.
+bool same(scrn_char a, scrn_char b) {
+    static_assert(sizeof(scrn_char) == 2);
+    std::uint16_t x, y;
+    std::memcpy(&x, &a, 2);
+    std::memcpy(&y, &b, 2);
+    return x == y;
+}
 bool same_row(const scrn_char* a, const scrn_char* b) {
     return std::memcmp(a, b, sizeof(scrn_char) * cols) == 0;
 }
@@ -44,11 +52,11 @@ unsigned char utf8_of(char32_t c, char* out) {
 }
 
 // The VT100 line-drawing letter that stands for a code page 437 byte where the locale cannot show it.
+// Not the arrows: screen's and tmux's descriptions claim line-drawing arrows that the terminal outside
+// them may not have (they come out as '-' and '.'), so the arrows are the plain '^' and 'v'.
 char line_drawing_letter(unsigned char b) {
     switch (b) {
     case 0xB0: case 0xB1: case 0xB2: return 'a';  // shade: the checker board
-    case 0x18: return '-';                        // arrow up
-    case 0x19: return '.';                        // arrow down
     case 0xC4: return 'q';
     case 0xB3: return 'x';
     case 0xDB: return '0';
@@ -75,15 +83,28 @@ screen_writer::screen_writer(const terminal_caps& caps, bool utf8, bool monochro
     std::size_t m = expand_cap(caps_.rmacs, rmacs, sizeof rmacs - 1);
     sgr0[n] = rmacs[m] = 0;
     sgr0_ends_line_drawing_ = m > 0 && std::strstr(sgr0, rmacs) != nullptr;
-    for (auto [cap, motion] : {std::pair{caps_.cr, &cr_}, {caps_.cud1, &cud1_}, {caps_.cuu1, &cuu1_},
-                               {caps_.cub1, &cub1_}, {caps_.cuf1, &cuf1_}}) {
-        std::size_t length = expand_cap(cap, motion->text, sizeof motion->text);
-        motion->length = static_cast<unsigned char>(length);
+    for (auto [cap, made] : {std::pair{caps_.cr, &cr_}, {caps_.cud1, &cud1_}, {caps_.cuu1, &cuu1_},
+                             {caps_.cub1, &cub1_}, {caps_.cuf1, &cuf1_}}) {
+        std::size_t length = expand_cap(cap, made->text, sizeof made->text);
+        made->length = static_cast<unsigned char>(length);
     }
+    for (auto [cap, made] : {std::pair{caps_.sgr0, &made_.sgr0}, {caps_.op, &made_.op}, {caps_.bold, &made_.bold},
+                             {caps_.blink, &made_.blink}, {caps_.rev, &made_.rev}, {caps_.smul, &made_.smul},
+                             {caps_.smacs, &made_.smacs}, {caps_.rmacs, &made_.rmacs}, {caps_.el, &made_.el}})
+        made->length = static_cast<unsigned char>(expand_cap(cap, made->text, sizeof made->text));
     char el[64];
     el_length_ = expand_cap(caps_.el, el, sizeof el);
     scroll_up_.length = static_cast<unsigned char>(expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1));
     scroll_down_.length = static_cast<unsigned char>(expand_cap(caps_.rin, scroll_down_.text, sizeof scroll_down_.text, 1));
+    // Every motion forward along a row is at least as long as one of these: a count and a column take
+    // the fewest digits at 1 and at the first column.
+    char scratch[64];
+    shortest_forward_ = no_way;
+    for (std::size_t length : {static_cast<std::size_t>(cuf1_.length), expand_cap(caps_.cuf, scratch, sizeof scratch, 1),
+                               expand_cap(caps_.hpa, scratch, sizeof scratch, 0),
+                               expand_cap(caps_.cup, scratch, sizeof scratch, 0, 0)})
+        if (length > 0) shortest_forward_ = std::min(shortest_forward_, length);
+    if (shortest_forward_ == no_way) shortest_forward_ = 0;  // no motion to weigh: never taken unweighed
     set_size(term_rows_, term_cols_);
 }
 
@@ -147,6 +168,13 @@ void screen_writer::append_cap(const char* s, int p1, int p2) {
     used_ += expand_cap(s, out_ + used_, buffer_size - used_, p1, p2);
 }
 
+void screen_writer::append_made(const motion& made, const char* cap) {
+    if (made.length > 0)
+        append(made.text, made.length);
+    else
+        append_cap(cap);
+}
+
 const char* screen_writer::param(const char* cap, cached* cache, int n) const {
     cached& c = cache[n];
     if (c.length == 0) {
@@ -191,22 +219,22 @@ void screen_writer::set_pen(pen p) {
     bool reset = !pen_known_ || (pen_.flags & ~p.flags) != 0;
     if (!reset && ((p.fg < 0 && pen_.fg >= 0) || (p.bg < 0 && pen_.bg >= 0))) {
         if (caps_.op) {
-            append_cap(caps_.op);
+            append_made(made_.op, caps_.op);
             pen_.fg = pen_.bg = -1;
         } else {
             reset = true;
         }
     }
     if (reset) {
-        append_cap(caps_.sgr0);
+        append_made(made_.sgr0, caps_.sgr0);
         pen_ = pen{};
         if (sgr0_ends_line_drawing_) line_drawing_ = false;
     }
     const unsigned char added = p.flags & ~pen_.flags;
-    if (added & pen_bold) append_cap(caps_.bold);
-    if (added & pen_blink) append_cap(caps_.blink);
-    if (added & pen_reverse) append_cap(caps_.rev);
-    if (added & pen_underline) append_cap(caps_.smul);
+    if (added & pen_bold) append_made(made_.bold, caps_.bold);
+    if (added & pen_blink) append_made(made_.blink, caps_.blink);
+    if (added & pen_reverse) append_made(made_.rev, caps_.rev);
+    if (added & pen_underline) append_made(made_.smul, caps_.smul);
     if (p.fg >= 0 && p.fg != pen_.fg && param(caps_.setaf, setaf_cache_, p.fg))
         append(setaf_cache_[p.fg].text, setaf_cache_[p.fg].length);
     if (p.bg >= 0 && p.bg != pen_.bg && param(caps_.setab, setab_cache_, p.bg))
@@ -223,40 +251,58 @@ void screen_writer::pen_for_erasing() {
 
 void screen_writer::set_line_drawing(bool on) {
     if (on == line_drawing_) return;
-    append_cap(on ? caps_.smacs : caps_.rmacs);
+    if (on)
+        append_made(made_.smacs, caps_.smacs);
+    else
+        append_made(made_.rmacs, caps_.rmacs);
     line_drawing_ = on;
 }
 
 // ==== cursor motion =====================================================================================
-std::size_t screen_writer::horizontal(int from, int to, char* out) const {
-    if (from == to) return 0;
-    char candidate[2][128];
-    std::size_t best = no_way;
-    auto consider = [&](const char* text, std::size_t length) {
-        if (length < best) {
-            best = length;
-            std::memcpy(out, text, length);
-        }
-    };
-    auto consider_param = [&](const char* cap, cached* cache, int n) {
-        std::size_t length = param_length(cap, cache, n);
-        if (length < best) consider(cache[n].text, length);
-    };
+// The shortest way along a row: one-step moves, a move by a count, to the column, or (going back) to the
+// start of the row and forward from there. The lengths are weighed first, from the motions made once;
+// only the way taken is copied.
+screen_writer::row_move screen_writer::plan_horizontal(int from, int to) const {
+    if (from == to) return {row_move::none, 0};
     const int n = std::abs(to - from);
-    const motion& step = to < from ? cub1_ : cuf1_;
-    consider(candidate[0], repeated(step.text, step.length, n, longest_repeat, candidate[0]));
-    if (to < from)
-        consider_param(caps_.cub, cub_cache_, n);
-    else
-        consider_param(caps_.cuf, cuf_cache_, n);
-    consider_param(caps_.hpa, hpa_cache_, to);
-    if (cr_.length && to < from) {
-        // Back to the start of the row, then forward.
-        std::memcpy(candidate[1], cr_.text, cr_.length);
-        std::size_t rest = horizontal(0, to, candidate[1] + cr_.length);
-        if (rest != no_way) consider(candidate[1], cr_.length + rest);
+    const bool back = to < from;
+    row_move best{row_move::impossible, no_way};
+    const motion& step = back ? cub1_ : cuf1_;
+    if (step.length && step.length * static_cast<std::size_t>(n) < longest_repeat) best = {row_move::steps, step.length * static_cast<std::size_t>(n)};
+    if (std::size_t length = param_length(back ? caps_.cub : caps_.cuf, back ? cub_cache_ : cuf_cache_, n); length < best.length)
+        best = {row_move::count, length};
+    if (std::size_t length = param_length(caps_.hpa, hpa_cache_, to); length < best.length) best = {row_move::column, length};
+    if (cr_.length && back) {
+        const row_move rest = plan_horizontal(0, to);
+        if (rest.way != row_move::impossible && cr_.length + rest.length < best.length)
+            best = {row_move::from_start, cr_.length + rest.length};
     }
     return best;
+}
+
+std::size_t screen_writer::horizontal(int from, int to, char* out) const {
+    const row_move m = plan_horizontal(from, to);
+    const bool back = to < from;
+    switch (m.way) {
+    case row_move::none: return 0;
+    case row_move::impossible: return no_way;
+    case row_move::steps: {
+        const motion& step = back ? cub1_ : cuf1_;
+        return repeated(step.text, step.length, std::abs(to - from), longest_repeat, out);
+    }
+    case row_move::count: {
+        const cached& c = (back ? cub_cache_ : cuf_cache_)[std::abs(to - from)];
+        std::memcpy(out, c.text, c.length);
+        return c.length;
+    }
+    case row_move::column:
+        std::memcpy(out, hpa_cache_[to].text, hpa_cache_[to].length);
+        return hpa_cache_[to].length;
+    case row_move::from_start:
+        std::memcpy(out, cr_.text, cr_.length);
+        return cr_.length + horizontal(0, to, out + cr_.length);
+    }
+    return no_way;
 }
 
 std::size_t screen_writer::vertical(int from, int to, char* out) const {
@@ -289,6 +335,11 @@ std::size_t screen_writer::vertical(int from, int to, char* out) const {
 void screen_writer::move_to(int row, int col) {
     if (cursor_known_ && cursor_row_ == row && cursor_col_ == col) return;
     if (!caps_.msgr && pen_known_ && !(pen_ == pen{})) set_pen(pen{});
+    // A gap of a cell or two between changes, the common case in a row of text: written again when that
+    // is shorter than the shortest motion there is, without weighing the motions.
+    if (cursor_known_ && row == cursor_row_ && col > cursor_col_ && pen_known_ &&
+        static_cast<std::size_t>(col - cursor_col_) < shortest_forward_ && rewrite_shown(row, col, shortest_forward_))
+        return;
     std::size_t best_length = 0;
     const char* best = cup_at(row, col, best_length);
     char relative[512];
@@ -299,29 +350,34 @@ void screen_writer::move_to(int row, int col) {
             best = relative;
             best_length = down + across;
         }
-        if (row == cursor_row_ && col > cursor_col_ && pen_known_) {
-            std::size_t length = 0;
-            int c = cursor_col_;
-            for (; c < col && length < best_length; ++c) {
-                const scrn_char s = shown_[row][c];
-                const glyph& g = glyphs_[s.ch];
-                if (!(pens_[s.attr] == pen_) || g.line_drawing != line_drawing_) break;
-                length += g.length;
-            }
-            if (c == col && length < best_length) {
-                for (c = cursor_col_; c < col; ++c) {
-                    const glyph& g = glyphs_[shown_[row][c].ch];
-                    append(g.bytes, g.length);
-                }
-                cursor_col_ = col;
-                return;
-            }
-        }
+        if (row == cursor_row_ && col > cursor_col_ && pen_known_ && rewrite_shown(row, col, best_length)) return;
     }
     append(best, best_length);
     cursor_row_ = row;
     cursor_col_ = col;
     cursor_known_ = true;
+}
+
+// Moves the cursor forward along its row by writing again what the terminal shows there, when that
+// takes fewer than limit bytes and needs no change of attributes or character set.
+bool screen_writer::rewrite_shown(int row, int col, std::size_t limit) {
+    std::size_t length = 0;
+    int c = cursor_col_;
+    for (; c < col && length < limit; ++c) {
+        const scrn_char s = shown_[row][c];
+        const glyph& g = glyphs_[s.ch];
+        if (!(pens_[s.attr] == pen_) || g.line_drawing != line_drawing_) return false;
+        length += g.length;
+    }
+    if (c < col || length >= limit) return false;
+    if (used_ + length + sizeof(glyph::bytes) > buffer_size) return false;
+    for (c = cursor_col_; c < col; ++c) {
+        const glyph& g = glyphs_[shown_[row][c].ch];
+        std::memcpy(out_ + used_, g.bytes, sizeof g.bytes);  // all four: one move, whatever the length
+        used_ += g.length;
+    }
+    cursor_col_ = col;
+    return true;
 }
 
 // ==== cells =============================================================================================
@@ -334,8 +390,10 @@ void screen_writer::put_cell(int row, int col, scrn_char c) {
     const glyph& g = glyphs_[c.ch];
     if (!(pen_known_ && pens_[c.attr] == pen_)) set_pen(pens_[c.attr]);
     if (g.line_drawing != line_drawing_) set_line_drawing(g.line_drawing);
-    if (used_ + sizeof g.bytes <= buffer_size)
-        for (int i = 0; i < g.length; ++i) out_[used_++] = g.bytes[i];
+    if (used_ + sizeof g.bytes <= buffer_size) {
+        std::memcpy(out_ + used_, g.bytes, sizeof g.bytes);  // all four: one move, whatever the length
+        used_ += g.length;
+    }
     if (col + 1 < term_cols_)
         cursor_col_ = col + 1;
     else
@@ -359,7 +417,7 @@ void screen_writer::put_repeated(int row, int col, scrn_char c, int count) {
 void screen_writer::erase_to_end(int row, int col) {
     move_to(row, col);
     pen_for_erasing();
-    append_cap(caps_.el);
+    append_made(made_.el, caps_.el);
     for (int c = col; c < cols; ++c) shown_[row][c] = plain_blank;
 }
 
@@ -390,10 +448,59 @@ void screen_writer::draw_row(int row, const scrn_char* want) {
             c += run;
         } else {
             put_cell(row, c, want[c]);
-            ++c;
+            c = continue_in_pen(row, c + 1, stop, want);
         }
     }
     if (erase_from < cols) erase_to_end(row, erase_from);
+}
+
+// After a cell has gone out, the cells that follow it in the same attributes and character set go out in
+// one pass, and so do the short gaps between them that put_cell's move would write again as shown: the
+// same bytes, without a call per cell. It leaves the rest (another pen, a run for the repeat, a longer
+// gap, the last column) to put_cell, and returns the first cell it did not take.
+int screen_writer::continue_in_pen(int row, int c, int stop, const scrn_char* want) {
+    if (!cursor_known_ || cursor_row_ != row || cursor_col_ != c || !pen_known_) return c;
+    if (used_ + sizeof(glyph::bytes) * cols > buffer_size) return c;
+    scrn_char* have = shown_[row];
+    const int last = std::min(stop, term_cols_ - 2);
+    const bool gaps_keep_the_pen = caps_.msgr || pen_ == pen{};  // else a move would set the plain pen first
+    // Most cells share one attribute byte: its pen is compared once.
+    int attr_in_pen = -1;
+    auto in_pen = [&](scrn_char cell) {
+        if (cell.attr == attr_in_pen) return glyphs_[cell.ch].line_drawing == line_drawing_;
+        if (!(pens_[cell.attr] == pen_)) return false;
+        attr_in_pen = cell.attr;
+        return glyphs_[cell.ch].line_drawing == line_drawing_;
+    };
+    char* out = out_ + used_;
+    while (c <= last) {
+        if (same(want[c], have[c])) {
+            int next = c + 1;
+            while (next <= stop && same(want[next], have[next])) ++next;
+            if (next > stop || !gaps_keep_the_pen || static_cast<std::size_t>(next - c) >= shortest_forward_) break;
+            std::size_t length = 0;
+            for (int g = c; g < next && length < shortest_forward_; ++g)
+                length = in_pen(have[g]) ? length + glyphs_[have[g].ch].length : no_way;
+            if (length >= shortest_forward_) break;
+            for (; c < next; ++c) {
+                const glyph& shown = glyphs_[have[c].ch];
+                std::memcpy(out, shown.bytes, sizeof shown.bytes);
+                out += shown.length;
+            }
+            continue;
+        }
+        const scrn_char w = want[c];
+        if (!in_pen(w)) break;
+        if (c + 1 <= stop && same(want[c + 1], w)) break;  // perhaps a run for the repeat: put_cell's way decides
+        const glyph& g = glyphs_[w.ch];
+        std::memcpy(out, g.bytes, sizeof g.bytes);  // all four: one move, whatever the length
+        out += g.length;
+        have[c] = w;
+        ++c;
+    }
+    used_ = static_cast<std::size_t>(out - out_);
+    cursor_col_ = c;
+    return c;
 }
 
 // ==== whole screens =====================================================================================
@@ -406,7 +513,7 @@ void screen_writer::repaint_from_clear() {
     } else {
         for (int r = 0; r < std::min(term_rows_, rows); ++r) {
             move_to(r, 0);
-            append_cap(caps_.el);
+            append_made(made_.el, caps_.el);
         }
     }
     for (auto& row : shown_)
@@ -416,14 +523,14 @@ void screen_writer::repaint_from_clear() {
 
 // When a block of rows has moved up or down one row as a whole (the viewer's Up and Down), the
 // terminal scrolls it, so that only the row that came in is drawn cell by cell.
-void screen_writer::follow_scroll(const scrn_char (&cells)[25][80]) {
+void screen_writer::follow_scroll(const scrn_char (&cells)[25][80], bool (&changed)[25]) {
     if (!caps_.csr) return;
     for (int shift : {1, -1}) {
         if (shift > 0 ? !(caps_.indn || caps_.ind) : !(caps_.rin || caps_.ri)) continue;
         int r = 0;
         while (r < rows) {
             const int from = r + shift;
-            if (from < 0 || from >= rows || !same_row(cells[r], shown_[from]) || same_row(cells[r], shown_[r])) {
+            if (!changed[r] || from < 0 || from >= rows || !same_row(cells[r], shown_[from])) {
                 ++r;
                 continue;
             }
@@ -434,7 +541,12 @@ void screen_writer::follow_scroll(const scrn_char (&cells)[25][80]) {
             const int last = r++;
             if (last - first + 1 < least_scrolled_rows) continue;
             // The region holds the moved rows and the one they leave behind.
-            scroll_block(shift > 0 ? first : first - 1, shift > 0 ? last + 1 : last, shift);
+            const int top = shift > 0 ? first : first - 1, bottom = shift > 0 ? last + 1 : last;
+            scroll_block(top, bottom, shift);
+            // The moved rows now show what they should; the row left behind is blank.
+            for (int moved = first; moved <= last; ++moved) changed[moved] = false;
+            const int left_behind = shift > 0 ? bottom : top;
+            changed[left_behind] = !same_row(cells[left_behind], shown_[left_behind]);
             return;
         }
     }
@@ -474,12 +586,14 @@ void screen_writer::scroll_block(int top, int bottom, int shift) {
 }
 
 void screen_writer::frame(const scrn_char (&cells)[25][80], int cursor_col, int cursor_row) {
-    if (!valid_)
-        repaint_from_clear();
-    else
-        follow_scroll(cells);
+    const bool was_valid = valid_;
+    if (!valid_) repaint_from_clear();
+    bool changed[rows];
+    int changed_rows = 0;
+    for (int r = 0; r < rows; ++r) changed_rows += changed[r] = !same_row(cells[r], shown_[r]);
+    if (was_valid && changed_rows >= least_scrolled_rows) follow_scroll(cells, changed);
     for (int r = 0; r < rows; ++r)
-        if (!same_row(cells[r], shown_[r])) draw_row(r, cells[r]);
+        if (changed[r]) draw_row(r, cells[r]);
     move_to(cursor_row - 1, cursor_col - 1);
     // Each answer ends in the plain attributes, as the next one most often begins: a character
     // typed at a prompt goes out as that one byte.

@@ -6,52 +6,8 @@
 
 #include <cstddef>
 
+#include "platform/terminfo.h"
 #include "toolkit/console.h"
-
-// The strings and flags of a terminal description that drawing uses, as terminfo holds them
-// (parameters and padding in terminfo's own notation). A missing capability is nullptr.
-struct terminal_caps {
-    const char* cup = nullptr;    // move to row, column
-    const char* clear = nullptr;  // clear the screen, cursor home
-    const char* el = nullptr;     // clear to the end of the row
-    const char* csr = nullptr;    // set the scrolling region
-    const char* ind = nullptr;    // scroll up one row (cursor on the region's bottom row)
-    const char* ri = nullptr;     // scroll down one row (cursor on the region's top row)
-    const char* indn = nullptr;   // scroll the region up n rows, wherever the cursor is
-    const char* rin = nullptr;    // scroll the region down n rows, wherever the cursor is
-    const char* cr = nullptr;
-    const char* cud1 = nullptr;
-    const char* cuu1 = nullptr;
-    const char* cub1 = nullptr;
-    const char* cuf1 = nullptr;
-    const char* cud = nullptr;
-    const char* cuu = nullptr;
-    const char* cub = nullptr;
-    const char* cuf = nullptr;
-    const char* hpa = nullptr;    // to a column of the same row
-    const char* vpa = nullptr;    // to a row, same column
-    const char* rep = nullptr;    // repeat a character n times
-    const char* sgr0 = nullptr;   // all attributes off
-    const char* bold = nullptr;
-    const char* blink = nullptr;
-    const char* rev = nullptr;
-    const char* smul = nullptr;
-    const char* setaf = nullptr;  // foreground colour
-    const char* setab = nullptr;  // background colour
-    const char* op = nullptr;     // both colours back to the terminal's own
-    const char* smacs = nullptr;  // line-drawing set on and off
-    const char* rmacs = nullptr;
-    const char* acsc = nullptr;   // pairs: line-drawing letter, the character that shows it here
-    const char* bel = nullptr;
-    bool am = false;    // writing the last column wraps
-    bool xenl = false;  // ... only when the next character comes (the bottom-right cell is safe)
-    bool msgr = false;  // moving the cursor keeps the attributes
-};
-
-// Appends the terminfo string s, expanded with the parameters, without its padding: the program talks
-// to terminal emulators and pseudo-terminals, which need no delays. Returns the bytes appended, or 0
-// when s is missing or the result would not fit.
-std::size_t expand_cap(const char* s, char* out, std::size_t room, int p1 = 0, int p2 = 0);
 
 class screen_writer {
 public:
@@ -94,24 +50,38 @@ private:
         unsigned char length = 0;  // 0: not made yet
         char text[15];
     };
-    // A one-step motion without parameters, expanded (padding gone); length 0 where there is none.
+    // A string without parameters (or with its parameters given), expanded once (padding gone); length 0
+    // where there is none, or where it is too long to keep.
     struct motion {
         char text[24];
         unsigned char length = 0;
     };
+    // The attribute strings, the character set switches and the erase, made once: an answer uses them
+    // often.
+    struct plain_strings {
+        motion sgr0, op, bold, blink, rev, smul, smacs, rmacs, el;
+    };
 
+    void append_made(const motion& made, const char* cap);  // made, or cap expanded afresh
     pen pen_of(unsigned char attr) const;
     void make_glyphs(bool utf8);
     void repaint_from_clear();
-    void follow_scroll(const scrn_char (&cells)[25][80]);
+    void follow_scroll(const scrn_char (&cells)[25][80], bool (&changed)[25]);
     void scroll_block(int top, int bottom, int shift);
     void draw_row(int row, const scrn_char* want);
     void put_cell(int row, int col, scrn_char c);
+    int continue_in_pen(int row, int c, int stop, const scrn_char* want);
     void put_repeated(int row, int col, scrn_char c, int count);
     void erase_to_end(int row, int col);
 
     void move_to(int row, int col);
+    struct row_move {
+        enum { none, impossible, steps, count, column, from_start } way;
+        std::size_t length;
+    };
+    row_move plan_horizontal(int from, int to) const;
     std::size_t horizontal(int from, int to, char* out) const;
+    bool rewrite_shown(int row, int col, std::size_t limit);
     std::size_t vertical(int from, int to, char* out) const;
     void set_pen(pen p);
     void pen_for_erasing();
@@ -138,11 +108,13 @@ private:
     bool cursor_known_ = false;
 
     motion cr_, cud1_, cuu1_, cub1_, cuf1_;
+    plain_strings made_;
     motion scroll_up_, scroll_down_;         // the region by one row, wherever the cursor is
     motion whole_region_;                    // the scrolling region back to the whole terminal
     motion region_;                          // the last region set, rows region_top_ to region_bottom_
     int region_top_ = -1, region_bottom_ = -1;
     std::size_t el_length_ = 0;
+    std::size_t shortest_forward_ = 0;       // no motion forward along a row is shorter than this
     mutable cached cup_cache_[25][80];
     mutable cached cud_cache_[80], cuu_cache_[80], cub_cache_[80], cuf_cache_[80];
     mutable cached hpa_cache_[80], vpa_cache_[80];

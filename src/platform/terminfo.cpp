@@ -15,9 +15,10 @@ bool is_padding(const char* s) {
 }
 
 // The parameterised strings of the terminals the program meets (cursor address, scroll region, moves by
-// n) use only %i, %p1, %p2, %d and %%. Those are expanded here at once: tiparm's general interpreter and
-// its printf took most of the time a key's answer needed. Any other operation returns nullptr, and the
-// caller hands the string to tiparm.
+// n, the repeat) use only %i, %%, and a parameter pushed, perhaps with a constant added or taken away,
+// then printed as a number or a character: %p1%d, %p2%{1}%-%d, %p1%c. Those are expanded here at once:
+// tiparm's general interpreter and its printf took most of the time a key's answer needed. Any other
+// operation returns nullptr, and the caller hands the string to tiparm.
 const char* expand_plain(const char* s, int p1, int p2, char (&text)[64]) {
     int params[2] = {p1, p2};
     std::size_t n = 0;
@@ -30,20 +31,40 @@ const char* expand_plain(const char* s, int p1, int p2, char (&text)[64]) {
         if (p[1] == '%') {
             text[n++] = '%';
             ++p;
-        } else if (p[1] == 'i') {
+            continue;
+        }
+        if (p[1] == 'i') {
             ++params[0], ++params[1];
             ++p;
-        } else if (p[1] == 'p' && (p[2] == '1' || p[2] == '2') && p[3] == '%' && p[4] == 'd') {
-            int value = params[p[2] - '1'];
+            continue;
+        }
+        if (p[1] != 'p' || (p[2] != '1' && p[2] != '2') || p[3] != '%') return nullptr;
+        int value = params[p[2] - '1'];
+        const char* op = p + 3;  // at the '%' after the push
+        // %{k}%- or %{k}%+: a constant taken away or added.
+        if (op[1] == '{') {
+            int k = 0;
+            const char* digit = op + 2;
+            for (; *digit >= '0' && *digit <= '9' && k < 1000; ++digit) k = k * 10 + (*digit - '0');
+            if (digit == op + 2 || digit[0] != '}' || digit[1] != '%' || (digit[2] != '-' && digit[2] != '+') ||
+                digit[3] != '%')
+                return nullptr;
+            value = digit[2] == '-' ? value - k : value + k;
+            op = digit + 3;
+        }
+        if (op[1] == 'd') {
             if (value < 0) return nullptr;
             char digits[12];
             int d = 0;
             do digits[d++] = static_cast<char>('0' + value % 10); while ((value /= 10) > 0);
             while (d > 0) text[n++] = digits[--d];
-            p += 4;
+        } else if (op[1] == 'c') {
+            if (value <= 0 || value > 255) return nullptr;  // tiparm's own way with a 0 byte
+            text[n++] = static_cast<char>(value);
         } else {
             return nullptr;
         }
+        p = op + 1;
     }
     text[n] = '\0';
     return text;

@@ -8,31 +8,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/signals.h"
 #include "platform/terminfo.h"
 
 namespace {
 
 constexpr int escape_ms = 25;  // how long the rest of an escape sequence may take to arrive
-constexpr const char* too_small_notice = "TELVANIX needs 80 x 25; please enlarge the terminal.";
+// Short enough for an 80-column terminal of too few rows, the common case (24 rows), and saying how to get
+// the row that is missing.
+constexpr const char* too_small_notice = "TELVANIX needs 80 x 25 (xterm -geometry 80x25; tmux: resize-window -y 25).";
+// xterm's metaSendsEscape: while the program owns the terminal, Alt+letter comes as Esc then the letter
+// (the form the key table reads), not as the letter with its eighth bit set. Terminals without the
+// mode ignore it.
+constexpr char meta_sends_escape_on[] = "\x1b[?1036h";
+constexpr char meta_sends_escape_off[] = "\x1b[?1036l";
 
-// ==== what a signal handler may touch ====================================================================
-// Handlers note the signal and wake the key wait through a pipe; the wait acts on it. Only a crash is
-// handled in its handler, since the program cannot go on. Giving the terminal back uses only calls that
-// are safe there: write, tcsetattr, dup2, read, close.
-volatile sig_atomic_t ending_signal = 0;   // a signal that ends the program
-volatile sig_atomic_t stop_requested = 0;  // SIGTSTP: give the terminal back and stop
-volatile sig_atomic_t size_changed = 0;    // SIGWINCH
-volatile sig_atomic_t continued = 0;       // SIGCONT: stopped from outside (SIGSTOP) and now going on
-volatile sig_atomic_t owning = 0;          // the terminal is in the program's modes and screen
-int wake_pipe[2] = {-1, -1};
-pid_t own_pid = 0;
+// ==== giving the terminal back ==========================================================================
+// It may happen in a crash's signal handler: only calls that are safe there (write, tcsetattr, dup2,
+// read, close) and state set up beforehand.
+volatile sig_atomic_t owning = 0;  // the terminal is in the program's modes and screen
 
 termios shell_modes;       // the terminal's modes as the program found them
 char leave_bytes[256];     // what gives the screen back: attributes off, cursor shown, screen left
@@ -46,7 +46,7 @@ void write_all(const char* bytes, std::size_t n, bool even_when_ending = false) 
         if (done > 0) {
             bytes += done;
             n -= static_cast<std::size_t>(done);
-        } else if (done < 0 && errno == EINTR && (!ending_signal || (even_when_ending && ++interruptions < 16))) {
+        } else if (done < 0 && errno == EINTR && (!tty_signals::ending_signal() || (even_when_ending && ++interruptions < 16))) {
             continue;
         } else {
             return;  // the terminal is gone (the next read says so), or the program is ending
@@ -71,104 +71,6 @@ void program_modes() {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     set_modes(modes);
-}
-
-void wake() {
-    int saved = errno;
-    if (wake_pipe[1] >= 0) {
-        char b = 1;
-        [[maybe_unused]] ssize_t n = write(wake_pipe[1], &b, 1);
-    }
-    errno = saved;
-}
-
-void on_ending_signal(int sig) {
-    ending_signal = sig;
-    wake();
-}
-void on_stop(int) {
-    stop_requested = 1;
-    wake();
-}
-void on_resize(int) {
-    size_changed = 1;
-    wake();
-}
-void on_continue(int) {
-    continued = 1;
-    wake();
-}
-// A write beyond the file size limit raises SIGXFSZ; Linux sends it as from user space, by the writing
-// process itself. That one is let pass, so that the write fails with EFBIG and the save says so. Sent by
-// anyone else it ends the program, as every ending signal does.
-void on_file_size(int sig, siginfo_t* info, void*) {
-    const bool from_the_limit = info->si_code > 0 || (info->si_code == SI_USER && info->si_pid == own_pid);
-    if (!from_the_limit) on_ending_signal(sig);
-}
-// A crash: the terminal is given back before the program dies, so the shell is usable again.
-void on_crash(int sig) {
-    tty_terminal::restore();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-void catch_signal(int sig, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(sig, &action, nullptr);
-}
-
-bool ignored_from_the_start(int sig) {
-    struct sigaction now {};
-    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
-}
-
-bool is_crash(int sig) {
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP})
-        if (s == sig) return true;
-    return false;
-}
-
-// Signals whose default action does not end the program, or that it handles otherwise.
-bool leaves_it_running(int sig) {
-    for (int s : {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH, SIGPIPE})
-        if (s == sig) return true;
-    return false;
-}
-
-// Every signal whose default ends the process gives the terminal back first; one ignored by whoever
-// started the program (nohup) stays ignored. No restart: a blocked write returns, and the wait acts.
-void install_handlers() {
-    own_pid = getpid();
-    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
-        if (leaves_it_running(sig)) continue;
-        if (is_crash(sig)) {
-            catch_signal(sig, on_crash, 0);
-        } else if (!ignored_from_the_start(sig)) {
-            if (sig == SIGXFSZ) {
-                struct sigaction action {};
-                action.sa_sigaction = on_file_size;
-                sigemptyset(&action.sa_mask);
-                action.sa_flags = SA_SIGINFO;
-                sigaction(sig, &action, nullptr);
-            } else {
-                catch_signal(sig, on_ending_signal, 0);  // fails harmlessly for the C library's own
-            }
-        }
-    }
-    catch_signal(SIGTSTP, on_stop, SA_RESTART);
-    catch_signal(SIGWINCH, on_resize, SA_RESTART);
-    catch_signal(SIGCONT, on_continue, SA_RESTART);
-    signal(SIGPIPE, SIG_IGN);
-}
-
-void drain_wake_pipe() {
-    char junk[64];
-    while (read(wake_pipe[0], junk, sizeof junk) > 0) {
-    }
 }
 
 // ==== standard error =====================================================================================
@@ -214,6 +116,12 @@ void append_to_leave(const char* cap, int p1 = 0, int p2 = 0) {
     leave_length += expand_cap(cap, leave_bytes + leave_length, sizeof leave_bytes - leave_length, p1, p2);
 }
 
+void append_to_leave_plain(const char* bytes, std::size_t n) {
+    if (leave_length + n > sizeof leave_bytes) return;
+    std::memcpy(leave_bytes + leave_length, bytes, n);
+    leave_length += n;
+}
+
 }  // namespace
 
 // ==== taking and giving back the terminal ================================================================
@@ -242,26 +150,14 @@ bool tty_terminal::open(std::string& why) {
     append_to_leave(d.caps.sgr0);
     if (!utf8_) append_to_leave(d.caps.rmacs);
     append_to_leave(d.cnorm);
+    append_to_leave_plain(meta_sends_escape_off, sizeof meta_sends_escape_off - 1);
     append_to_leave(d.rmcup);
     smcup_ = d.smcup;
     enacs_ = d.enacs;
 
-    struct named {
-        const char* capability;
-        int scan;
-    };
-    static const named named_keys[] = {
-        {"khome", keys::home}, {"kend", keys::end},   {"kpp", keys::pgup},  {"knp", keys::pgdn},
-        {"kcuu1", keys::up},   {"kcud1", keys::down}, {"kcub1", keys::left}, {"kcuf1", keys::right},
-        {"kich1", keys::insert}, {"kdch1", keys::del}, {"kf1", keys::f1},   {"kf2", keys::f2},
-        {"kf3", keys::f3},     {"kf4", keys::f4},     {"kf5", keys::f5},    {"kf6", keys::f6},
-        {"kf7", keys::f7},     {"kf8", keys::f8},     {"kf9", keys::f9},    {"kf10", keys::f10},
-        {"kf11", keys::f11},   {"kf12", keys::f12},
-    };
-    for (const named& k : named_keys)
-        if (const char* sequence = terminfo_string(k.capability)) decoder_.add(sequence, con::extended(k.scan));
+    decoder_.add_described_keys(terminfo_string);
 
-    install_handlers();
+    tty_signals::install(restore);
     hold_stderr();
     tcgetattr(STDIN_FILENO, &shell_modes);
     take();
@@ -275,6 +171,7 @@ void tty_terminal::take() {
     owning = 1;
     writer_->append_cap(smcup_);
     writer_->append_cap(enacs_);
+    writer_->append(meta_sends_escape_on, sizeof meta_sends_escape_on - 1);
     read_size();
 }
 
@@ -304,11 +201,11 @@ bool tty_terminal::wait_input(int timeout_ms) {
     for (;;) {
         handle_signals();
         bool room = input_count_ < static_cast<int>(sizeof input_);
-        pollfd fds[2] = {{room ? STDIN_FILENO : -1, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        pollfd fds[2] = {{room ? STDIN_FILENO : -1, POLLIN, 0}, {tty_signals::wake_fd(), POLLIN, 0}};
         int wait = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - now_ms()));
         int ready = poll(fds, 2, wait);
         if (ready < 0 && errno != EINTR) throw terminal_gone();
-        if (fds[1].revents) drain_wake_pipe();
+        if (fds[1].revents) tty_signals::drain_wakes();
         if (ready > 0 && fds[0].revents) {
             ssize_t n = read(STDIN_FILENO, input_ + input_count_, sizeof input_ - input_count_);
             if (n > 0) {
@@ -349,24 +246,17 @@ void tty_terminal::pause(unsigned ms) {
 }
 
 void tty_terminal::handle_signals() {
-    if (int sig = ending_signal) {
+    if (int sig = tty_signals::ending_signal()) {
         restore();
-        signal(sig, SIG_DFL);
-        raise(sig);
-        _exit(128 + sig);
+        tty_signals::end_by(sig);
     }
-    if (stop_requested) {
-        stop_requested = 0;
-        suspend();
-    }
-    if (size_changed) {
-        size_changed = 0;
+    if (tty_signals::take_stop()) suspend();
+    if (tty_signals::take_resize()) {
         read_size();
         repaint();
     }
-    if (continued) {
+    if (tty_signals::take_continue()) {
         // Whatever the shell wrote while we were stopped is painted over, in our own terminal modes.
-        continued = 0;
         program_modes();
         writer_->invalidate();
         repaint();
@@ -375,10 +265,8 @@ void tty_terminal::handle_signals() {
 
 void tty_terminal::suspend() {
     restore();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);  // stops here until the shell continues us
-    catch_signal(SIGTSTP, on_stop, SA_RESTART);
-    continued = 0;  // the repaint below serves for the continue as well
+    tty_signals::stop_here();
+    tty_signals::take_continue();  // the repaint below serves for the continue as well
     // The shell's modes may have changed meanwhile: they are what the terminal is given back with.
     tcgetattr(STDIN_FILENO, &shell_modes);
     take();

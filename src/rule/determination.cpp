@@ -13,7 +13,7 @@ constexpr input_info input_infos[input_count] = {
     {"resistance", rf_resistance_ohm,  "ohms", quantity::resistance},
     {"voltage",    dc_voltage_v,       "V",    quantity::voltage},
     {"current",    dc_current_a,       "A",    quantity::current},
-    {"f",          entered_f_factor,   "",     quantity::ratio},
+    {"f",          entered_f_factor,   "",     std::nullopt},
 };
 // clang-format on
 

@@ -4,9 +4,11 @@
 // it yields and which texts its record carries.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "rule/rule.h"
+#include "rule/units.h"
 
 namespace rule {
 
@@ -18,14 +20,11 @@ enum class input { power, rf_current, resistance, voltage, current, f, count };
 constexpr int input_count = static_cast<int>(input::count);
 constexpr int index_of(input i) { return static_cast<int>(i); }
 
-// What a number measures; its own unit is the one the worksheet's prompt states.
-enum class quantity { power, voltage, current, resistance, ratio };
-
 struct input_info {
     const char* name;   // "rf_current": the column of a readings file; the option is --rf-current
     limits range;       // the limits of its worksheet field
     const char* unit;   // as its range is told, "" for none
-    quantity measures;
+    std::optional<quantity> measures;  // none for F, a ratio without a unit
 };
 const input_info& info_of(input i);
 

@@ -1,47 +1,98 @@
 #include "rule/number_text.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <limits>
 
-double decimal_value(const char* text, const char** end) {
-    char number[64];  // the decimal part alone, for the standard conversion; longer input is cut
-    int n = 0;
-    const char* p = text;
-    auto take = [&] {
-        if (n < static_cast<int>(sizeof number) - 1) number[n++] = *p;
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Where a number's digits put its first significant digit: above 0 for a number of 1 or more. Only its
+// sign is wanted (for a number beyond the doubles), so the exponent is held far from overflowing.
+struct magnitude {
+    long long digits_before_point = 0;  // significant ones, leading zeros not counted
+    long long zeros_after_point = 0;    // before the first significant digit, when none is before the point
+    bool significant = false;
+    long long exponent = 0;
+    bool large() const {
+        return significant && (digits_before_point > 0 ? digits_before_point + exponent > 0
+                                                        : exponent - zeros_after_point > 0);
+    }
+};
+
+}  // namespace
+
+std::size_t read_decimal(std::string_view text, double& value) {
+    constexpr long long exponent_cap = 1'000'000'000;
+    value = 0;
+    std::size_t p = 0;
+    auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    while (is_blank(at(p))) ++p;
+    std::size_t sign = p;
+    if (at(p) == '+' || at(p) == '-') ++p;
+    magnitude m;
+    bool digits = false;
+    for (; is_digit(at(p)); ++p, digits = true) {
+        if (at(p) != '0') m.significant = true;
+        if (m.significant) ++m.digits_before_point;
+    }
+    if (at(p) == '.') {
         ++p;
-    };
-    auto take_digits = [&] {
-        bool any = false;
-        for (; *p >= '0' && *p <= '9'; any = true) take();
-        return any;
-    };
-    if (end) *end = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '+' || *p == '-') take();
-    bool digits = take_digits();
-    if (*p == '.') {
-        take();
-        digits = take_digits() || digits;
+        for (; is_digit(at(p)); ++p, digits = true) {
+            if (at(p) != '0') m.significant = true;
+            if (!m.significant) ++m.zeros_after_point;
+        }
     }
     if (!digits) return 0;
-    if (*p == 'e' || *p == 'E') {
-        // The exponent counts only with digits of its own: "5e" is 5.
-        int before = n;
-        const char* mark = p;
-        take();
-        if (*p == '+' || *p == '-') take();
-        if (!take_digits()) n = before, p = mark;
+    if (at(p) == 'e' || at(p) == 'E') {
+        std::size_t q = p + 1;
+        bool negative = at(q) == '-';
+        if (at(q) == '+' || at(q) == '-') ++q;
+        if (is_digit(at(q))) {
+            for (; is_digit(at(q)); ++q)
+                if (m.exponent < exponent_cap) m.exponent = m.exponent * 10 + (at(q) - '0');
+            if (negative) m.exponent = -m.exponent;
+            p = q;
+        }
     }
-    number[n] = '\0';
-    if (end) *end = p;
-    return std::strtod(number, nullptr);
+    // from_chars takes no '+', and reads the notation above exactly as it is written.
+    const char* first = text.data() + sign + (at(sign) == '+' ? 1 : 0);
+    auto [end, ec] = std::from_chars(first, text.data() + p, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range)
+        value = m.large() ? std::numeric_limits<double>::max() : 0;
+    if (at(sign) == '-' && ec == std::errc::result_out_of_range) value = -value;
+    return p;
 }
 
+double decimal_value(const char* text, const char** end) {
+    double value;
+    std::size_t n = read_decimal(text, value);
+    if (end) *end = text + n;
+    return value;
+}
+
+namespace {
+
+// What may follow a number and not be part of it.
+bool leaves_part_unread(char c) {
+    return is_digit(c) || c == ',' || c == '.' || (static_cast<unsigned char>(c) < 32 && !is_blank(c));
+}
+
+}  // namespace
+
 bool entry_value(const char* text, double& value) {
-    const char* end;
-    value = decimal_value(text, &end);
-    if (end == text) return false;
-    for (const char* p = end; *p; ++p)
-        if ((*p >= '0' && *p <= '9') || *p == ',' || *p == '.') return false;
+    std::string_view unit;
+    return number_with_unit(text, value, unit);
+}
+
+bool number_with_unit(std::string_view text, double& value, std::string_view& unit) {
+    std::size_t n = read_decimal(text, value);
+    if (n == 0) return false;
+    for (char c : text.substr(n))
+        if (leaves_part_unread(c)) return false;
+    unit = text.substr(n);
+    while (!unit.empty() && is_blank(unit.front())) unit.remove_prefix(1);
+    while (!unit.empty() && is_blank(unit.back())) unit.remove_suffix(1);
     return true;
 }

@@ -2,12 +2,27 @@
 // a log. Nothing here knows the screen.
 #pragma once
 
-// The number at the front of a text in decimal notation: an optional sign, digits with an optional
-// decimal point, an optional exponent; the first character that does not fit ends it. Text without a
-// leading number gives 0 (so do "0x10", "inf" and "nan": no other notation is taken). When end is given
-// it is set after the number, or to text when there is none.
+#include <cstddef>
+#include <string_view>
+
+// The number at the front of text in decimal notation: optional blanks, an optional sign, digits with an
+// optional decimal point, an optional exponent with digits of its own ("5e" is 5). However many digits it
+// has, it is read whole, to the nearest double; one beyond the doubles is the largest double (never an
+// infinity, which no bound can be compared with), one below them 0.
+// Returns how many characters it took, 0 when no number leads (then value is 0: so for "0x10"'s "x10",
+// "inf" and "nan", since no other notation is taken).
+std::size_t read_decimal(std::string_view text, double& value);
+
+// The same for a terminated text: the number, and when end is given the character after it (text when
+// there is none).
 double decimal_value(const char* text, const char** end = nullptr);
+
 // A whole entry as a number: the number, then at most blanks and letters, such as a unit ("10kW",
 // "5000 V"). A digit, a comma or a point after the number ("5,5", "1 000", "1.5.5") would leave part of
 // what was typed unread, so such an entry, like one without a number, gives false.
 bool entry_value(const char* text, double& value);
+
+// A value with its unit: the number, then optional blanks, then the unit, which is "" when nothing
+// follows. As for an entry, false when no number leads or when what follows holds a digit, a comma, a
+// point or a control character (a NUL, a line end): that would be part of the number left unread.
+bool number_with_unit(std::string_view text, double& value, std::string_view& unit);

@@ -19,7 +19,7 @@ constexpr unit units[] = {
     {quantity::resistance, "\u03a9", 1},
 };
 
-constexpr const char* names[] = {"W, kW, MW", "mV, V, kV", "mA, A", "ohm, ohms, \u03a9", ""};
+constexpr const char* names[] = {"W, kW, MW", "mV, V, kV", "mA, A", "ohm, ohms, \u03a9"};
 // clang-format on
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -5,16 +5,15 @@
 
 #include <string_view>
 
-#include "rule/determination.h"
-
 namespace rule {
 
+enum class quantity { power, voltage, current, resistance };
+
 // The factor that turns a value in `unit` into the quantity's own unit (W gives 0.001 for power), or 0
-// when `unit` names no unit of that quantity. Letters in any case ("kv", "KV"); "" gives 1. A ratio (F)
-// has no unit but "".
+// when `unit` names no unit of that quantity. Letters in any case ("kv", "KV"); "" gives 1.
 double unit_scale(quantity q, std::string_view unit);
 
-// The units of a quantity as a message lists them: "W, kW, MW"; "" for a ratio.
+// The units of a quantity as a message lists them: "W, kW, MW".
 const char* unit_names(quantity q);
 
 }  // namespace rule

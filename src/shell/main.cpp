@@ -1,8 +1,12 @@
 // The entry point: the command line, then the menu full-screen on the real terminal.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "cli/determination.h"
 #include "cli/determine.h"
+#include "cli/output.h"
 #include "platform/tty_terminal.h"
 #include "toolkit/identity.h"
 #include "shell/menu.h"
@@ -17,8 +21,8 @@ void print_help() {
                 "direct method by RF power meter, direct method by RF current and resistance,\n"
                 "and indirect method by plate voltage x plate current x F. It runs full-screen\n"
                 "in an 80 x 25 terminal and is driven from the keyboard.\n\n"
-                "  --help     show this text and exit\n"
-                "  --version  show the version line and exit\n\n"
+                "  -h, --help     show this text and exit\n"
+                "  -V, --version  show the version line and exit\n\n"
                 "The same determination without the screen, for scripts and logged readings\n"
                 "(telvanix determine --help tells every option):\n\n",
                 usage);
@@ -27,22 +31,33 @@ void print_help() {
     std::fputs(determine_examples, stdout);
 }
 
+void print_version() { std::printf("%s\n", version_line); }
+
+struct top_option {
+    const char* short_name;
+    const char* long_name;
+    void (*print)();
+};
+constexpr top_option top_options[] = {{"-h", "--help", print_help}, {"-V", "--version", print_version}};
+
+// A usage error: the line that names it, then the usage line.
+int usage_error(const char* what, std::string_view arg) {
+    std::fprintf(stderr, "telvanix: %s %s\n%s\n", what, cli::shown(arg).c_str(), usage);
+    return cli::exit_status::refused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (std::strcmp(argv[1], "determine") == 0)
-            return determine_command(argc - 2, argv + 2, stdin, stdout, stderr);
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-            print_help();
-            return 0;
+    if (argc == 1) return run_full_screen(main_menu);
+    std::string_view first = argv[1];
+    if (first == "determine") return determine_command(argc - 2, argv + 2, stdin, stdout, stderr);
+    for (const top_option& o : top_options)
+        if (first == o.short_name || first == o.long_name) {
+            if (argc > 2) return usage_error("unexpected argument", argv[2]);
+            std::signal(SIGXFSZ, SIG_IGN);  // past a file size limit the write fails, and is told
+            o.print();
+            return cli::finish_output(stdout, stderr);
         }
-        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-            std::printf("%s\n", version_line);
-            return 0;
-        }
-        std::fprintf(stderr, "%s\n", usage);
-        return 2;
-    }
-    return run_full_screen(main_menu);
+    return usage_error(first.starts_with("-") ? "unknown option" : "unknown command", first);
 }

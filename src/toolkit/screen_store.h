@@ -2,6 +2,7 @@
 #pragma once
 
 #include "toolkit/console.h"
+#include "toolkit/durable_file.h"
 
 extern screen_type pushed_scrn;  // the one kept screen; a second push overwrites the first
 
@@ -30,9 +31,5 @@ constexpr int record_bytes = saved_rows * saved_line_bytes;  // 1968
 // Reads the cells through the video service, as the screen shows them; the cursor ends on (80, 24).
 void export_record(unsigned char (&record)[record_bytes]);
 
-enum class record_status { written, exists, cannot_open, device_error };
-// Writes the record under name; an existing file is kept (exists) unless replace is true. Nothing is
-// shown. A regular file (a symbolic link is followed to it) is written beside its place and takes it
-// only when whole, so a failure leaves the old file as it was and no partial one. A character device
-// receives the bytes; a terminal, a FIFO, a directory or a block device is refused (cannot_open).
+// Writes the record under name as write_durably does; nothing is shown.
 record_status write_record(const char* name, const unsigned char (&record)[record_bytes], bool replace);

@@ -253,8 +253,8 @@ constexpr char text[text_rows][text_row_bytes] = {
     "the power the rule requires (52.650 kW for a 50 kW DA).  Keep the operating     ",
     "power as near as practicable to the authorized power, within 90 to 105 percent  ",
     "of it (a band set by 47 CFR 73.1560, not by 73.51): 105 percent of 52.65 kW,    ",
-    "55.3 kW, is the most any AM station may run, so operating power is taken up to  ",
-    "60 kW.  For routine checks, compare each new F with the last: a drift of F calls",
+    "55.28 kW, is the most any AM station may run, so operating power is taken up to ",
+    "60 kW (the program's note, not the rule's).  F drifting from the last calls     ",
     "for maintenance (check the final stage and its tuning, and bridge the antenna to",
     "measure its resistance & reactance).   ###                         12/26 KESTREL",
     // 231: the end marker; nothing after it is read

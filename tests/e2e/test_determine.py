@@ -1,10 +1,13 @@
 """`telvanix determine`, the built binary: the examples of its help run as shown, its record equals the one
 saved at the real screen in tmux, a readings file goes through standard input, and the exit statuses."""
 import os
+import resource
+import select
 import shlex
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxlib import Check, Tmux  # noqa: E402
@@ -108,18 +111,92 @@ def exit_statuses():
     assert within.returncode == 0 and b"percent of authorized power: 90.2 %\n" in within.stdout, within
     outside = determine(*ROAD[:7], "9", *ROAD[8:], "--format", "json")
     assert outside.returncode == 3 and b'"within_tolerance": false}' in outside.stdout, outside
-    for args in ([], ["--bogus"], ROAD + ["--current", "3"], ROAD[:-4]):
+    for args in ([], ["--power", "9.5kVA"], ROAD[:-4]):
         r = determine(*args)
         assert r.returncode == 2 and r.stdout == b"" and r.stderr.count(b"\n") == 1, (args, r)
         assert r.stderr.startswith(b"telvanix: "), r.stderr
+    # A usage error: what was wrong, then the usage line.
+    for args in (["--bogus"], ROAD + ["--current", "3"], ["--method"]):
+        r = determine(*args)
+        lines = r.stderr.splitlines()
+        assert r.returncode == 2 and r.stdout == b"" and len(lines) == 2, (args, r)
+        assert lines[0].startswith(b"telvanix: determine: ") and lines[1].startswith(b"usage: telvanix determine"), lines
     with open("/dev/full", "wb") as full:
         r = determine(*ROAD, stdout=full)
     assert r.returncode == 1 and r.stderr == b"telvanix: standard output: No space left on device\n", r
 
 
+def live_input_is_answered_at_once():
+    """A row that has come in is determined and its line written while the input pauses, as from
+    tail -f; the output is a pipe, which the C library would buffer whole."""
+    p = subprocess.Popen([PROGRAM, "determine", "--method", "meter", "--nominal", "10", "--antenna", "da",
+                          "--readings", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        p.stdin.write(b"time,voltage,current,power\n06:00,5000,2,9.5\n")
+        p.stdin.flush()
+        ready, _, _ = select.select([p.stdout], [], [], 2)
+        assert ready, "nothing written within 2 s of the row"
+        got = b""
+        deadline = time.monotonic() + 2
+        while got.count(b"\n") < 2 and time.monotonic() < deadline:
+            if select.select([p.stdout], [], [], 0.1)[0]:
+                got += os.read(p.stdout.fileno(), 4096)
+        assert got.endswith(b"06:00,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n"), got
+        # The next row, after the pause, as well.
+        p.stdin.write(b"06:01,5000,2,9\n")
+        p.stdin.flush()
+        assert select.select([p.stdout], [], [], 2)[0], "the second row unanswered"
+        assert os.read(p.stdout.fileno(), 4096) == b"06:01,5000,2,9,10.000,0.900,no,10.530,85.5,no\n"
+        p.stdin.close()
+        assert p.wait(timeout=5) == 3
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def no_file_size_room():
+    """Under ulimit -f 0 the record fails with its reason and leaves nothing; standard output to a file
+    past the limit fails too, with exit status 1 and a message."""
+    def no_room():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
+    with tempfile.TemporaryDirectory() as d:
+        r = subprocess.run([PROGRAM, "determine", *ROAD, "--record", "r.txt"], capture_output=True, cwd=d,
+                           preexec_fn=no_room, timeout=10)
+        assert r.returncode == 1 and r.stderr == (b"telvanix: --record r.txt: File too large "
+                                                  b"(a file that was there is kept as it was)\n"), r
+        assert os.listdir(d) == [], os.listdir(d)
+        with open(os.path.join(d, "out.txt"), "wb") as out:
+            r = subprocess.run([PROGRAM, "determine", *ROAD], stdout=out, stderr=subprocess.PIPE,
+                               preexec_fn=no_room, timeout=10)
+        assert r.returncode == 1 and r.stderr == b"telvanix: standard output: File too large\n", r
+
+
+def help_and_version_that_cannot_be_written_fail():
+    for args in (["--help"], ["-V"], ["--version"], ["determine", "--help"], ["determine", "-h"]):
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([PROGRAM, *args], stdout=full, stderr=subprocess.PIPE, timeout=5)
+        assert r.returncode == 1 and r.stderr == b"telvanix: standard output: No space left on device\n", (args, r)
+        r = subprocess.run([PROGRAM, *args], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=5,
+                           preexec_fn=lambda: os.close(1))
+        assert r.returncode == 1 and r.stderr == b"telvanix: standard output: Bad file descriptor\n", (args, r)
+
+
+def the_readme_states_the_limits_of_the_help():
+    """The README's block of the inputs' limits is the help's own lines."""
+    readme = open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md")).read()
+    block = readme.split("<!-- determine --help: limits -->\n", 1)[1].split("<!-- end -->", 1)[0]
+    shown = [line[4:] for line in block.splitlines() if line.strip()]
+    helps = subprocess.run([PROGRAM, "determine", "--help"], capture_output=True, text=True, timeout=5).stdout
+    assert len(shown) == 7, shown  # the nominal power and the six inputs
+    for line in shown:
+        assert line in helps.splitlines(), line
+
+
 if __name__ == "__main__":
     c = Check()
     for fn in (the_examples_of_the_help_run_as_shown, the_record_equals_the_one_saved_at_the_screen,
-               readings_through_standard_input, exit_statuses):
+               readings_through_standard_input, exit_statuses, live_input_is_answered_at_once, no_file_size_room,
+               help_and_version_that_cannot_be_written_fail, the_readme_states_the_limits_of_the_help):
         c.run(fn)
     c.finish()

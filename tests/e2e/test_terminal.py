@@ -13,7 +13,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxlib import Tmux, attribute_rows, run_all, shell_quote  # noqa: E402
+from tmuxlib import PtyProgram, Tmux, attribute_rows, run_all, shell_quote  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 PROBE = os.path.join(os.path.dirname(PROGRAM), "tests", "terminal_probe")
@@ -107,6 +107,44 @@ WAYS_OUT = [
     # The assertion's message, held while the program owned the screen, shows on the shell's screen.
     ("assertion", [PROBE, "assert"], probe_ready, keys("x"), 128 + signal.SIGABRT, "Assertion"),
 ]
+
+
+# ==== xterm's metaSendsEscape ============================================================================
+META_SENDS_ESCAPE_ON, META_SENDS_ESCAPE_OFF = b"\x1b[?1036h", b"\x1b[?1036l"
+
+
+def meta_sends_escape_is_asked_for_and_given_back(leave):
+    """Mode 1036 is set with the first screen, and reset on the way out, after its last setting."""
+    with PtyProgram(PROGRAM) as p:
+        start = p.answer(quiet=0.5)
+        assert META_SENDS_ESCAPE_ON in start and b"SELECT" in start, "no mode 1036 at the start: %r" % start[:200]
+        assert META_SENDS_ESCAPE_OFF not in start
+        leave(p)
+        end = p.answer(quiet=0.5)
+        assert META_SENDS_ESCAPE_OFF in end, "mode 1036 left on: %r" % end
+        assert META_SENDS_ESCAPE_ON not in end.split(META_SENDS_ESCAPE_OFF)[-1], "set again after the reset"
+
+
+def by_the_quit_question(p):
+    p.write(b"q")
+    p.answer()
+    p.write(b"y")
+
+
+def by_sigterm(p):
+    os.kill(p.pid, signal.SIGTERM)
+
+
+def by_ctrl_z(p):
+    """Ctrl+Z gives the terminal back and the continue takes it again: off, then on again. (With no shell
+    to take the stop, the kernel may drop it and the program goes on at once; the bytes are the same.)"""
+    os.kill(p.pid, signal.SIGTSTP)
+    stopped = p.answer(quiet=0.5)
+    os.kill(p.pid, signal.SIGCONT)
+    both = stopped + p.answer(quiet=0.5)
+    assert META_SENDS_ESCAPE_OFF in both, "stopped with mode 1036 on: %r" % both
+    assert META_SENDS_ESCAPE_ON in both.split(META_SENDS_ESCAPE_OFF, 1)[1], "taken again without mode 1036"
+    by_sigterm(p)
 
 
 # ==== flow control and the file size limit ================================================================
@@ -276,10 +314,16 @@ def command_line():
     helps = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True, timeout=5)
     assert helps.returncode == 0 and helps.stdout.startswith("usage: telvanix") and not helps.stderr, helps
     assert "\x1b" not in helps.stdout + version.stdout, "the screen was touched"
-    for args in (["-x"], ["--help", "--version"], ["file"], ["--versio"], [""]):
+    # A usage error names what was wrong, then the usage line.
+    for args, named in ((["-x"], "unknown option -x"), (["--help", "--version"], "unexpected argument --version"),
+                        (["file"], "unknown command file"), (["--versio"], "unknown option --versio"),
+                        ([""], "unknown command "), (["-\x1b[2J"], "unknown option -\\x1b[2J")):
         r = subprocess.run([PROGRAM, *args], capture_output=True, text=True, timeout=5)
         assert r.returncode == 2 and r.stdout == "", (args, r)
-        assert r.stderr.startswith("usage: telvanix") and r.stderr.count("\n") == 1, (args, r.stderr)
+        assert r.stderr.splitlines() == ["telvanix: " + named, "usage: telvanix [--help | --version | determine OPTIONS]"], (args, r.stderr)
+    for short, long in (("-h", "--help"), ("-V", "--version")):
+        a, b = (subprocess.run([PROGRAM, o], capture_output=True, timeout=5) for o in (short, long))
+        assert a.returncode == 0 and a.stdout == b.stdout, (short, a, b)
 
 
 def help_and_version_in_a_terminal_leave_the_screen_alone():
@@ -303,4 +347,7 @@ if __name__ == "__main__":
                not_a_terminal_gives_one_error_line_and_status_1, command_line,
                help_and_version_in_a_terminal_leave_the_screen_alone):
         checks.append((fn.__name__, fn, ()))
+    for leave in (by_the_quit_question, by_sigterm, by_ctrl_z):
+        checks.append(("meta_sends_escape_is_asked_for_and_given_back[%s]" % leave.__name__,
+                       meta_sends_escape_is_asked_for_and_given_back, (leave,)))
     run_all(checks)

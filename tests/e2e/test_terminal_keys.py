@@ -106,6 +106,16 @@ def alt_esc_and_plain_keys(term):
         assert got == [27, 107], "%s: Esc then k gave %s" % (term, got)
 
 
+def alt_k_in_its_8_bit_meta_form(locale, raw, term="xterm-256color"):
+    """A stock xterm's Alt+K with Meta as the eighth bit: 0xEB, in a UTF-8 locale the character U+00EB."""
+    with Tmux(["env", "LC_ALL=" + locale, PROBE, "keys"], term=term) as t:
+        KeyProbe(t)
+        t.send("-H", *("%02x" % b for b in raw + b"."))
+        lines = t.wait_for(lambda l: l[2].startswith("GROUP 1:"), what="the group")
+        got = [int(c) for c in lines[2][len("GROUP 1:"):].split()]
+        assert got == [0, 37], "%s: %s gave %s, not Alt+K" % (locale, raw.hex(" "), got)
+
+
 def a_long_paste_arrives_key_by_key():
     # No "." in it: that ends a group of the probe.
     text = "".join("LINE %04d KESTREL 73,51 the quick brown fox; " % i for i in range(60)) + "END"
@@ -142,7 +152,7 @@ def esc_alone_answers_at_once():
         assert took < 0.25, "Esc took %.0f ms" % (took * 1000)
 
 
-ACS = {"a": "\u2592", "-": "\u2191", ".": "\u2193"}  # the line-drawing letters the probe can use
+ACS = {"a": "\u2592"}  # the line-drawing letter the probe uses
 
 
 def rendered_rows(capture_e):
@@ -167,11 +177,10 @@ def glyphs_and_attributes(term, locale, no_color=False):
         lines = t.wait_for(lambda l: l[2].startswith("MODE"), what="the probe's screen")
         rows = rendered_rows(t.capture(True))
         band = "".join(c for c, _ in rows[0][:6])
-        if locale.endswith("UTF-8"):
-            assert band == "\u2592\u2592\u2191\u2592\u2193\u2592", "%s %s: %r" % (term, locale, band)
-        else:
-            assert band in ("\u2592\u2592\u2191\u2592\u2193\u2592", "\u2592\u2592^\u2592v\u2592"), \
-                "%s %s: %r" % (term, locale, band)
+        # Without UTF-8 the arrows are never the line-drawing ones, which screen's and tmux's descriptions
+        # claim although the terminal outside them may lack them.
+        want_band = "\u2592\u2592\u2191\u2592\u2193\u2592" if locale.endswith("UTF-8") else "\u2592\u2592^\u2592v\u2592"
+        assert band == want_band, "%s %s: %r" % (term, locale, band)
         assert rows[0][7] == ("\u2592", frozenset({"blink", "reverse"})), (term, locale, rows[0][7])
         mono = term in MONOCHROME_TERMS or no_color
         attrs = {c: a for c, a in rows[1] if c != " "}
@@ -206,6 +215,9 @@ if __name__ == "__main__":
         checks.append(("viewer_keys_in_the_program[%s]" % term, viewer_keys_in_the_program, (term,)))
         for locale in ("C.UTF-8", "C"):
             checks.append(("glyphs_and_attributes[%s,%s]" % (term, locale), glyphs_and_attributes, (term, locale)))
+    checks.append(("glyphs_and_attributes[screen,C]", glyphs_and_attributes, ("screen", "C")))
+    checks.append(("alt_k_in_its_8_bit_meta_form[C]", alt_k_in_its_8_bit_meta_form, ("C", b"\xeb")))
+    checks.append(("alt_k_in_its_8_bit_meta_form[C.UTF-8]", alt_k_in_its_8_bit_meta_form, ("C.UTF-8", b"\xc3\xab")))
     checks.append(("glyphs_and_attributes[NO_COLOR]", glyphs_and_attributes, ("xterm-256color", "C.UTF-8", True)))
     checks.append(("a_long_paste_arrives_key_by_key", a_long_paste_arrives_key_by_key, ()))
     checks.append(("a_paste_into_a_field_is_taken_as_typed", a_paste_into_a_field_is_taken_as_typed, ()))

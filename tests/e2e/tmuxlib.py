@@ -120,7 +120,7 @@ class PtyProgram:
     """The program alone in a pseudo-terminal of 80 x 25, to read the very bytes it writes (tmux would
     take the bell and redraw on its own)."""
 
-    def __init__(self, program, term="xterm-256color"):
+    def __init__(self, program, term="xterm-256color", args=()):
         import fcntl
         import pty
         import struct
@@ -128,7 +128,7 @@ class PtyProgram:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ.update(TERM=term, LANG="C.UTF-8")
-            os.execv(program, [program])
+            os.execv(program, [program, *args])
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 
     def write(self, data):

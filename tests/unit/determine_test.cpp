@@ -3,8 +3,11 @@
 // and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "cli/determine.h"
+#include "cli/readings.h"
+#include "rule/determination.h"
 #include "session.h"
 #include "temp_dir.h"
 #include "shell/menu.h"
@@ -233,7 +238,7 @@ TEST_P(station, every_figure_as_calculated_by_hand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, station, ::testing::ValuesIn(stations),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ==== refusals ===========================================================================================
 struct refusal_case {
@@ -290,14 +295,21 @@ const refusal_case refusals[] = {
     {"input_of_another_method", with(meter_road, {"--f", "0.8"}), "telvanix: --f: not an input of --method meter\n"},
     {"text_of_another_method", with(meter_road, {"--source", "book"}), "telvanix: --source: not a text of --method meter\n"},
     {"station_too_long", with(meter_road, {"--station", "WXYZ-AM-FM-12"}), "telvanix: --station WXYZ-AM-FM-12: at most 12 printable ASCII characters\n"},
-    {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \xc3\xa9: at most 21 printable ASCII characters\n"},
+    {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \\xc3\\xa9: at most 21 printable ASCII characters\n"},
     {"unknown_format", with(meter_road, {"--format", "xml"}), "telvanix: --format xml: one of text, json\n"},
-    // The options themselves.
-    {"unknown_option", with(meter_road, {"--pwer", "9"}), "telvanix: --pwer: unknown option (telvanix determine --help)\n"},
-    {"not_an_option", with(meter_road, {"9.5"}), "telvanix: 9.5: not an option (telvanix determine --help)\n"},
-    {"given_twice", with(meter_road, {"--power=9.6"}), "telvanix: --power: given twice\n"},
-    {"no_value", with(meter, {"--power"}), "telvanix: --power: needs a value\n"},
-    {"flag_with_a_value", with(meter_road, {"--record", "x.txt", "--force=yes"}), "telvanix: --force: takes no value\n"},
+    // A unit of another quantity, or any unit after F.
+    {"power_in_volt_amperes", with(meter, {"--power", "52.6kVA", "--voltage", "5000", "--current", "2"}), "telvanix: --power 52.6kVA: not a unit of power (W, kW, MW)\n"},
+    {"voltage_in_kiloamperes", with(meter, {"--power", "9.5", "--voltage", "15 kA", "--current", "2"}), "telvanix: --voltage 15 kA: not a unit of voltage (mV, V, kV)\n"},
+    {"current_in_kiloamperes", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "2kA"}), "telvanix: --current 2kA: not a unit of current (mA, A)\n"},
+    {"nominal_in_volts", {"--method", "meter", "--nominal", "50 V", "--antenna", "da"}, "telvanix: --nominal 50 V: not a unit of power (W, kW, MW)\n"},
+    {"resistance_in_kiloohms", with(rf, {"--rf-current", "10", "--resistance", "1kohm"}), "telvanix: --resistance 1kohm: not a unit of resistance (ohm, ohms, \u03a9)\n"},
+    {"f_with_a_unit", with(indirect, {"--voltage", "5000", "--current", "2", "--f", "0.85x"}), "telvanix: --f 0.85x: a number without a unit, 0.01 to 0.99\n"},
+    // A converted value is held to the limits in the input's own unit.
+    {"power_in_watts_above", with(meter, {"--power", "60001 W", "--voltage", "5000", "--current", "2"}), "telvanix: --power 60001 W: outside 0.01 to 60 kW\n"},
+    // Control characters are shown escaped, so the message stays one line and the terminal untouched.
+    {"escape_in_a_number", with(meter, {"--power", "9\x1b[2J", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9\\x1b[2J: not a number from 0.01 to 60 kW\n"},
+    {"line_end_in_a_text", with(meter_road, {"--station", "AB\ntelvanix: row 9"}), "telvanix: --station AB\\ntelvanix: row 9: at most 12 printable ASCII characters\n"},
+    {"line_end_in_a_choice", {"--method", "rf\r\n"}, "telvanix: --method rf\\r\\n: one of meter, rf, indirect\n"},
     {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
     {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
     {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is CSV)\n"},
@@ -315,7 +327,36 @@ TEST_P(refusal, one_line_and_nothing_written) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, refusal, ::testing::ValuesIn(refusals),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A usage error names what was wrong, then the usage line follows.
+// clang-format off
+const refusal_case usage_errors[] = {
+    {"unknown_option", with(meter_road, {"--pwer", "9"}), "unknown option --pwer"},
+    {"unknown_option_with_its_value", with(meter_road, {"--pwer=9"}), "unknown option --pwer"},
+    {"not_an_option", with(meter_road, {"9.5"}), "not an option: 9.5"},
+    {"a_single_dash", with(meter_road, {"-p"}), "not an option: -p"},
+    {"given_twice", with(meter_road, {"--power=9.6"}), "--power given twice"},
+    {"no_value", with(meter, {"--power"}), "--power needs a value"},
+    {"no_method_value", {"--method"}, "--method needs a value"},
+    {"flag_with_a_value", with(meter_road, {"--record", "x.txt", "--force=yes"}), "--force takes no value"},
+    {"help_with_a_value", {"--help=all"}, "--help takes no value"},
+    {"a_control_in_the_name", {"--po\x1bwer\n"}, "unknown option --po\\x1bwer\\n"},
+};
+// clang-format on
+
+class usage_error : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(usage_error, is_named_before_the_usage_line) {
+    const refusal_case& c = GetParam();
+    outcome o = run(c.args);
+    EXPECT_EQ(o.err, std::string("telvanix: determine: ") + c.err + "\n" + determine_usage_line + "\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(determine, usage_error, ::testing::ValuesIn(usage_errors),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
     outcome o = run({"--method=meter", "--nominal=10kW", "--antenna=da", "--power", "9.5 kW", "--voltage=5000V",
@@ -323,6 +364,108 @@ TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("percent of authorized power: 90.2 %\n"), std::string::npos) << o.out;
+}
+
+TEST(determine, a_unit_that_scales_the_input_is_converted) {
+    // The same determination as with the plain numbers, whatever the scale the values came in.
+    const std::vector<std::string> plain = {"--power", "52.6", "--voltage", "15000", "--current", "4.1"};
+    const std::vector<std::string> scaled[] = {
+        {"--power", "52600W", "--voltage", "15kV", "--current", "4100mA"},
+        {"--power", "0.0526 MW", "--voltage", "15000000 mv", "--current", "4.1 A"},
+        {"--power", "52.6 KW", "--voltage", "15 KV", "--current", "4100 MA"},
+    };
+    auto meter_with = [](const std::vector<std::string>& values) {
+        std::vector<std::string> a = with(fifty_kw_da, {"--method", "meter"});
+        a.insert(a.end(), values.begin(), values.end());
+        return a;
+    };
+    outcome want = run(meter_with(plain));
+    ASSERT_EQ(want.status, 0) << want.err;
+    for (const auto& values : scaled) {
+        outcome o = run(meter_with(values));
+        EXPECT_EQ(o.out, want.out) << values[1];
+        EXPECT_EQ(o.err, "");
+    }
+    for (const char* ohms : {"50 ohms", "50ohm", "50 \u03a9", "50 OHMS"}) {
+        outcome o = run(with(fifty_kw_da, {"--method", "rf", "--rf-current", "32.45", "--resistance", ohms,
+                                           "--voltage", "15000", "--current", "4.1"}));
+        EXPECT_EQ(o.status, 0) << ohms << o.err;
+    }
+}
+
+TEST(determine, a_long_number_is_read_whole) {
+    // 52.6000...e-3 kW is 52.6 W, not 52.6 kW: far below the authorized power.
+    outcome watts = run(with(fifty_kw_da, {"--method", "meter", "--power", "52.6" + std::string(70, '0') + "e-3",
+                                           "--voltage", "15000", "--current", "4.1"}));
+    EXPECT_NE(watts.out.find("percent of authorized power: 0.1 %\n"), std::string::npos) << watts.out;
+    EXPECT_EQ(watts.status, 3);
+    // Leading zeros do not push the digits that count out of the number.
+    outcome volts = run(with(fifty_kw_da, {"--method", "meter", "--power", "52.6", "--voltage",
+                                           std::string(61, '0') + "15000", "--current", "4.1"}));
+    EXPECT_NE(volts.out.find("DC input power: 61.500 kW\n"), std::string::npos) << volts.out << volts.err;
+    // Beyond the doubles at either end: outside the limits, not a number cut to fit.
+    for (const char* huge : {"1e400", "-1e400", "1e-400", "0.0000000000000000000000000001e-300"}) {
+        outcome o = run(with(meter, {"--power", huge, "--voltage", "5000", "--current", "2"}));
+        EXPECT_EQ(o.err, std::string("telvanix: --power ") + huge + ": outside 0.01 to 60 kW\n");
+    }
+}
+
+TEST(determine, help_as_the_value_of_an_option_is_that_value) {
+    outcome o = run(with(meter_road, {"--station", "--help"}));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.find("usage:"), std::string::npos) << o.out;
+    for (const char* help : {"--help", "-h"}) {
+        outcome asked = run(with(meter_road, {help, "--bogus"}));
+        EXPECT_EQ(asked.status, 0) << help;
+        EXPECT_EQ(asked.out.rfind("usage: telvanix determine", 0), 0u) << help;
+    }
+}
+
+TEST(determine, help_tells_the_limits_of_the_rule) {
+    outcome o = run({"--help"});
+    auto line_of = [&](const std::string& start) {
+        std::size_t at = o.out.find("\n  " + start);
+        return at == std::string::npos ? std::string() : o.out.substr(at + 1, o.out.find('\n', at + 1) - at - 1);
+    };
+    auto shortest = [](double x) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+    };
+    auto range = [&](rule::limits l, const char* unit) {
+        return shortest(l.lo) + " to " + shortest(l.hi) + (*unit ? std::string(" ") + unit : "");
+    };
+    EXPECT_TRUE(line_of("--nominal KW").ends_with(", " + range(rule::nominal_power_kw, "kW"))) << line_of("--nominal");
+    const std::pair<const char*, rule::input> inputs[] = {
+        {"--power", rule::input::power},     {"--rf-current", rule::input::rf_current},
+        {"--resistance", rule::input::resistance}, {"--voltage", rule::input::voltage},
+        {"--current", rule::input::current}, {"--f", rule::input::f},
+    };
+    for (auto [option, i] : inputs) {
+        const rule::input_info& info = rule::info_of(i);
+        std::string line = line_of(std::string(option) + " ");
+        EXPECT_TRUE(line.ends_with(", " + range(info.range, info.unit))) << line;
+    }
+    for (const std::string& figure : {"above " + range(rule::dc_input_power_kw, "kW").substr(std::strlen("0 to ")),
+                                      "outside " + range(rule::operating_power_kw, "kW"),
+                                      "within " + range(rule::tolerance_percent, "%"),
+                                      std::to_string(cli::max_row_bytes) + " bytes",
+                                      std::to_string(cli::max_columns) + " columns"})
+        EXPECT_NE(o.out.find(figure), std::string::npos) << figure;
+}
+
+TEST(determine, a_record_onto_the_standard_output_is_refused) {
+    temp_dir dir;
+    const std::string name = dir.path + "/out.txt";
+    std::FILE* out = std::fopen(name.c_str(), "w");
+    std::FILE* err = std::tmpfile();
+    std::vector<std::string> args = with(meter_road, {"--record", name, "--force"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    EXPECT_EQ(determine_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err), 2);
+    std::fclose(out);
+    EXPECT_EQ(contents(err), "telvanix: --record " + name + ": the standard output goes there (the figures would be lost)\n");
+    EXPECT_EQ(read_file(name), "");
 }
 
 TEST(determine, a_refused_value_writes_no_record) {
@@ -391,7 +534,7 @@ TEST_P(record, equals_the_one_saved_at_the_screen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(determine, record, ::testing::ValuesIn(records),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(determine, an_existing_record_is_replaced_only_with_force) {
     temp_dir dir;
@@ -409,19 +552,22 @@ TEST(determine, an_existing_record_is_replaced_only_with_force) {
     EXPECT_EQ(read_file(name).size(), 1968u);
 }
 
-TEST(determine, a_record_that_cannot_be_written_fails_with_status_1) {
+TEST(determine, a_record_that_cannot_be_written_gives_the_reason_and_status_1) {
     temp_dir dir;
     const std::string fifo = dir.path + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& name : {dir.path + "/no/such/dir.txt", fifo, dir.path}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.path + "/no/such/dir.txt", "No such file or directory"},
+        {fifo, "not a file or a printer"},
+        {dir.path, "Is a directory"},
+        {dir.path + "/" + std::string(300, 'n'), "File name too long"},
+        {"/dev/full", "No space left on device (a file that was there is kept as it was)"},
+    };
+    for (const auto& [name, reason] : cases) {
         outcome o = run(with(meter_road, {"--record", name}));
-        EXPECT_EQ(o.err, "telvanix: --record " + name +
-                             ": cannot write it (no such directory, or not a file or a printer)\n");
+        EXPECT_EQ(o.err, "telvanix: --record " + name + ": " + reason + "\n");
         EXPECT_EQ(o.status, 1) << name;
     }
-    outcome full = run(with(meter_road, {"--record", "/dev/full"}));
-    EXPECT_EQ(full.err, "telvanix: --record /dev/full: the write failed (a file that was there is kept as it was)\n");
-    EXPECT_EQ(full.status, 1);
 }
 
 // ==== readings ===========================================================================================
@@ -470,21 +616,21 @@ TEST(readings, options_give_what_every_row_shares) {
     // Indirect, F from the option: 5000 V x 2 A x 0.8 = 8 kW; NDA 8 kW nominal: 100 %. RF with the
     // resistance and the voltage from the options: 12.65 A squared x 50 ohms = 8.001 kW, F 8.001 / 10;
     // 0.4 A squared x 50 ohms = 8 W, below 0.01 kW.
-    outcome indirect = run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8",
+    outcome by_f = run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8",
                             "--readings", "-"},
                            "t,voltage,current\n1,5000,2\n");
-    EXPECT_EQ(indirect.out, "t,voltage,current,dc_input_power_kw,operating_power_kw,authorized_power_kw,"
+    EXPECT_EQ(by_f.out, "t,voltage,current,dc_input_power_kw,operating_power_kw,authorized_power_kw,"
                             "percent_of_authorized,within_tolerance\n"
                             "1,5000,2,10.000,8.000,8.000,100.0,yes\n");
-    EXPECT_EQ(indirect.status, 0);
-    outcome rf = run({"--method", "rf", "--nominal", "8", "--antenna", "nda", "--resistance", "50", "--voltage",
+    EXPECT_EQ(by_f.status, 0);
+    outcome by_rf = run({"--method", "rf", "--nominal", "8", "--antenna", "nda", "--resistance", "50", "--voltage",
                       "5000", "--readings", "-"},
                      "rf_current,current\n12.65,2\n0.4,2\n");
-    EXPECT_EQ(rf.out, "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+    EXPECT_EQ(by_rf.out, "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
                       "percent_of_authorized,within_tolerance\n"
                       "12.65,2,8.001,10.000,0.800,no,8.000,100.0,yes\n");
-    EXPECT_EQ(rf.err, "telvanix: row 3: rf_current 0.4 x --resistance 50: operating power 0.008 kW outside 0.01 to 60 kW\n");
-    EXPECT_EQ(rf.status, 2);
+    EXPECT_EQ(by_rf.err, "telvanix: row 3: rf_current 0.4 x --resistance 50: operating power 0.008 kW outside 0.01 to 60 kW\n");
+    EXPECT_EQ(by_rf.status, 2);
 }
 
 struct header_case {
@@ -521,13 +667,162 @@ TEST_P(readings_header, is_a_usage_error_before_any_row) {
 }
 
 INSTANTIATE_TEST_SUITE_P(readings, readings_header, ::testing::ValuesIn(headers),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(readings, a_row_too_long_is_reported_and_the_next_is_read) {
     std::string log = "note,voltage,current,power\n\"" + std::string(70000, ',') + "\",5000,2,9.5\nok,5000,2,9.5\n";
     outcome o = run(ten_kw_meter, log);
     EXPECT_EQ(o.err, "telvanix: row 2: longer than 65536 bytes\n");
     EXPECT_EQ(o.out.substr(o.out.find('\n') + 1), "ok,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n");
+}
+
+struct row_case {
+    const char* name;
+    std::string input;
+    const char* out;  // the rows after the header
+    const char* err;
+    int status;
+};
+
+void PrintTo(const row_case& c, std::ostream* os) { *os << c.name; }
+
+const std::string note_power = "note,voltage,current,power\n";
+const std::string long_note_row(int note_bytes, const char* line_end) {
+    return std::string(note_bytes, 'n') + ",5000,2,9.5" + line_end;
+}
+constexpr int row_rest = sizeof ",5000,2,9.5" - 1;
+
+// clang-format off
+const row_case rows[] = {
+    // A byte order mark before the header is no part of its first name.
+    {"byte_order_mark", "\xef\xbb\xbfvoltage,current,power\n5000,2,9.5\n", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n", "", 0},
+    // CR alone ends a line, and a row's number counts such lines.
+    {"cr_line_ends", "voltage,current,power\r5000,2,9.5\r\r5000,x,9\r", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n",
+     "telvanix: row 4: current x: not a number from 0.01 to 1000 A\n", 2},
+    // The row limit is the row's own bytes, whatever its line end.
+    {"longest_row_with_lf", note_power + long_note_row(cli::max_row_bytes - row_rest, "\n"), nullptr, "", 0},
+    {"longest_row_with_cr_lf", note_power + long_note_row(cli::max_row_bytes - row_rest, "\r\n"), nullptr, "", 0},
+    {"a_byte_too_long", note_power + long_note_row(cli::max_row_bytes - row_rest + 1, "\r\n"), "",
+     "telvanix: row 2: longer than 65536 bytes\n", 2},
+    // A NUL byte ends no field: the field is refused whole.
+    {"nul_in_a_number", "voltage,current,power\n" + std::string("50\0", 3) + "00,2,9.5\n", "",
+     "telvanix: row 2: voltage 50\\x0000: not a number from 1 to 25000 V\n", 2},
+    // A line end or ESC in a refused field is shown escaped: one line, nothing raw to the terminal.
+    {"line_end_in_a_field", "voltage,current,power\n\"50\ntelvanix: row 9: x\",2,9.5\n\"9\x1b[2J\",2,9.5\n", "",
+     "telvanix: row 2: voltage 50\\ntelvanix: row 9: x: not a number from 1 to 25000 V\n"
+     "telvanix: row 4: voltage 9\\x1b[2J: not a number from 1 to 25000 V\n", 2},
+    // Units in a field, as at the command line.
+    {"units_in_fields", "voltage,current,power\n5 kV,2000mA,9500 W\n5000,2,9.5 kVA\n", "5 kV,2000mA,9500 W,10.000,0.950,no,10.530,90.2,yes\n",
+     "telvanix: row 3: power 9.5 kVA: not a unit of power (W, kW, MW)\n", 2},
+    // More fields than the most a header may have: refused, and the next row read.
+    {"too_many_fields", "voltage,current,power\n" + std::string(5000, ',') + "\n5000,2,9.5\n", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n",
+     "telvanix: row 2: more than 1024 fields\n", 2},
+};
+// clang-format on
+
+class readings_row : public ::testing::TestWithParam<row_case> {};
+
+TEST_P(readings_row, is_read_as_it_stands) {
+    const row_case& c = GetParam();
+    outcome o = run(ten_kw_meter, c.input);
+    std::string determined = o.out.substr(o.out.find('\n') + 1);
+    if (c.out)
+        EXPECT_EQ(determined, c.out);
+    else
+        EXPECT_EQ(std::count(determined.begin(), determined.end(), '\n'), 1) << "one row determined";
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(readings, readings_row, ::testing::ValuesIn(rows),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(readings, a_header_name_with_a_nul_byte_is_refused) {
+    outcome o = run(ten_kw_meter, std::string("voltage\0xyz,current,power\n5000,2,9.5\n", 36));
+    EXPECT_EQ(o.err, "telvanix: row 1: column voltage\\x00xyz: a NUL byte in its name\n");
+    EXPECT_EQ(o.status, 2);
+    outcome wide = run(ten_kw_meter, std::string(cli::max_columns, ',') + "voltage,current,power\n");
+    EXPECT_EQ(wide.err, "telvanix: row 1: more than 1024 fields\n");
+}
+
+// A stream made as it is read, never stored: a header, then a row of `commas` commas, then enough blank
+// lines to bring the next row past `lines`, then one row that is refused.
+class generated_stream {
+public:
+    generated_stream(long long commas, long long blank_lines) : commas_(commas), blanks_(blank_lines) {}
+    std::FILE* open() {
+        cookie_io_functions_t io{};
+        io.read = [](void* self, char* buf, std::size_t size) -> ssize_t {
+            return static_cast<generated_stream*>(self)->read(buf, size);
+        };
+        return fopencookie(this, "r", io);
+    }
+
+private:
+    ssize_t read(char* buf, std::size_t size) {
+        std::size_t n = 0;
+        auto put = [&](std::string_view part) {
+            std::size_t k = std::min(part.size() - offset_, size - n);
+            std::memcpy(buf + n, part.data() + offset_, k);
+            n += k;
+            offset_ += k;
+            if (offset_ == part.size()) offset_ = 0, ++stage_;
+        };
+        while (n < size && stage_ < 6) {
+            switch (stage_) {
+            case 0: put("voltage,current,power\n"); break;
+            case 1: n += fill(buf + n, size - n, commas_, ','); break;
+            case 2: put("\n"); break;
+            case 3: n += fill(buf + n, size - n, blanks_, '\n'); break;
+            case 4: put("5000,x,9.5\n"); break;
+            case 5: ++stage_; break;
+            }
+        }
+        return static_cast<ssize_t>(n);
+    }
+    // Up to room bytes of c, of the left ones; the next stage once none are left.
+    std::size_t fill(char* buf, std::size_t room, long long& left, char c) {
+        std::size_t k = static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(room)));
+        std::memset(buf, c, k);
+        left -= static_cast<long long>(k);
+        if (left == 0) ++stage_;
+        return k;
+    }
+
+    long long commas_, blanks_;
+    int stage_ = 0;
+    std::size_t offset_ = 0;
+};
+
+// The refusals of a generated stream of a row of commas and then blank lines, one row after them.
+std::string refusals_of(long long commas, long long blank_lines) {
+    generated_stream stream(commas, blank_lines);
+    std::FILE* in = stream.open();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    cli::row_constants c{rule::method::meter, 10, true, {}, {}};
+    int status = cli::run_readings(c, in, "standard input", out, err);
+    std::fclose(in);
+    std::fclose(out);
+    return std::to_string(status) + " " + contents(err);
+}
+
+std::string expected_refusals(long long blank_lines) {
+    return "2 telvanix: row 2: more than 1024 fields\n"
+           "telvanix: row " + std::to_string(blank_lines + 3) + ": current x: not a number from 0.01 to 1000 A\n";
+}
+
+TEST(readings, a_row_past_the_column_limit_keeps_nothing_more_and_lines_are_counted_on) {
+    EXPECT_EQ(refusals_of(cli::max_columns * 3, 100'000), expected_refusals(100'000));
+}
+
+// Neither the count of a row's fields nor the count of lines wraps at 2^31: the row is refused by the
+// column limit, and the row after 2^31 blank lines is named by its true line. Some 4 GiB go through the
+// reader (half a minute), so it runs when TELVANIX_LONG_TESTS is set, as CI sets it.
+TEST(readings, counters_hold_past_2_to_the_31_fields_and_lines) {
+    if (!std::getenv("TELVANIX_LONG_TESTS")) GTEST_SKIP() << "a long test: TELVANIX_LONG_TESTS=1 runs it";
+    constexpr long long past_int = 1LL << 31;
+    EXPECT_EQ(refusals_of(past_int + 1, past_int), expected_refusals(past_int));
 }
 
 TEST(readings, a_file_that_cannot_be_read_or_an_output_that_cannot_be_written_is_status_1) {

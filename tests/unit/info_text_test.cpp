@@ -222,9 +222,10 @@ TEST(info_text, the_notes_state_the_entry_limits) {
     };
     for (auto [key, limit] : limits) EXPECT_NE(item_holding(key).find(limit), std::string::npos) << item_holding(key);
 
-    // Why the operating power goes above the highest nominal power.
+    // Why the operating power goes above the highest nominal power: 105 % of 52.65 kW is 55.2825 kW, and
+    // taking up to 60 kW from it is the program's own conclusion.
     std::string using_it = joined(221, last_line);
-    EXPECT_TRUE(in_order(using_it, {"52.650 kW", "55.3 kW", "60 kW"})) << using_it;
+    EXPECT_TRUE(in_order(using_it, {"52.650 kW", "55.28 kW", "60 kW", "the program's note, not the rule's"})) << using_it;
 }
 
 // The picture of the menu and of worksheet 1 shows the real screens: text line, screen row.

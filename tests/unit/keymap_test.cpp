@@ -93,6 +93,41 @@ TEST(keymap, alt_with_a_letter_or_digit_gives_the_pc_scan_code) {
     EXPECT_EQ(r.length, 1);
 }
 
+// A stock xterm sends Meta as the eighth bit: Alt+K is 0xEB, in a UTF-8 locale the character U+00EB
+// (c3 ab). Both are Alt+K; the other characters of that range stay characters.
+TEST(keymap, alt_k_in_its_8_bit_meta_form_is_alt_k) {
+    keys::key_decoder d;
+    struct {
+        const char* bytes;
+        bool utf8;
+        int key;
+    } cases[] = {
+        {"\xeb", false, con::extended(37)},     {"\xcb", false, con::extended(37)},
+        {"\xc3\xab", true, con::extended(37)}, {"\xc3\x8b", true, con::extended(37)},
+        {"\xea", false, 0xEA},                 {"\xc3\xaa", true, 0x88},  // ê, the 8-bit form of j
+    };
+    for (auto& c : cases) {
+        decoded r = decode(d, c.bytes, false, c.utf8);
+        EXPECT_EQ(r.kind, decoded::complete) << c.bytes;
+        EXPECT_EQ(r.key, c.key) << c.bytes;
+        EXPECT_EQ(r.length, static_cast<int>(std::string(c.bytes).size())) << c.bytes;
+    }
+}
+
+// The keys the terminal description names are added from its capabilities; a missing one adds nothing.
+TEST(keymap, keys_the_terminal_description_names_are_added_by_capability) {
+    keys::key_decoder d;
+    d.add_described_keys([](const char* capability) -> const char* {
+        const std::string name = capability;
+        if (name == "kf1") return "\x1b[99~";
+        if (name == "kcuu1") return "\x1b[90~";
+        return nullptr;
+    });
+    EXPECT_EQ(decode(d, "\x1b[99~").key, con::extended(keys::f1));
+    EXPECT_EQ(decode(d, "\x1b[90~").key, con::extended(keys::up));
+    EXPECT_EQ(decode(d, "\x1b[A").key, con::extended(keys::up)) << "the built-in forms stay";
+}
+
 TEST(keymap, a_control_sequence_of_an_unknown_key_is_dropped_whole) {
     keys::key_decoder d;
     for (const char* s : {"\x1b[1;5A", "\x1b[15;2~", "\x1bOM", "\x1b[200~"}) {

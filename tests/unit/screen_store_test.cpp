@@ -211,7 +211,7 @@ TEST(screen_store, write_record_keeps_an_existing_file_unless_told_to_replace) {
         {"sheets", true, record_status::cannot_open, nullptr, ""},
         {"old.txt/x", true, record_status::cannot_open, nullptr, ""},
         {"", true, record_status::cannot_open, nullptr, ""},
-        {"/dev/full", false, record_status::device_error, nullptr, ""},
+        {"/dev/full", false, record_status::write_failed, nullptr, ""},
         {"/dev/null", false, record_status::written, nullptr, ""},
     };
     for (const write_case& c : cases) {

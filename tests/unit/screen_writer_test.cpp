@@ -400,14 +400,21 @@ TEST(screen_writer, the_first_screen_starts_from_a_cleared_one_and_after_invalid
     d.expect_shows(s, 79, 25);
 }
 
+// The arrows are plain ASCII even where the description claims line-drawing arrows ('-' and '.', as
+// screen's and tmux's do): the terminal outside them may not have those.
 TEST(screen_writer, without_utf8_the_shade_is_line_drawing_and_the_arrows_ascii) {
-    drawing d(vt100(), false, true);
-    screen s;
-    const unsigned char band[] = {0xB1, 0xB1, 0x18, 0xB1, 0x19};
-    for (int i = 0; i < 5; ++i) s.cells[0][i] = {band[i], 0x07};
-    const std::string bytes = d.show(s, 1, 2);
-    EXPECT_NE(bytes.find("\x0e" "aa\x0f^\x0e" "a\x0fv"), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.find("$<"), std::string::npos) << "padding went out";
+    for (const char* acsc : {"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+                             "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"}) {
+        terminal_caps caps = vt100();
+        caps.acsc = acsc;
+        drawing d(caps, false, true);
+        screen s;
+        const unsigned char band[] = {0xB1, 0xB1, 0x18, 0xB1, 0x19};
+        for (int i = 0; i < 5; ++i) s.cells[0][i] = {band[i], 0x07};
+        const std::string bytes = d.show(s, 1, 2);
+        EXPECT_NE(bytes.find("\x0e" "aa\x0f^\x0e" "a\x0fv"), std::string::npos) << acsc << ": " << bytes;
+        EXPECT_EQ(bytes.find("$<"), std::string::npos) << "padding went out";
+    }
 }
 
 TEST(screen_writer, monochrome_shows_the_attributes_as_a_monochrome_card) {
@@ -436,10 +443,10 @@ TEST(screen_writer, without_the_newline_glitch_the_bottom_right_cell_is_never_wr
 TEST(screen_writer, a_small_terminal_gets_the_notice_clipped_short_of_its_width) {
     drawing d(xterm());
     d.writer->set_size(10, 40);
-    d.writer->notice("TELVANIX needs 80 x 25; please enlarge the terminal.");
+    d.writer->notice("TELVANIX needs 80 x 25 (xterm -geometry 80x25; tmux: resize-window -y 25).");
     const std::string bytes(d.writer->bytes(), d.writer->size());
-    EXPECT_NE(bytes.find("\x1b[H\x1b[2JTELVANIX needs 80 x 25; please enlarge "), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.find("enlarge t"), std::string::npos) << "39 columns at most";
+    EXPECT_NE(bytes.find("\x1b[H\x1b[2JTELVANIX needs 80 x 25 (xterm -geometry"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("geometry 8"), std::string::npos) << "39 columns at most";
 }
 
 }  // namespace

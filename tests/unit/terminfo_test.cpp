@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/screen_writer.h"
+#include "platform/terminfo.h"
 
 #include <term.h>  // last: its capability macros would clash with the program's names
 
