@@ -48,7 +48,7 @@ int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) 
     method how = method::meter;
     if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
     if (!method_named(r.method, how)) return refuse(err, "--method %s: one of meter, rf, indirect", r.method);
-    if (!r.nominal) return refuse_missing(err, how, "--nominal", rule::nominal_power_kw, "kW");
+    if (!r.nominal) return refuse_missing(err, how, about_nominal().option, about_nominal());
     if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", name_of(how));
     p.modes.assign(1, logs::mode_profile{});
     return 0;
