@@ -1,6 +1,7 @@
 #include "cli/log_output.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace cli {
 
@@ -45,7 +46,30 @@ void json_string(std::string& line, std::string_view text) {
 }
 
 // An input in our units: the shortest text that reads back as the same number.
+// Readings are mostly whole thousandths (15000 V, 4.1 A, 52.65 kW): such a value is written from its
+// thousandths, which gives the same text as the shortest form at a fraction of its cost.
+constexpr double thousandths = 1000;
+constexpr double largest_counted = 1e12;
+
+bool as_thousandths(std::string& line, double value) {
+    if (!(value >= 0 && value < largest_counted)) return false;
+    auto count = static_cast<long long>(std::llround(value * thousandths));
+    if (static_cast<double>(count) / thousandths != value) return false;
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, count / 1000).ptr;
+    if (int fraction = static_cast<int>(count % 1000)) {
+        *end++ = '.';
+        for (int place = 100; fraction; place /= 10) {
+            *end++ = static_cast<char>('0' + fraction / place);
+            fraction %= place;
+        }
+    }
+    line.append(text, end);
+    return true;
+}
+
 void number(std::string& line, double value) {
+    if (as_thousandths(line, value)) return;
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     if (ec == std::errc()) line.append(text, end);
