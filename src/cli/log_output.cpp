@@ -98,7 +98,7 @@ void log_writer::header(std::string& line) const {
     line += '\n';
 }
 
-void log_writer::row(const logs::log_row& row, std::string& line) const {
+void log_writer::row(const logs::log_row& row, std::string& line) {
     line.clear();
     char iso[32] = "";
     if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
@@ -108,7 +108,13 @@ void log_writer::row(const logs::log_row& row, std::string& line) const {
     char line_number[24];
     *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
     if (format_ == log_format::csv) {
-        csv_field(line, row.file);
+        // The file is the same for many rows: its field is made once for each.
+        if (file_ != row.file) {
+            file_ = row.file;
+            file_field_.clear();
+            csv_field(file_field_, row.file);
+        }
+        line += file_field_;
         line += ',';
         line += line_number;
         line += ',';

@@ -418,13 +418,20 @@ void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) 
     if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known);
 }
 
-// One input's reading, in our units: gap is set for a missing reading; false with `why` when refused.
-namespace {
-enum class reading { number, gap, refused };
+// A column's unit is the same on every row: the last one looked up is kept with its scale.
+double log_reader::scale_of(input i, std::string_view unit) {
+    unit_memo& memo = unit_memo_[rule::index_of(i)];
+    if (memo.scale != 0 && unit == memo.unit) return memo.scale;
+    rule::quantity q{};
+    double scale = quantity_of(i, q) ? rule::unit_scale(q, unit) : 0;
+    if (scale != 0) memo = {std::string(unit), scale};
+    return scale;
 }
 
-static reading read_input(input i, std::string_view field, std::string_view unit_field, double column_scale,
-                          char decimal, std::string_view column_name, double& value, std::string& why) {
+log_reader::reading_of log_reader::read_input(input i, std::string_view field, std::string_view unit_field,
+                                              double column_scale, std::string_view column_name, double& value,
+                                              std::string& why) {
+    char decimal = profile_.log.decimal;
     std::string_view own_unit;
     double number = 0;
     value_kind kind = read_value(field, decimal, number, own_unit);
@@ -435,31 +442,27 @@ static reading read_input(input i, std::string_view field, std::string_view unit
         if (own_unit.empty() && !unit.empty()) text += " " + shown(unit);
         return text;
     };
-    if (kind == value_kind::gap) return reading::gap;
+    if (kind == value_kind::gap) return reading_of::gap;
     if (kind == value_kind::not_a_number) {
         why = named() + ": not a number";
-        return reading::refused;
+        return reading_of::refused;
     }
-    double scale = column_scale;
-    if (!unit.empty()) {
+    double scale = unit.empty() ? column_scale : scale_of(i, unit);
+    if (scale == 0) {
         rule::quantity q{};
-        if (!quantity_of(i, q)) {
+        if (!quantity_of(i, q))
             why = named() + ": F has no unit";
-            return reading::refused;
-        }
-        scale = rule::unit_scale(q, unit);
-        if (scale == 0) {
+        else
             why = named() + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
-            return reading::refused;
-        }
+        return reading_of::refused;
     }
     value = number * scale;
     const rule::input_info& info = rule::info_of(i);
     if (!info.range.holds(value)) {
         why = named() + ": outside " + range_text(info.range, info.unit);
-        return reading::refused;
+        return reading_of::refused;
     }
-    return reading::number;
+    return reading_of::number;
 }
 
 // The figures of a reading, or the row refused when a figure on the way has no result.
@@ -634,14 +637,14 @@ log_reader::got log_reader::wide_row(log_row& row) {
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
             std::string why;
-            switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k], profile_.log.decimal,
+            switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k],
                                column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
                                row.value[k], why)) {
-            case reading::number: row.from_log[k] = true; break;
-            case reading::gap:
+            case reading_of::number: row.from_log[k] = true; break;
+            case reading_of::gap:
                 if (row.missing_input < 0) row.missing_input = k;
                 break;
-            case reading::refused: refuse(row, why); return log_reader::got::row;
+            case reading_of::refused: refuse(row, why); return log_reader::got::row;
             }
         }
         if (row.missing_input >= 0) {
@@ -703,10 +706,10 @@ log_reader::got log_reader::long_record(log_row& row) {
                 break;
             }
             switch (read_input(i, r.field(value_at_), unit_at_ >= 0 ? r.field(unit_at_) : std::string_view(),
-                               column_scale_[k], log.decimal, channel, g.value[k], why)) {
-            case reading::number: g.got[k] = group::state::number; break;
-            case reading::gap: g.got[k] = group::state::gap; break;
-            case reading::refused: g.refusal = where() + why; break;
+                               column_scale_[k], channel, g.value[k], why)) {
+            case reading_of::number: g.got[k] = group::state::number; break;
+            case reading_of::gap: g.got[k] = group::state::gap; break;
+            case reading_of::refused: g.refusal = where() + why; break;
             }
         }
         if (ends_one) {

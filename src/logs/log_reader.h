@@ -92,6 +92,11 @@ private:
     bool is_on(std::string_view text) const;
     void take_input(int input, std::string_view field, std::string_view unit, std::string_view column_name,
                     log_row& row);
+    enum class reading_of { number, gap, refused };
+    // One input's reading, in our units; refused with `why`.
+    reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field, double column_scale,
+                          std::string_view column_name, double& value, std::string& why);
+    double scale_of(rule::input i, std::string_view unit);
     void determine(log_row& row);
     bool refuse(log_row& row, const std::string& what);
     got fail(log_row& row, failure why, const std::string& what);
@@ -117,6 +122,11 @@ private:
     int header_fields_ = 0;  // 0: no header
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
 
+    struct unit_memo {
+        std::string unit;
+        double scale = 0;
+    };
+    unit_memo unit_memo_[rule::input_count];
     std::string time_text_;
     // The row the next must not come before.
     bool has_last_ = false;
