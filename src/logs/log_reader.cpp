@@ -187,7 +187,9 @@ bool log_reader::open_next(log_row& row) {
     }
     file_->reader.use_delimiter(profile_.log.delimiter);
     gathering_->active = false;
-    return profile_.log.by_position ? positions(row.message) : find_header(row);
+    if (!profile_.log.by_position) return find_header(row);
+    positions();
+    return true;
 }
 
 // ==== the header ========================================================================================
@@ -331,7 +333,7 @@ bool log_reader::find_header(log_row& row) {
 }
 
 // A log without a header: every column by its position.
-bool log_reader::positions(std::string&) {
+void log_reader::positions() {
     const log_shape& log = profile_.log;
     needed_fields_ = 0;
     auto place = [&](const column_ref& c, int& at) {
@@ -352,7 +354,6 @@ bool log_reader::positions(std::string&) {
         column_scale_[k] = !c.unit.empty() && quantity_of(i, q) ? rule::unit_scale(q, c.unit) : 1;
     }
     header_fields_ = 0;
-    return true;
 }
 
 // ==== a row's parts =====================================================================================
@@ -591,6 +592,15 @@ void log_reader::order_files() {
     for (std::size_t k = 0; k < order.size(); ++k) files_[k] = std::move(order[k].file);
 }
 
+// The time stamp of a record as read: its one column, or date and time joined by one blank.
+void log_reader::join_time(const record_reader& r) {
+    time_text_.clear();
+    for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
+        if (t) time_text_ += ' ';
+        time_text_ += trimmed(r.field(time_at_[t]));
+    }
+}
+
 log_reader::got log_reader::next(log_row& row) {
     if (!ordered_) order_files();
     for (;;) {
@@ -619,11 +629,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
             refuse(row, why);
             return log_reader::got::row;
         }
-        time_text_.clear();
-        for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
-            if (t) time_text_ += ' ';
-            time_text_ += trimmed(r.field(time_at_[t]));
-        }
+        join_time(r);
         row.time_text = time_text_;
         read_time(row);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
@@ -660,7 +666,6 @@ log_reader::got log_reader::wide_row(log_row& row) {
 // ends the one before.
 log_reader::got log_reader::long_record(log_row& row) {
     record_reader& r = file_->reader;
-    const log_shape& log = profile_.log;
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::read_error)
@@ -680,11 +685,7 @@ log_reader::got log_reader::long_record(log_row& row) {
             refuse(row, why);
             return log_reader::got::row;
         }
-        time_text_.clear();
-        for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
-            if (t) time_text_ += ' ';
-            time_text_ += trimmed(r.field(time_at_[t]));
-        }
+        join_time(r);
         bool ends_one = gathering_->active && time_text_ != gathering_->time_text;
         if (ends_one) std::swap(gathering_, finished_);
         group& g = *gathering_;
@@ -719,7 +720,7 @@ log_reader::got log_reader::long_record(log_row& row) {
     }
 }
 
-bool log_reader::finish_group(group& g, log_row& row) {
+void log_reader::finish_group(group& g, log_row& row) {
     g.active = false;
     clear(row, file_->name.c_str(), g.line);
     row.time_text = g.time_text;
@@ -727,17 +728,17 @@ bool log_reader::finish_group(group& g, log_row& row) {
         row.what = log_row::kind::refused;
         row.message.clear();
         append_escaped(row.message, g.refusal);
-        return false;
+        return;
     }
     read_time(row);
-    if (row.what == log_row::kind::refused) return false;
+    if (row.what == log_row::kind::refused) return;
     if (status_at_ >= 0 && !is_on(g.status_text)) {
         resolve_mode(g.mode_text, row, false);
         row.what = log_row::kind::off;
-        return true;
+        return;
     }
     resolve_mode(g.mode_text, row, true);
-    if (row.what == log_row::kind::refused) return false;
+    if (row.what == log_row::kind::refused) return;
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         if (g.got[k] == group::state::number) {
@@ -749,10 +750,9 @@ bool log_reader::finish_group(group& g, log_row& row) {
     }
     if (row.missing_input >= 0) {
         row.what = log_row::kind::missing;
-        return true;
+        return;
     }
     determine(row);
-    return row.what != log_row::kind::refused;
 }
 
 }  // namespace logs
