@@ -279,6 +279,7 @@ bool log_reader::map_header(long long line, std::string& why) {
         column_scale_[k] = scale;
     }
     header_fields_ = r.field_count();
+    header_bytes_.assign(r.bytes());
     needed_fields_ = 0;
     return true;
 }
@@ -621,7 +622,8 @@ log_reader::got log_reader::wide_row(log_row& row) {
         if (read == record_reader::got::end) return log_reader::got::end;
         if (read == record_reader::got::read_error)
             return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
-        if (r.blank()) continue;
+        // Blank lines, and the header again where logs were joined end to end, are no rows.
+        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_)) continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         clear(row, file_->name.c_str(), r.line());
         row.bytes = r.bytes();
@@ -677,7 +679,8 @@ log_reader::got log_reader::long_record(log_row& row) {
             finish_group(*finished_, row);
             return log_reader::got::row;
         }
-        if (r.blank()) continue;
+        // Blank lines, and the header again where logs were joined end to end, are no rows.
+        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_)) continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         if (std::string why = unreadable(r, header_fields_, needed_fields_); !why.empty()) {
             clear(row, file_->name.c_str(), r.line());

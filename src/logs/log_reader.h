@@ -118,6 +118,7 @@ private:
     int input_at_[rule::input_count] = {};
     double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units
     int header_fields_ = 0;  // 0: no header
+    std::string header_bytes_;
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
 
     struct unit_memo {
