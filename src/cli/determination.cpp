@@ -48,12 +48,22 @@ int word(const char* w, char (&text)[figure_chars]) {
 }  // namespace
 
 int refuse(std::FILE* err, const char* format, ...) {
-    std::fputs("telvanix: ", err);
     va_list args;
     va_start(args, format);
-    std::vfprintf(err, format, args);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    std::fputc('\n', err);
+    std::string message(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    std::vsnprintf(message.data(), message.size() + 1, format, again);
+    va_end(again);
+    // A value that reached the message without being shown escaped still cannot break its line.
+    std::string line;
+    for (char c : message) {
+        auto byte = static_cast<unsigned char>(c);
+        line += byte < 32 || byte == 127 ? shown(std::string_view(&c, 1)) : std::string(1, c);
+    }
+    std::fprintf(err, "telvanix: %s\n", line.c_str());
     return exit_status::refused;
 }
 

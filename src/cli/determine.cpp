@@ -277,12 +277,13 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     case parsed::refused: return exit_status::refused;
     case parsed::ok: break;
     }
+    if (req.gap || req.html) return refuse(err, "%s: an option of review, not of determine", req.gap ? "--gap" : "--html");
     // A station's log, or a readings file as JSON Lines: both are read by the log reader.
     bool json_lines = req.readings && req.format && std::strcmp(req.format, "json") == 0;
     if (req.station_file || (json_lines && !req.more_readings_count)) return determine_log(req, in, out, err);
     if (req.more_readings_count)
         return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
-                      req.readings, req.more_readings[0]);
+                      shown(req.readings).c_str(), shown(req.more_readings[0]).c_str());
     settled s;
     if (int status = settle(req, s, err)) return status;
     return req.readings ? determine_rows(req, s, in, out, err) : determine_once(req, s, out, err);

@@ -55,7 +55,7 @@ int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) 
 }
 
 int settle_log_run(const request& r, log_run& run, std::FILE* err) {
-    if (!r.readings) return refuse(err, "--station-file %s: needs --readings FILE... (the station's log)", r.station_file);
+    if (!r.readings) return refuse(err, "--station-file %s: needs --readings FILE... (the station's log)", shown(r.station_file).c_str());
     std::string why;
     if (!r.station_file) {
         if (int status = implied_profile(r, run.profile, err)) return status;
@@ -64,11 +64,11 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
     }
     logs::run_inputs& in = run.inputs;
     if (r.method) {
-        if (!method_named(r.method, in.how)) return refuse(err, "--method %s: one of meter, rf, indirect", r.method);
+        if (!method_named(r.method, in.how)) return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
     } else if (run.profile.has_method) {
         in.how = run.profile.how;
     } else {
-        return refuse(err, "determine needs --method (meter, rf or indirect), or method in %s", r.station_file);
+        return refuse(err, "determine needs --method (meter, rf or indirect), or method in %s", shown(r.station_file).c_str());
     }
     if (r.nominal) {
         const input_info nominal = about_nominal();
@@ -80,7 +80,7 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
     }
     if (r.antenna) {
         if (std::strcmp(r.antenna, "da") != 0 && std::strcmp(r.antenna, "nda") != 0)
-            return refuse(err, "--antenna %s: one of da, nda", r.antenna);
+            return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
         in.antenna_given = true;
         in.directional = std::strcmp(r.antenna, "da") == 0;
     }
@@ -114,7 +114,7 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
         if (std::strcmp(r.format, "json") == 0)
             format = log_format::json;
         else if (std::strcmp(r.format, "csv") != 0)
-            return refuse(err, "--format %s: one of csv, json for a station's log", r.format);
+            return refuse(err, "--format %s: one of csv, json for a station's log", shown(r.format).c_str());
     }
     logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
     std::string message;

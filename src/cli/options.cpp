@@ -25,6 +25,7 @@ constexpr plain_option plain_options[] = {
     {"--antenna", &request::antenna, true},   {"--format", &request::format, true},
     {"--record", &request::record, true},     {"--force", &request::force, false},
     {"--readings", &request::readings, true}, {"--station-file", &request::station_file, true},
+    {"--gap", &request::gap, true},           {"--html", &request::html, true},
 };
 
 // Where an option's value goes, or nullptr for a name that is no option.
@@ -47,8 +48,12 @@ const char** slot_of(request& r, std::string_view name, bool& takes_value) {
 namespace {
 
 // A usage error: the line that names it, then the usage line.
-parsed usage_error(std::FILE* err, const std::string& message) {
-    std::fprintf(err, "telvanix: determine: %s\n%s\n", message.c_str(), determine_usage_line);
+struct usage_of {
+    const char* command;
+    const char* line;
+};
+parsed usage_error(std::FILE* err, const usage_of& usage, const std::string& message) {
+    std::fprintf(err, "telvanix: %s: %s\n%s\n", usage.command, message.c_str(), usage.line);
     return parsed::refused;
 }
 
@@ -56,7 +61,8 @@ bool asks_for_help(std::string_view name) { return name == "--help" || name == "
 
 }  // namespace
 
-parsed parse(int argc, char* const* argv, request& r, std::FILE* err) {
+parsed parse(int argc, char* const* argv, request& r, std::FILE* err, const char* command, const char* usage_line) {
+    const usage_of usage{command, usage_line ? usage_line : determine_usage_line};
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         std::string_view name = arg;
@@ -66,17 +72,17 @@ parsed parse(int argc, char* const* argv, request& r, std::FILE* err) {
             name = name.substr(0, eq);
         }
         if (asks_for_help(name)) {
-            if (value) return usage_error(err, shown(name) + " takes no value");
+            if (value) return usage_error(err, usage, shown(name) + " takes no value");
             return parsed::help;
         }
-        if (!name.starts_with("--")) return usage_error(err, "not an option: " + shown(name));
+        if (!name.starts_with("--")) return usage_error(err, usage, "not an option: " + shown(name));
         bool takes_value;
         const char** slot = slot_of(r, name, takes_value);
-        if (!slot) return usage_error(err, "unknown option " + shown(name));
-        if (*slot) return usage_error(err, shown(name) + " given twice");
-        if (!takes_value && value) return usage_error(err, shown(name) + " takes no value");
+        if (!slot) return usage_error(err, usage, "unknown option " + shown(name));
+        if (*slot) return usage_error(err, usage, shown(name) + " given twice");
+        if (!takes_value && value) return usage_error(err, usage, shown(name) + " takes no value");
         if (takes_value && !value) {
-            if (i + 1 == argc) return usage_error(err, shown(name) + " needs a value");
+            if (i + 1 == argc) return usage_error(err, usage, shown(name) + " needs a value");
             value = argv[++i];
         }
         *slot = takes_value ? value : arg;

@@ -31,15 +31,18 @@ struct request {
     char* const* more_readings = nullptr;  // the files after the first that --readings names
     int more_readings_count = 0;
     const char* station_file = nullptr;
+    const char* gap = nullptr;   // review: the shortest gap, minutes
+    const char* html = nullptr;  // review: the page
     const char* number[input_count] = {};
     const char* text[text_option_count] = {};
 };
 
 // Options as --name VALUE or --name=VALUE, each at most once, in order: --help (or -h) where an option
 // stands asks for the help and ends the reading; as an option's value it is that value. A usage error is
-// reported with the usage line after it.
+// reported, naming the command, with its usage line after it (determine's unless another is given).
 enum class parsed { ok, help, refused };
-parsed parse(int argc, char* const* argv, request& r, std::FILE* err);
+parsed parse(int argc, char* const* argv, request& r, std::FILE* err, const char* command = "determine",
+             const char* usage_line = nullptr);
 
 struct settled {
     method how;

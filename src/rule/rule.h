@@ -18,9 +18,13 @@ constexpr double bound_slack = 16 * std::numeric_limits<double>::epsilon();
 
 constexpr double magnitude(double x) { return x < 0 ? -x : x; }
 
-// -1 below the bound, 0 at it, +1 above it.
+constexpr bool is_finite(double x) { return x == x && magnitude(x) <= std::numeric_limits<double>::max(); }
+
+// -1 below the bound, 0 at it, +1 above it. An infinite value is past every bound; the slack is taken
+// from the finite sides only.
 constexpr int compare_to_bound(double value, double bound) {
-    double larger = magnitude(value) > magnitude(bound) ? magnitude(value) : magnitude(bound);
+    double larger = magnitude(bound);
+    if (is_finite(value) && magnitude(value) > larger) larger = magnitude(value);
     double slack = bound_slack * larger;
     if (value > bound + slack) return 1;
     if (value < bound - slack) return -1;
@@ -30,10 +34,10 @@ constexpr bool above(double value, double bound) { return compare_to_bound(value
 constexpr bool below(double value, double bound) { return compare_to_bound(value, bound) < 0; }
 
 // ==== limits =============================================================================================
-// Every value is accepted from lo to hi, both inclusive.
+// Every value is accepted from lo to hi, both inclusive; a value that is no number (NaN) never is.
 struct limits {
     double lo, hi;
-    constexpr bool holds(double value) const { return !below(value, lo) && !above(value, hi); }
+    constexpr bool holds(double value) const { return value == value && !below(value, lo) && !above(value, hi); }
 };
 
 constexpr limits nominal_power_kw{0.01, 50};

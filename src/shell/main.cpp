@@ -6,14 +6,17 @@
 
 #include "cli/determination.h"
 #include "cli/determine.h"
+#include "cli/limits.h"
 #include "cli/output.h"
+#include "cli/review_command.h"
 #include "platform/tty_terminal.h"
 #include "toolkit/identity.h"
 #include "shell/menu.h"
 
 namespace {
 
-constexpr const char* usage = "usage: telvanix [--help | --version | determine OPTIONS]";
+constexpr const char* usage =
+    "usage: telvanix [--help | --version | determine OPTIONS | review OPTIONS | limits OPTIONS]";
 
 void print_help() {
     std::printf("%s\n\n"
@@ -27,6 +30,9 @@ void print_help() {
                 "(telvanix determine --help tells every option):\n\n",
                 usage);
     std::fputs(determine_usage, stdout);
+    std::printf("\nThe weekly review of a station's log, and the current card for the transmitter:\n\n");
+    std::fputs(review_usage, stdout);
+    std::fputs(limits_usage, stdout);
     std::printf("\nExamples:\n");
     std::fputs(determine_examples, stdout);
 }
@@ -40,6 +46,14 @@ struct top_option {
 };
 constexpr top_option top_options[] = {{"-h", "--help", print_help}, {"-V", "--version", print_version}};
 
+// The subcommands, each with the arguments after its name.
+struct subcommand {
+    const char* name;
+    int (*run)(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
+};
+constexpr subcommand subcommands[] = {
+    {"determine", determine_command}, {"review", review_command}, {"limits", limits_command}};
+
 // A usage error: the line that names it, then the usage line.
 int usage_error(const char* what, std::string_view arg) {
     std::fprintf(stderr, "telvanix: %s %s\n%s\n", what, cli::shown(arg).c_str(), usage);
@@ -51,7 +65,8 @@ int usage_error(const char* what, std::string_view arg) {
 int main(int argc, char** argv) {
     if (argc == 1) return run_full_screen(main_menu);
     std::string_view first = argv[1];
-    if (first == "determine") return determine_command(argc - 2, argv + 2, stdin, stdout, stderr);
+    for (const subcommand& c : subcommands)
+        if (first == c.name) return c.run(argc - 2, argv + 2, stdin, stdout, stderr);
     for (const top_option& o : top_options)
         if (first == o.short_name || first == o.long_name) {
             if (argc > 2) return usage_error("unexpected argument", argv[2]);

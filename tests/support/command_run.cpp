@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "cli/determine.h"
 
@@ -17,6 +18,10 @@ std::string contents(std::FILE* f) {
 }  // namespace
 
 command_outcome run_determine(std::vector<std::string> args, const std::string& input) {
+    return run_command(determine_command, std::move(args), input);
+}
+
+command_outcome run_command(command_entry command, std::vector<std::string> args, const std::string& input) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     std::FILE* in = std::tmpfile();
@@ -24,7 +29,7 @@ command_outcome run_determine(std::vector<std::string> args, const std::string& 
     std::FILE* err = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
-    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    int status = command(static_cast<int>(argv.size()), argv.data(), in, out, err);
     std::fclose(in);
     return {status, contents(out), contents(err)};
 }

@@ -1,7 +1,8 @@
-// `telvanix determine` run in-process, as a script runs it: its arguments, standard input, and what it
-// wrote to standard output and standard error.
+// A subcommand (`telvanix determine`, `review`, `limits`) run in-process, as a script runs it: its
+// arguments, standard input, and what it wrote to standard output and standard error.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ struct command_outcome {
     int status;
     std::string out, err;
 };
+
+using command_entry = int (*)(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
+command_outcome run_command(command_entry command, std::vector<std::string> args, const std::string& input = "");
 
 // The command with these arguments (those after "determine"), input as its standard input.
 command_outcome run_determine(std::vector<std::string> args, const std::string& input = "");

@@ -310,6 +310,7 @@ const refusal_case refusals[] = {
     {"escape_in_a_number", with(meter, {"--power", "9\x1b[2J", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9\\x1b[2J: not a number from 0.01 to 60 kW\n"},
     {"line_end_in_a_text", with(meter_road, {"--station", "AB\ntelvanix: row 9"}), "telvanix: --station AB\\ntelvanix: row 9: at most 12 printable ASCII characters\n"},
     {"line_end_in_a_choice", {"--method", "rf\r\n"}, "telvanix: --method rf\\r\\n: one of meter, rf, indirect\n"},
+    {"controls_in_file_names", with(meter, {"--readings", "a\x01", "b\x7f"}), "telvanix: --readings a\\x01 b\\x7f: several files are read through a station's profile (--station-file)\n"},
     {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
     {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
     {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is CSV)\n"},

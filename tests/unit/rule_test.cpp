@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -141,6 +142,9 @@ TEST(rule, every_value_holds_its_bounds_and_nothing_past_them) {
         {"f", rule::info_of(input::f).range, "0.01", "0.0099999999", "0.99", "0.9900000001"},
         {"dc_input_power", rule::dc_input_power_kw, "0", "-0.0000000001", "9999.999", "9999.9990000001"},
     };
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    for (double never : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(rule::operating_power_kw.holds(never)) << never;
     for (const value_bounds& c : cases) {
         EXPECT_TRUE(c.range.holds(typed(c.lo))) << c.name << " " << c.lo;
         EXPECT_TRUE(c.range.holds(typed(c.hi))) << c.name << " " << c.hi;

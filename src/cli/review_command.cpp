@@ -1,0 +1,177 @@
+#include "cli/review_command.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/log_command.h"
+#include "cli/output.h"
+#include "review/review.h"
+#include "review/review_output.h"
+#include "review/review_page.h"
+#include "rule/number_text.h"
+
+const char* const review_usage_line =
+    "usage: telvanix review --station-file FILE --readings LOG... [OPTIONS] (telvanix review --help)";
+
+const char* const review_usage =
+    "usage: telvanix review --station-file FILE --readings LOG... [--gap MINUTES]\n"
+    "                       [--format text|json|csv] [--html FILE] [OPTIONS]\n";
+
+namespace cli {
+
+namespace {
+
+constexpr const char* help_text =
+    "\n"
+    "Reviews a station's log as its chief operator does each week (47 CFR 73.1560): the readings\n"
+    "within and outside 90 to 105 % of the authorized power, the missing ones and those with the\n"
+    "transmitter off; each day's lowest, mean and highest percent in each mode; every excursion (a run\n"
+    "of readings outside, from its first reading outside to the first back within), with its side,\n"
+    "its worst percent and the readings around it; every gap (no reading for longer than three usual\n"
+    "steps); and the longest run of days with a reading below 90 %.\n"
+    "\n"
+    "  --station-file FILE   the station's profile: its modes and how its log is read\n"
+    "  --readings LOG...     the log's files in time order, - for standard input\n"
+    "  --gap MINUTES         a gap is a stretch longer than this without a reading (by default\n"
+    "                        three times the median step between rows)\n"
+    "  --format text         the summary, the days, the excursions and the gaps (the default)\n"
+    "  --format json         one JSON object, times in ISO 8601 with the station's offset\n"
+    "  --format csv          the excursions, one a row, with a header\n"
+    "  --html FILE           also write the review as one page for the records: a chart of the\n"
+    "                        percent over time and the tables; it prints on letter paper\n"
+    "  --method, --nominal, --antenna and the inputs override the profile as for determine.\n"
+    "\n"
+    "Exit status: 0 no excursion, 3 one or more, 2 a usage error or a refused value or row, 1 a\n"
+    "failure to read or write; of several, 1 before 2 before 3.\n"
+    "\n"
+    "Example:\n"
+    "  telvanix review --station-file wxyz.toml --readings 2025-01-*.csv --html week.html\n";
+
+enum class review_format { text, json, csv };
+struct format_choice {
+    const char* name;
+    review_format format;
+};
+constexpr format_choice format_choices[] = {
+    {"text", review_format::text}, {"json", review_format::json}, {"csv", review_format::csv}};
+
+// A gap of at least six seconds, at most thirty days.
+constexpr rule::limits gap_minutes{0.1, 30 * 24 * 60};
+
+
+int refuse_escaped(std::FILE* err, const std::string& message) {
+    std::string line;
+    logs::append_escaped(line, message);
+    return refuse(err, "%s", line.c_str());
+}
+
+review::sample sample_of(const logs::log_row& row, const logs::station_profile& profile) {
+    review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
+                     review::sample::kind::reading, row.r.percent, row.r.within, row.r.operating_kw,
+                     row.r.authorized_kw};
+    if (row.what == logs::log_row::kind::missing) s.what = review::sample::kind::missing;
+    if (row.what == logs::log_row::kind::off) s.what = review::sample::kind::off;
+    return s;
+}
+
+int write_page_file(const char* path, const review::report& r, const logs::station_profile& profile, std::FILE* err) {
+    std::FILE* page = std::fopen(path, "wb");
+    if (!page) {
+        refuse(err, "--html %s: %s", shown(path).c_str(), std::strerror(errno));
+        return exit_status::io_failure;
+    }
+    review::write_page(page, r, {profile.station, profile.transmitter});
+    bool failed = std::ferror(page) != 0;
+    int saved = errno;
+    if (std::fclose(page) != 0 && !failed) {
+        failed = true;
+        saved = errno;
+    }
+    if (!failed) return 0;
+    refuse(err, "--html %s: %s", shown(path).c_str(), std::strerror(saved ? saved : EIO));
+    return exit_status::io_failure;
+}
+
+
+}  // namespace
+
+}  // namespace cli
+
+int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+    using namespace cli;
+    request req;
+    switch (parse(argc, argv, req, err, "review", review_usage_line)) {
+    case parsed::help:
+        std::fputs(review_usage, out);
+        std::fputs(help_text, out);
+        return finish_output(out, err);
+    case parsed::refused: return exit_status::refused;
+    case parsed::ok: break;
+    }
+    if (!req.station_file) return refuse(err, "review needs --station-file FILE (the station's profile)");
+
+    review_format format = review_format::text;
+    if (req.format) {
+        const format_choice* chosen = nullptr;
+        for (const format_choice& c : format_choices)
+            if (std::strcmp(req.format, c.name) == 0) chosen = &c;
+        if (!chosen) return refuse(err, "--format %s: one of text, json, csv", shown(req.format).c_str());
+        format = chosen->format;
+    }
+    std::int64_t gap_seconds = 0;
+    if (req.gap) {
+        const input_info gap{"--gap", "", gap_minutes, "minutes", std::nullopt};
+        double minutes = 0;
+        if (number_check why = read_number(req.gap, gap, minutes); why != number_check::ok) {
+            print_refusal(err, "", gap.option, req.gap, why, gap);
+            return exit_status::refused;
+        }
+        gap_seconds = std::llround(minutes * 60);
+    }
+
+    log_run run;
+    if (int status = settle_log_run(req, run, err)) return status;
+    if (run.profile.log.time_columns == 0)
+        return refuse(err, "%s: log: time: the review needs the time of each row", shown(req.station_file).c_str());
+    logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
+    std::string message;
+    if (!reader.check(message)) return refuse_escaped(err, message);
+
+    review::reviewer reviewer(gap_seconds);
+    int failed = 0;
+    bool refused_row = false;
+    logs::log_row row;
+    for (;;) {
+        logs::log_reader::got got = reader.next(row);
+        if (got == logs::log_reader::got::end) break;
+        if (got == logs::log_reader::got::failed) {
+            refuse_escaped(err, row.message);
+            failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure
+                                                                            : exit_status::refused;
+            break;
+        }
+        if (row.what == logs::log_row::kind::refused) {
+            refuse_escaped(err, row.message);
+            refused_row = true;
+            continue;
+        }
+        reviewer.add(sample_of(row, run.profile));
+    }
+    review::report report = reviewer.finish();
+
+    switch (format) {
+    case review_format::text: review::write_text(out, report); break;
+    case review_format::json: review::write_json(out, report); break;
+    case review_format::csv: review::write_csv(out, report); break;
+    }
+    if (int status = finish_output(out, err)) return status;
+    if (req.html)
+        if (int status = write_page_file(req.html, report, run.profile, err)) return status;
+    if (failed) return failed;
+    if (refused_row) return exit_status::refused;
+    return report.excursions.empty() ? exit_status::within : exit_status::outside;
+}

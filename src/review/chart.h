@@ -1,0 +1,47 @@
+// The chart's data: a fixed number of columns over the log's time, each keeping the lowest and highest
+// percent of the readings it covers. The width of a column starts at one second and doubles (two
+// columns merged into one) whenever the log outgrows the columns, so the size never grows with the log
+// and a single reading outside the band still shows as its column's lowest or highest.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace review {
+
+class chart {
+public:
+    static constexpr int columns = 960;
+
+    struct column {
+        std::uint32_t readings = 0;
+        float lowest = 0, highest = 0;
+        int mode = -1;             // the mode of its last reading
+        int offset = 0;            // the station's UTC offset at its last reading
+        bool mode_change = false;  // a reading in it runs in another mode than the one before
+        std::int64_t first_utc = 0, last_utc = 0;  // its first and last reading
+    };
+
+    // Every row of the log, in time order: the first one fixes where the columns start.
+    void at(std::int64_t utc);
+    void add_reading(std::int64_t utc, int offset, double percent, int mode);
+
+    bool started() const { return started_; }
+    std::int64_t origin() const { return origin_; }
+    std::int64_t seconds_per_column() const { return width_; }
+    // The columns up to the last one that holds a reading.
+    int used() const { return used_; }
+    const column& operator[](int i) const { return columns_[static_cast<std::size_t>(i)]; }
+
+private:
+    int column_of(std::int64_t utc);
+    void halve();
+
+    bool started_ = false;
+    std::int64_t origin_ = 0, width_ = 1;
+    int used_ = 0;
+    int last_mode_ = -1;
+    std::array<column, columns> columns_{};
+};
+
+}  // namespace review

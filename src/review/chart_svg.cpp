@@ -1,0 +1,269 @@
+#include "review/chart_svg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "review/markup.h"
+#include "review/review_output.h"
+#include "review/time_text.h"
+#include "rule/rule.h"
+
+namespace review {
+
+namespace {
+
+// ==== the layout, in the SVG's own units (a pixel each on the screen) =====================================
+constexpr double svg_width = 1000, svg_height = 336;
+constexpr double plot_x = 56, plot_y = 44, plot_width = 900, plot_height = 240;
+constexpr double mode_strip_y = plot_y + plot_height + 4, mode_strip_height = 8;
+constexpr double time_label_y = mode_strip_y + mode_strip_height + 14;
+constexpr double narrowest_band = 3;  // an excursion of one reading still shows
+constexpr int most_time_ticks = 10;
+// The steps between times on the axis, the first that gives no more ticks than the most is taken.
+constexpr std::int64_t hour = 3600, day = 24 * hour;
+constexpr std::int64_t time_steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, day, 2 * day,
+                                       7 * day, 14 * day, 30 * day, 61 * day, 91 * day, 365 * day};
+constexpr std::size_t most_excursion_labels = 40;  // beyond it the table tells the times
+
+constexpr const char* mode_colours[] = {"#c6dbef", "#fdd0a2", "#c7e9c0", "#dadaeb", "#fcbba1", "#d9d9d9"};
+
+struct scale {
+    double t0, t1;       // the period, UTC seconds
+    double lo, hi;       // the percent at the bottom and the top of the plot
+    double x(double utc) const { return t1 > t0 ? plot_x + (utc - t0) / (t1 - t0) * plot_width : plot_x; }
+    double y(double percent) const {
+        double p = std::clamp(percent, lo, hi);
+        return plot_y + (hi - p) / (hi - lo) * plot_height;
+    }
+};
+
+// Whole steps of 5 % that hold every reading and the band with some room; readings far off (a unit
+// typed wrong) are held to 0 to 200 % so that the band stays readable.
+scale scale_of(const report& r) {
+    double lowest = 90, highest = 105;
+    const chart& c = r.plot;
+    for (int i = 0; i < c.used(); ++i)
+        if (c[i].readings) {
+            lowest = std::min(lowest, static_cast<double>(c[i].lowest));
+            highest = std::max(highest, static_cast<double>(c[i].highest));
+        }
+    scale s{static_cast<double>(r.first.utc), static_cast<double>(r.last.utc), 0, 0};
+    s.lo = std::max(0.0, std::min(85.0, 5 * std::floor(lowest / 5)));
+    s.hi = std::min(200.0, std::max(110.0, 5 * std::ceil(highest / 5)));
+    return s;
+}
+
+// The station's offset at an instant, as the reading nearest before it had it.
+int offset_at(const report& r, double utc) {
+    int offset = r.first.offset;
+    const chart& c = r.plot;
+    for (int i = 0; i < c.used() && static_cast<double>(c[i].first_utc) <= utc; ++i)
+        if (c[i].readings) offset = c[i].offset;
+    return offset;
+}
+
+double tick_step(const scale& s) {
+    for (double step : {5.0, 10.0, 20.0, 50.0})
+        if ((s.hi - s.lo) / step <= 10) return step;
+    return 100;
+}
+
+// ==== the parts ==========================================================================================
+void put_percent_axis(std::FILE* out, const scale& s) {
+    std::fprintf(out, "<rect id=\"plot\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"%s\"/>\n",
+                 plot_x, plot_y, plot_width, plot_height, chart_colour::plot);
+    double step = tick_step(s);
+    for (double p = s.lo; p <= s.hi + 1e-9; p += step) {
+        double y = std::round(s.y(p)) + 0.5;
+        std::fprintf(out,
+                     "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#ffffff\"/>"
+                     "<text class=\"tick\" x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\">%.0f %%</text>\n",
+                     plot_x, y, plot_x + plot_width, y, plot_x - 6, y + 4, p);
+    }
+}
+
+// Ticks on whole steps of the station's clock: midnights for a week, hours for a day.
+void put_time_axis(std::FILE* out, const report& r, const scale& s) {
+    std::int64_t step = time_steps[std::size(time_steps) - 1];
+    for (std::int64_t candidate : time_steps)
+        if ((r.last.utc - r.first.utc) / candidate <= most_time_ticks) {
+            step = candidate;
+            break;
+        }
+    std::int64_t first_local = r.first.utc + r.first.offset;
+    std::int64_t last_local = r.last.utc + r.last.offset;
+    for (std::int64_t local = (first_local + step - 1) / step * step; local <= last_local; local += step) {
+        // The tick is on the clock of its own day: midnight stays midnight in daylight time.
+        int offset = offset_at(r, static_cast<double>(local - r.first.offset));
+        std::int64_t tick = local - offset;
+        if (tick < r.first.utc || tick > r.last.utc) continue;
+        auto utc = static_cast<double>(tick);
+        char when[time_chars];
+        int n = format_local({tick, offset}, when);
+        double x = s.x(utc);
+        std::fprintf(out,
+                     "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"#555555\"/>"
+                     "<text class=\"tick\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%.10s"
+                     "<tspan x=\"%.1f\" dy=\"12\">%.*s</tspan></text>\n",
+                     x, plot_y + plot_height, x, plot_y + plot_height + 3, x, time_label_y, when, x,
+                     n > 11 ? n - 11 : 0, when + 11);
+    }
+}
+
+void put_bounds(std::FILE* out, const scale& s) {
+    for (double p : {rule::lowest_percent, rule::highest_percent}) {
+        // On a pixel's middle, so that the line is one row of its own colour.
+        double y = std::round(s.y(p)) + 0.5;
+        std::fprintf(out,
+                     "<line class=\"bound\" x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"%s\"/>"
+                     "<text class=\"tick\" x=\"%.0f\" y=\"%.1f\" fill=\"%s\">%.0f %%</text>\n",
+                     plot_x, y, plot_x + plot_width, y, chart_colour::bound, plot_x + plot_width + 3, y + 4,
+                     chart_colour::bound, p);
+    }
+}
+
+// A band from a time to a time, never narrower than the narrowest; bands that touch are drawn as one.
+class bands {
+public:
+    bands(std::FILE* out, const char* colour, const char* cls) : out_(out), colour_(colour), class_(cls) {}
+    ~bands() { flush(); }
+    bands(const bands&) = delete;
+    bands& operator=(const bands&) = delete;
+    void add(double x0, double x1) {
+        if (x1 - x0 < narrowest_band) {
+            double middle = (x0 + x1) / 2;
+            x0 = middle - narrowest_band / 2;
+            x1 = middle + narrowest_band / 2;
+        }
+        x0 = std::max(x0, plot_x);
+        x1 = std::min(x1, plot_x + plot_width);
+        if (open_ && x0 <= right_ + 0.5) {
+            right_ = std::max(right_, x1);
+            return;
+        }
+        flush();
+        open_ = true;
+        left_ = x0;
+        right_ = x1;
+    }
+
+private:
+    void flush() {
+        if (!open_) return;
+        std::fprintf(out_, "<rect class=\"%s\" x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\"/>\n",
+                     class_, left_, plot_y, right_ - left_, plot_height, colour_);
+        open_ = false;
+    }
+    std::FILE* out_;
+    const char* colour_;
+    const char* class_;
+    bool open_ = false;
+    double left_ = 0, right_ = 0;
+};
+
+void put_gaps(std::FILE* out, const report& r, const scale& s) {
+    bands b(out, chart_colour::gap, "gap");
+    for (const gap& g : r.gaps) b.add(s.x(static_cast<double>(g.start.utc)), s.x(static_cast<double>(g.end.utc)));
+}
+
+void put_excursions(std::FILE* out, const report& r, const scale& s) {
+    {
+        bands b(out, chart_colour::excursion, "excursion");
+        for (const excursion& e : r.excursions)
+            b.add(s.x(static_cast<double>(e.start.utc)), s.x(static_cast<double>(e.end.utc)));
+    }
+    if (r.excursions.size() > most_excursion_labels) return;
+    // Labels on two rows by turns, so that two excursions close together can both be read.
+    int number = 0;
+    for (const excursion& e : r.excursions) {
+        ++number;
+        char when[time_chars];
+        format_local(e.start, when);
+        std::fprintf(out, "<text class=\"label\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%d: %s</text>\n",
+                     s.x(static_cast<double>(e.start.utc)), number % 2 ? plot_y - 22 : plot_y - 8, number,
+                     when + 11);
+    }
+}
+
+// Each column from its lowest to its highest reading, joined to the next unless no reading came for
+// longer than a gap: there the line breaks.
+void put_readings(std::FILE* out, const report& r, const scale& s) {
+    const chart& c = r.plot;
+    std::fprintf(out, "<path class=\"readings\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.2\" d=\"",
+                 chart_colour::reading);
+    std::int64_t last_utc = 0;
+    bool drawing = false;
+    for (int i = 0; i < c.used(); ++i) {
+        const chart::column& col = c[i];
+        if (!col.readings) continue;
+        bool joined = drawing && col.first_utc - last_utc <= r.gap_seconds;
+        double x = s.x(static_cast<double>(col.first_utc + col.last_utc) / 2);
+        std::fprintf(out, "%c%.1f %.1fV%.1f", joined ? 'L' : 'M', x, s.y(col.highest), s.y(col.lowest));
+        if (col.lowest == col.highest && !joined) std::fprintf(out, "h0.8");  // a lone reading is a dot
+        drawing = true;
+        last_utc = col.last_utc;
+    }
+    std::fputs("\"/>\n", out);
+}
+
+// The mode of each column as a strip of colour, a change of colour where the mode changes, and a line
+// across the plot at each change while there are few enough to tell apart.
+void put_modes(std::FILE* out, const report& r, const scale& s) {
+    const chart& c = r.plot;
+    constexpr int most_change_lines = 60;
+    int changes = 0;
+    for (int i = 0; i < c.used(); ++i) changes += c[i].mode_change;
+    int run_mode = -1;
+    double run_x = plot_x;
+    auto close_run = [&](double x) {
+        if (run_mode < 0) return;
+        std::fprintf(out, "<rect x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\"/>\n", run_x,
+                     mode_strip_y, std::max(x - run_x, 1.0), mode_strip_height,
+                     mode_colours[static_cast<std::size_t>(run_mode) % std::size(mode_colours)]);
+    };
+    for (int i = 0; i < c.used(); ++i) {
+        const chart::column& col = c[i];
+        if (!col.readings || col.mode == run_mode) continue;
+        double x = s.x(static_cast<double>(col.first_utc));
+        close_run(x);
+        run_mode = col.mode;
+        run_x = x;
+        if (col.mode_change && changes <= most_change_lines)
+            std::fprintf(out,
+                         "<line class=\"mode-change\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" "
+                         "stroke=\"#7a7a7a\" stroke-dasharray=\"2 3\"/>\n",
+                         x, plot_y, x, mode_strip_y + mode_strip_height);
+    }
+    close_run(plot_x + plot_width);
+    // The legend, when the station has more than one mode.
+    if (r.modes.size() < 2) return;
+    double x = plot_x;
+    for (std::size_t m = 0; m < r.modes.size(); ++m) {
+        std::fprintf(out, "<rect x=\"%.0f\" y=\"%.0f\" width=\"10\" height=\"8\" fill=\"%s\"/>", x, svg_height - 12,
+                     mode_colours[m % std::size(mode_colours)]);
+        std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">mode ", x + 14, svg_height - 4);
+        put_escaped(out, shown_mode(r, static_cast<int>(m)));
+        std::fputs("</text>\n", out);
+        x += 110;
+    }
+}
+
+}  // namespace
+
+void write_chart_svg(std::FILE* out, const report& r) {
+    scale s = scale_of(r);
+    std::fprintf(out,
+                 "<svg class=\"chart\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
+                 "aria-label=\"percent of authorized power over time\">\n",
+                 svg_width, svg_height, svg_width, svg_height);
+    put_percent_axis(out, s);
+    put_time_axis(out, r, s);
+    put_gaps(out, r, s);
+    put_excursions(out, r, s);
+    put_bounds(out, s);
+    put_readings(out, r, s);
+    put_modes(out, r, s);
+    std::fputs("</svg>\n", out);
+}
+
+}  // namespace review

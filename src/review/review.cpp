@@ -1,0 +1,186 @@
+#include "review/review.h"
+
+#include <algorithm>
+
+#include "rule/rule.h"
+
+namespace review {
+
+namespace {
+
+// A gap is a stretch longer than this many usual steps.
+constexpr std::int64_t steps_in_a_gap = 3;
+// Past this many stretches kept in case they are gaps, those the median so far already rules out are
+// dropped, so that a log with irregular steps cannot make the list grow without end.
+constexpr std::size_t most_candidates = 4096;
+constexpr std::int64_t seconds_per_day = 86400;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+moment moment_of(const sample& s) { return {s.utc, s.offset}; }
+
+}  // namespace
+
+const char* name_of(side s) { return s == side::below ? "below" : "above"; }
+
+std::int64_t local_date(moment m) { return floor_div(m.utc + m.offset, seconds_per_day); }
+
+// ==== the usual step =====================================================================================
+void reviewer::step_histogram::add(std::int64_t seconds) {
+    ++count[static_cast<std::size_t>(std::min(seconds, longest))];
+    ++steps;
+    shortest = steps == 1 ? seconds : std::min(shortest, seconds);
+}
+
+// The lower median, read off the counts: the same memory for a week or a year of steps.
+std::int64_t reviewer::step_histogram::median() const {
+    if (steps == 0) return 0;
+    std::int64_t rank = (steps + 1) / 2, seen = 0;
+    for (std::int64_t s = 1; s <= longest; ++s) {
+        seen += count[static_cast<std::size_t>(s)];
+        if (seen >= rank) return s;
+    }
+    return longest;
+}
+
+// ==== the review =========================================================================================
+reviewer::reviewer(std::int64_t gap_seconds) : fixed_gap_(gap_seconds) {}
+
+int reviewer::mode_index(std::string_view mode) {
+    if (last_mode_ != -1 && mode == last_mode_name_) return last_mode_;
+    auto found = std::find(r_.modes.begin(), r_.modes.end(), mode);
+    if (found == r_.modes.end()) found = r_.modes.insert(found, std::string(mode));
+    last_mode_ = static_cast<int>(found - r_.modes.begin());
+    last_mode_name_ = *found;
+    return last_mode_;
+}
+
+void reviewer::add(const sample& s) {
+    moment now = moment_of(s);
+    if (r_.empty) {
+        r_.empty = false;
+        r_.first = now;
+        stretch_from_ = now;
+    } else if (s.utc > r_.last.utc) {
+        steps_.add(s.utc - r_.last.utc);
+    }
+    r_.last = now;
+    r_.plot.at(s.utc);
+    switch (s.what) {
+    case sample::kind::reading: take_reading(s, mode_index(s.mode)); break;
+    case sample::kind::missing: ++r_.missing; break;
+    case sample::kind::off:
+        ++r_.off;
+        stretch_off_ = true;
+        if (in_excursion_) close_excursion(now, ending::transmitter_off, {});
+        break;
+    }
+}
+
+void reviewer::take_reading(const sample& s, int mode) {
+    moment now = moment_of(s);
+    reading_at here{true, now, s.percent};
+    ++r_.readings;
+    s.within ? ++r_.within : ++r_.outside;
+    // The verdict is the rule's; the side only needs which way it went.
+    side which = s.percent < 100 ? side::below : side::above;
+
+    close_stretch(now);
+    if (in_excursion_ && (s.within || which != current_.which))
+        close_excursion(now, s.within ? ending::back_within : ending::other_side, here);
+    if (!s.within) {
+        if (!in_excursion_) {
+            in_excursion_ = true;
+            current_ = excursion{};
+            current_.start = now;
+            current_.which = which;
+            current_.worst_percent = s.percent;
+            current_.mode = mode;
+            current_.before = last_reading_;
+        }
+        current_.last = now;
+        current_.last_mode = mode;
+        current_.worst_percent = which == side::below ? std::min(current_.worst_percent, s.percent)
+                                                      : std::max(current_.worst_percent, s.percent);
+        if (mode != current_.mode) current_.crosses_mode = true;
+        if (which == side::below) take_below(local_date(now));
+    }
+    take_day(local_date(now), mode, s.percent);
+    r_.plot.add_reading(s.utc, s.offset, s.percent, mode);
+    last_reading_ = here;
+}
+
+void reviewer::take_day(std::int64_t date, int mode, double percent) {
+    // Rows come in time order: this day's figures are the last few, one per mode.
+    for (auto d = r_.days.rbegin(); d != r_.days.rend() && d->date == date; ++d)
+        if (d->mode == mode) {
+            d->lowest = std::min(d->lowest, percent);
+            d->highest = std::max(d->highest, percent);
+            d->sum += percent;
+            ++d->readings;
+            return;
+        }
+    r_.days.push_back({date, mode, percent, percent, percent, 1});
+}
+
+void reviewer::take_below(std::int64_t date) {
+    if (below_run_ > 0 && date == below_last_) return;
+    if (below_run_ > 0 && date == below_last_ + 1) {
+        ++below_run_;
+    } else {
+        below_run_ = 1;
+        below_run_first_ = date;
+    }
+    below_last_ = date;
+    if (below_run_ > r_.below_days) {
+        r_.below_days = below_run_;
+        r_.below_first = below_run_first_;
+    }
+}
+
+void reviewer::close_excursion(moment end, ending how, const reading_at& after) {
+    current_.end = end;
+    current_.how = how;
+    current_.after = after;
+    r_.excursions.push_back(current_);
+    in_excursion_ = false;
+}
+
+// The median is not known before the end, so every stretch that may prove a gap is kept till then. One
+// no longer than three of the shortest steps so far cannot, unless the log's steps later turn shorter
+// than any before (a log that changes its interval for a shorter one for good).
+void reviewer::close_stretch(moment end) {
+    std::int64_t no_gap = fixed_gap_ ? fixed_gap_ : std::max(steps_in_a_gap * steps_.shortest, pruned_floor_);
+    if (!stretch_off_ && end.utc - stretch_from_.utc > no_gap) {
+        candidates_.push_back({stretch_from_, end});
+        if (candidates_.size() > most_candidates && fixed_gap_ == 0) {
+            pruned_floor_ = std::max(pruned_floor_, gap_threshold());
+            std::erase_if(candidates_, [&](const gap& g) { return g.end.utc - g.start.utc <= pruned_floor_; });
+        }
+    }
+    stretch_from_ = end;
+    stretch_off_ = false;
+}
+
+std::int64_t reviewer::gap_threshold() const {
+    return fixed_gap_ ? fixed_gap_ : steps_in_a_gap * steps_.median();
+}
+
+report reviewer::finish() {
+    if (!r_.empty) {
+        // Rows without a reading at the end of the log are a stretch of their own.
+        if (stretch_from_.utc != r_.last.utc) close_stretch(r_.last);
+        if (in_excursion_) close_excursion(r_.last, ending::end_of_log, {});
+    }
+    r_.median_step = steps_.median();
+    r_.gap_seconds = gap_threshold();
+    for (const gap& g : candidates_)
+        if (g.end.utc - g.start.utc > r_.gap_seconds) r_.gaps.push_back(g);
+    candidates_.clear();
+    return std::move(r_);
+}
+
+}  // namespace review

@@ -1,0 +1,135 @@
+// The weekly review of a station's log: fed one sample per logged row in time order, it keeps counts,
+// the lowest, mean and highest percent of each day and mode, every excursion out of 90 to 105 %, every
+// gap, the longest run of days below 90 %, and a chart of fixed size. Memory stays the same however
+// long the log, but for the lists it reports (excursions, gaps, days).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "review/chart.h"
+
+namespace review {
+
+struct sample {
+    std::int64_t utc;       // seconds since the epoch
+    int offset;             // the station's UTC offset then, seconds (for printing local times)
+    std::string_view mode;  // the profile's mode name, "" for a station of one mode
+    enum class kind { reading, missing, off } what;  // missing: a sensor dropped out; off: transmitter off
+    double percent;         // reading: operating power as % of authorized
+    bool within;            // reading: the rule's verdict, taken as it is
+    double operating_kw, authorized_kw;
+};
+
+// An instant with the offset the station's clock had then.
+struct moment {
+    std::int64_t utc = 0;
+    int offset = 0;
+};
+
+struct reading_at {
+    bool present = false;
+    moment at;
+    double percent = 0;
+};
+
+enum class side { below, above };
+const char* name_of(side s);  // "below", "above"
+
+// How an excursion came to its end.
+enum class ending { back_within, other_side, transmitter_off, end_of_log };
+
+struct excursion {
+    moment start;             // its first reading outside
+    moment last;              // its last reading outside
+    moment end;               // the first reading back (or the other side, the transmitter off, the log's end)
+    ending how = ending::back_within;
+    side which = side::below;
+    double worst_percent = 0;
+    int mode = 0;             // index into report::modes, at its first reading
+    int last_mode = 0;        // and at its last
+    bool crosses_mode = false;
+    reading_at before, after;  // the readings just before its first and at its end
+    double minutes() const { return static_cast<double>(end.utc - start.utc) / 60; }
+};
+
+// A stretch with no usable reading, from the last reading before it (or the log's first row) to the
+// next one (or the log's last row).
+struct gap {
+    moment start, end;
+    double minutes() const { return static_cast<double>(end.utc - start.utc) / 60; }
+};
+
+struct day_figures {
+    std::int64_t date;  // days since 1970-01-01 on the station's clock
+    int mode;           // index into report::modes
+    double lowest, highest, sum;
+    std::int64_t readings;
+    double mean() const { return sum / static_cast<double>(readings); }
+};
+
+struct report {
+    std::int64_t readings = 0, within = 0, outside = 0, missing = 0, off = 0;
+    bool empty = true;        // no row at all
+    moment first, last;       // the log's first and last rows
+    std::vector<std::string> modes;  // in the order first seen
+    std::vector<excursion> excursions;
+    std::vector<gap> gaps;
+    std::vector<day_figures> days;  // by date, then mode as first seen that day
+    std::int64_t median_step = 0;   // seconds between rows, 0 when fewer than two
+    std::int64_t gap_seconds = 0;   // a stretch longer than this is a gap
+    // The longest run of days in a row with any reading below 90 %.
+    std::int64_t below_days = 0, below_first = 0;
+    chart plot;
+};
+
+class reviewer {
+public:
+    // gap_seconds 0: a gap is a stretch longer than three times the median step.
+    explicit reviewer(std::int64_t gap_seconds = 0);
+    // Rows in time order; one at the same time as the one before adds no step.
+    void add(const sample& s);
+    // Once, after the last row: what is still open is closed, the gaps are picked, the report handed over.
+    report finish();
+
+private:
+    struct step_histogram {
+        static constexpr std::int64_t longest = 86400;  // longer steps share the last bin
+        std::vector<std::uint32_t> count = std::vector<std::uint32_t>(longest + 1);
+        std::int64_t steps = 0, shortest = 0;
+        void add(std::int64_t seconds);
+        std::int64_t median() const;
+    };
+
+    int mode_index(std::string_view mode);
+    void take_reading(const sample& s, int mode);
+    void take_day(std::int64_t date, int mode, double percent);
+    void take_below(std::int64_t date);
+    void close_excursion(moment end, ending how, const reading_at& after);
+    void close_stretch(moment end);
+    std::int64_t gap_threshold() const;
+
+    report r_;
+    std::int64_t fixed_gap_;
+    step_histogram steps_;
+    int last_mode_ = -1;                // the mode of the row before, and its name in r_.modes,
+    std::string_view last_mode_name_;  // so that a row of the same mode is not looked up
+    reading_at last_reading_;
+    bool in_excursion_ = false;
+    excursion current_;
+    // The stretch since the last reading: a gap candidate unless the transmitter was off in it.
+    moment stretch_from_;
+    bool stretch_off_ = false;
+    std::vector<gap> candidates_;
+    std::int64_t pruned_floor_ = 0;  // raised when the list is pruned
+    // The run of days below 90 % going on: its last day, its length, its first day.
+    std::int64_t below_last_ = 0;
+    std::int64_t below_run_ = 0, below_run_first_ = 0;
+};
+
+// Days since 1970-01-01 of an instant on the station's clock.
+std::int64_t local_date(moment m);
+
+}  // namespace review

@@ -1,0 +1,303 @@
+#include "review/review_output.h"
+
+#include <cmath>
+
+#include "review/time_text.h"
+
+namespace review {
+
+namespace {
+
+// ==== JSON and CSV texts =================================================================================
+void put_json_string(std::FILE* out, std::string_view s) {
+    std::fputc('"', out);
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\')
+            std::fprintf(out, "\\%c", ch);
+        else if (c < 0x20)
+            std::fprintf(out, "\\u%04x", c);
+        else
+            std::fputc(ch, out);
+    }
+    std::fputc('"', out);
+}
+
+// A field quoted when it holds the delimiter, a quote or a line break, the quotes in it doubled.
+void put_csv_field(std::FILE* out, std::string_view s) {
+    if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+        std::fwrite(s.data(), 1, s.size(), out);
+        return;
+    }
+    std::fputc('"', out);
+    for (char ch : s) {
+        if (ch == '"') std::fputc('"', out);
+        std::fputc(ch, out);
+    }
+    std::fputc('"', out);
+}
+
+void put_json_reading(std::FILE* out, const reading_at& r) {
+    if (!r.present) {
+        std::fputs("null", out);
+        return;
+    }
+    std::fputs("{\"time\": \"", out);
+    put_iso8601(out, r.at);
+    std::fputs("\", \"percent\": ", out);
+    put_percent(out, r.percent);
+    std::fputc('}', out);
+}
+
+void put_csv_reading(std::FILE* out, const reading_at& r) {
+    if (!r.present) {
+        std::fputs(",", out);
+        return;
+    }
+    put_iso8601(out, r.at);
+    std::fputc(',', out);
+    put_percent(out, r.percent);
+}
+
+// On a line of its own under the excursion, so that each line fits a terminal.
+void put_text_reading(std::FILE* out, const char* which, const reading_at& r) {
+    if (!r.present) return;
+    std::fprintf(out, "    %s ", which);
+    put_percent(out, r.percent);
+    std::fputs(" % at ", out);
+    put_local(out, r.at);
+    std::fputc('\n', out);
+}
+
+// How it ended, with the reading that ended it when there is one.
+void put_text_ending(std::FILE* out, const excursion& e) {
+    if (e.after.present) {
+        put_text_reading(out, name_of(e.how), e.after);
+        return;
+    }
+    std::fprintf(out, "    %s at ", name_of(e.how));
+    put_local(out, e.end);
+    std::fputc('\n', out);
+}
+
+// The end of a stretch: its time alone when it ends the day it began.
+void put_local_end(std::FILE* out, moment start, moment end) {
+    char text[time_chars];
+    int n = format_local(end, text);
+    int from = local_date(start) == local_date(end) ? n - 5 : 0;
+    std::fwrite(text + from, 1, static_cast<std::size_t>(n - from), out);
+}
+
+}  // namespace
+
+const char* name_of(ending how) {
+    switch (how) {
+    case ending::back_within: return "back within";
+    case ending::other_side: return "other side";
+    case ending::transmitter_off: return "transmitter off";
+    case ending::end_of_log: return "end of log";
+    }
+    return "";
+}
+
+int format_percent(double percent, char (&text)[number_chars]) {
+    int n = std::snprintf(text, number_chars, "%.2f", percent);
+    return n < 0 ? 0 : n;
+}
+
+void put_percent(std::FILE* out, double percent) {
+    char text[number_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_percent(percent, text)), out);
+}
+
+void put_minutes(std::FILE* out, double minutes) {
+    char text[number_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_minutes(minutes, text)), out);
+}
+
+int format_minutes(double minutes, char (&text)[number_chars]) {
+    double tenths = std::round(minutes * 10) / 10;
+    int n = tenths == std::floor(tenths) ? std::snprintf(text, number_chars, "%.0f", tenths)
+                                         : std::snprintf(text, number_chars, "%.1f", tenths);
+    return n < 0 ? 0 : n;
+}
+
+std::string_view shown_mode(const report& r, int mode) {
+    if (mode < 0 || mode >= static_cast<int>(r.modes.size())) return "-";
+    const std::string& name = r.modes[static_cast<std::size_t>(mode)];
+    return name.empty() ? std::string_view("-") : std::string_view(name);
+}
+
+// ==== text ===============================================================================================
+void write_text(std::FILE* out, const report& r) {
+    std::fprintf(out, "readings %lld, within %lld, outside %lld, missing %lld, off %lld\n",
+                 static_cast<long long>(r.readings), static_cast<long long>(r.within),
+                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off));
+    if (r.empty) return;
+    std::fputs("period ", out);
+    put_local(out, r.first);
+    std::fputs(" to ", out);
+    put_local(out, r.last);
+    std::fputs("\nusual step ", out);
+    put_minutes(out, static_cast<double>(r.median_step) / 60);
+    std::fputs(" min; a gap is longer than ", out);
+    put_minutes(out, static_cast<double>(r.gap_seconds) / 60);
+    std::fputs(" min\n", out);
+    std::fprintf(out, "days in a row with a reading below 90 %%: %lld", static_cast<long long>(r.below_days));
+    if (r.below_days > 0) {
+        std::fputs(", from ", out);
+        put_date(out, r.below_first);
+    }
+    std::fputc('\n', out);
+
+    std::fputs("\ndate        mode        lowest     mean  highest\n", out);
+    for (const day_figures& d : r.days) {
+        char lowest[number_chars], mean[number_chars], highest[number_chars];
+        format_percent(d.lowest, lowest);
+        format_percent(d.mean(), mean);
+        format_percent(d.highest, highest);
+        std::string_view mode = shown_mode(r, d.mode);
+        put_date(out, d.date);
+        std::fprintf(out, "  %-10.*s %7s  %7s  %7s\n", static_cast<int>(mode.size()), mode.data(), lowest, mean,
+                     highest);
+    }
+
+    std::fprintf(out, "\nexcursions: %zu\n", r.excursions.size());
+    for (const excursion& e : r.excursions) {
+        std::fputs("  ", out);
+        put_local(out, e.start);
+        std::fputs(" to ", out);
+        put_local_end(out, e.start, e.end);
+        std::fputs(", ", out);
+        put_minutes(out, e.minutes());
+        std::fprintf(out, " min, %s, worst ", name_of(e.which));
+        put_percent(out, e.worst_percent);
+        std::string_view mode = shown_mode(r, e.mode);
+        std::fprintf(out, " %%, mode %.*s", static_cast<int>(mode.size()), mode.data());
+        if (e.crosses_mode) {
+            std::string_view last_mode = shown_mode(r, e.last_mode);
+            std::fprintf(out, " to %.*s", static_cast<int>(last_mode.size()), last_mode.data());
+        }
+        std::fputc('\n', out);
+        put_text_reading(out, "before", e.before);
+        put_text_ending(out, e);
+    }
+    std::fprintf(out, "gaps: %zu\n", r.gaps.size());
+    for (const gap& g : r.gaps) {
+        std::fputs("  ", out);
+        put_local(out, g.start);
+        std::fputs(" to ", out);
+        put_local_end(out, g.start, g.end);
+        std::fputs(", ", out);
+        put_minutes(out, g.minutes());
+        std::fputs(" min\n", out);
+    }
+}
+
+// ==== JSON ===============================================================================================
+void write_json(std::FILE* out, const report& r) {
+    std::fprintf(out, "{\"readings\": %lld, \"within\": %lld, \"outside\": %lld, \"missing\": %lld, \"off\": %lld",
+                 static_cast<long long>(r.readings), static_cast<long long>(r.within),
+                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off));
+    if (!r.empty) {
+        std::fputs(", \"first\": \"", out);
+        put_iso8601(out, r.first);
+        std::fputs("\", \"last\": \"", out);
+        put_iso8601(out, r.last);
+        std::fputc('"', out);
+    }
+    std::fputs(", \"median_step_minutes\": ", out);
+    put_minutes(out, static_cast<double>(r.median_step) / 60);
+    std::fputs(", \"gap_minutes\": ", out);
+    put_minutes(out, static_cast<double>(r.gap_seconds) / 60);
+    std::fprintf(out, ", \"days_below_90\": %lld", static_cast<long long>(r.below_days));
+    if (r.below_days > 0) {
+        std::fputs(", \"days_below_90_from\": \"", out);
+        put_date(out, r.below_first);
+        std::fputc('"', out);
+    }
+
+    std::fputs(",\n \"excursions\": [", out);
+    const char* between = "";
+    for (const excursion& e : r.excursions) {
+        std::fprintf(out, "%s\n  {\"start\": \"", between);
+        put_iso8601(out, e.start);
+        std::fputs("\", \"end\": \"", out);
+        put_iso8601(out, e.end);
+        std::fputs("\", \"minutes\": ", out);
+        put_minutes(out, e.minutes());
+        std::fprintf(out, ", \"side\": \"%s\", \"worst_percent\": ", name_of(e.which));
+        put_percent(out, e.worst_percent);
+        std::fputs(", \"mode\": ", out);
+        put_json_string(out, r.modes[static_cast<std::size_t>(e.mode)]);
+        std::fputs(", \"mode_at_end\": ", out);
+        put_json_string(out, r.modes[static_cast<std::size_t>(e.last_mode)]);
+        std::fprintf(out, ", \"crosses_mode\": %s, \"ended\": \"%s\", \"last_outside\": \"",
+                     e.crosses_mode ? "true" : "false", name_of(e.how));
+        put_iso8601(out, e.last);
+        std::fputs("\", \"before\": ", out);
+        put_json_reading(out, e.before);
+        std::fputs(", \"after\": ", out);
+        put_json_reading(out, e.after);
+        std::fputc('}', out);
+        between = ",";
+    }
+    std::fputs("],\n \"gaps\": [", out);
+    between = "";
+    for (const gap& g : r.gaps) {
+        std::fprintf(out, "%s\n  {\"start\": \"", between);
+        put_iso8601(out, g.start);
+        std::fputs("\", \"end\": \"", out);
+        put_iso8601(out, g.end);
+        std::fputs("\", \"minutes\": ", out);
+        put_minutes(out, g.minutes());
+        std::fputc('}', out);
+        between = ",";
+    }
+    std::fputs("],\n \"days\": [", out);
+    between = "";
+    for (const day_figures& d : r.days) {
+        std::fprintf(out, "%s\n  {\"date\": \"", between);
+        put_date(out, d.date);
+        std::fputs("\", \"mode\": ", out);
+        put_json_string(out, r.modes[static_cast<std::size_t>(d.mode)]);
+        std::fputs(", \"lowest\": ", out);
+        put_percent(out, d.lowest);
+        std::fputs(", \"mean\": ", out);
+        put_percent(out, d.mean());
+        std::fputs(", \"highest\": ", out);
+        put_percent(out, d.highest);
+        std::fprintf(out, ", \"readings\": %lld}", static_cast<long long>(d.readings));
+        between = ",";
+    }
+    std::fputs("]}\n", out);
+}
+
+// ==== CSV ================================================================================================
+void write_csv(std::FILE* out, const report& r) {
+    std::fputs("start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,"
+               "before_time,before_percent,after_time,after_percent\n",
+               out);
+    for (const excursion& e : r.excursions) {
+        put_iso8601(out, e.start);
+        std::fputc(',', out);
+        put_iso8601(out, e.end);
+        std::fputc(',', out);
+        put_minutes(out, e.minutes());
+        std::fprintf(out, ",%s,", name_of(e.which));
+        put_percent(out, e.worst_percent);
+        std::fputc(',', out);
+        put_csv_field(out, r.modes[static_cast<std::size_t>(e.mode)]);
+        std::fputc(',', out);
+        put_csv_field(out, r.modes[static_cast<std::size_t>(e.last_mode)]);
+        std::fprintf(out, ",%s,", name_of(e.how));
+        put_iso8601(out, e.last);
+        std::fputc(',', out);
+        put_csv_reading(out, e.before);
+        std::fputc(',', out);
+        put_csv_reading(out, e.after);
+        std::fputc('\n', out);
+    }
+}
+
+}  // namespace review

@@ -1,0 +1,31 @@
+// The review as text for the terminal, as one JSON object, and its excursions as CSV. Times are the
+// station's own, with its offset. Percentages have two decimals, so that a worst reading of 89.97 % is
+// not shown as the bound it missed. A failure to write is left in the stream's error flag.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "review/review.h"
+
+namespace review {
+
+// The summary, the days, then the excursions and the gaps; nothing about the readings that were fine.
+void write_text(std::FILE* out, const report& r);
+void write_json(std::FILE* out, const report& r);
+// A header, then one excursion a row.
+void write_csv(std::FILE* out, const report& r);
+
+// ==== pieces the page shares =============================================================================
+const char* name_of(ending how);  // "back within", "other side", "transmitter off", "end of log"
+constexpr int number_chars = 32;
+// A percentage with two decimals.
+int format_percent(double percent, char (&text)[number_chars]);
+// Minutes, whole when they are ("45"), else to a tenth ("2.5").
+int format_minutes(double minutes, char (&text)[number_chars]);
+void put_percent(std::FILE* out, double percent);
+void put_minutes(std::FILE* out, double minutes);
+// A mode's name as a person reads it: "-" for the one mode of a station without modes.
+std::string_view shown_mode(const report& r, int mode);
+
+}  // namespace review

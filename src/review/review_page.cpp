@@ -1,0 +1,198 @@
+#include "review/review_page.h"
+
+#include "review/chart_svg.h"
+#include "review/markup.h"
+#include "review/review_output.h"
+#include "review/time_text.h"
+
+namespace review {
+
+namespace {
+
+// The page's whole style: nothing is loaded from outside. On paper the chart takes the width of a
+// letter page and no table row is split across two.
+constexpr const char* style =
+    "body { font-family: sans-serif; font-size: 14px; color: #1a1a1a; margin: 16px; }\n"
+    "h1 { font-size: 20px; margin: 0 0 4px 0; }\n"
+    "h2 { font-size: 16px; margin: 18px 0 6px 0; }\n"
+    "p.heading { margin: 0 0 8px 0; }\n"
+    "table { border-collapse: collapse; margin-bottom: 8px; }\n"
+    "th, td { border: 1px solid #b0b0b0; padding: 2px 8px; text-align: left; }\n"
+    "td.number { text-align: right; font-variant-numeric: tabular-nums; }\n"
+    "tr.outside td { background: #fde3dc; }\n"
+    "svg.chart { display: block; }\n"
+    "svg.chart text { font-family: sans-serif; font-size: 11px; fill: #1a1a1a; }\n"
+    "svg.chart text.label { font-size: 10px; }\n"
+    "@page { size: letter; margin: 0.5in; }\n"
+    "@media print {\n"
+    "  body { margin: 0; font-size: 10pt; }\n"
+    "  svg.chart { width: 7.5in; height: auto; }\n"
+    "  tr { break-inside: avoid; }\n"
+    "  h2 { break-after: avoid; }\n"
+    "}\n";
+
+void put_number_cell(std::FILE* out, long long n) { std::fprintf(out, "<td class=\"number\">%lld</td>", n); }
+
+void put_percent_cell(std::FILE* out, double percent) {
+    std::fputs("<td class=\"number\">", out);
+    put_percent(out, percent);
+    std::fputs("</td>", out);
+}
+
+void put_minutes_cell(std::FILE* out, double minutes) {
+    std::fputs("<td class=\"number\">", out);
+    put_minutes(out, minutes);
+    std::fputs("</td>", out);
+}
+
+void put_reading_cell(std::FILE* out, const reading_at& r) {
+    std::fputs("<td>", out);
+    if (r.present) {
+        put_percent(out, r.percent);
+        std::fputs(" % at ", out);
+        put_local(out, r.at);
+    }
+    std::fputs("</td>", out);
+}
+
+void put_heading(std::FILE* out, const report& r, const page_heading& h) {
+    std::fputs("<h1>Operating power review", out);
+    if (!h.station.empty()) {
+        std::fputs(": ", out);
+        put_escaped(out, h.station);
+    }
+    std::fputs("</h1>\n<p class=\"heading\">", out);
+    if (!h.transmitter.empty()) {
+        std::fputs("Transmitter ", out);
+        put_escaped(out, h.transmitter);
+        std::fputs(". ", out);
+    }
+    if (r.empty) {
+        std::fputs("The log holds no row.</p>\n", out);
+        return;
+    }
+    std::fputs("Period ", out);
+    put_iso8601(out, r.first);
+    std::fputs(" to ", out);
+    put_iso8601(out, r.last);
+    std::fputs(". The operating power is held within 90 to 105 % of the authorized power "
+               "(47 CFR 73.1560).</p>\n",
+               out);
+}
+
+void put_summary(std::FILE* out, const report& r) {
+    std::fputs("<h2>Summary</h2>\n<table class=\"summary\">\n"
+               "<tr><th>readings</th><th>within</th><th>outside</th><th>missing</th><th>off</th>"
+               "<th>excursions</th><th>gaps</th><th>days in a row below 90 %</th></tr>\n<tr>",
+               out);
+    for (long long n : {r.readings, r.within, r.outside, r.missing, r.off}) put_number_cell(out, n);
+    put_number_cell(out, static_cast<long long>(r.excursions.size()));
+    put_number_cell(out, static_cast<long long>(r.gaps.size()));
+    std::fprintf(out, "<td>%lld", static_cast<long long>(r.below_days));
+    if (r.below_days > 0) {
+        std::fputs(", from ", out);
+        put_date(out, r.below_first);
+    }
+    std::fputs("</td></tr>\n</table>\n", out);
+    char step[number_chars], gap_length[number_chars];
+    format_minutes(static_cast<double>(r.median_step) / 60, step);
+    format_minutes(static_cast<double>(r.gap_seconds) / 60, gap_length);
+    std::fprintf(out, "<p>A reading every %s min as a rule; a gap is a stretch of more than %s min without one.</p>\n",
+                 step, gap_length);
+}
+
+void put_excursions(std::FILE* out, const report& r) {
+    std::fputs("<h2>Excursions</h2>\n", out);
+    if (r.excursions.empty()) {
+        std::fputs("<p>None: every reading within 90 to 105 %.</p>\n", out);
+        return;
+    }
+    std::fputs("<table class=\"excursions\">\n<tr><th>#</th><th>start</th><th>end</th><th>minutes</th>"
+               "<th>side</th><th>worst %</th><th>mode</th><th>ended</th><th>reading before</th>"
+               "<th>reading after</th></tr>\n",
+               out);
+    int number = 0;
+    for (const excursion& e : r.excursions) {
+        std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td><td>", ++number);
+        put_local(out, e.start);
+        std::fputs("</td><td>", out);
+        put_local(out, e.end);
+        std::fputs("</td>", out);
+        put_minutes_cell(out, e.minutes());
+        std::fprintf(out, "<td>%s</td>", name_of(e.which));
+        put_percent_cell(out, e.worst_percent);
+        std::fputs("<td>", out);
+        put_escaped(out, shown_mode(r, e.mode));
+        if (e.crosses_mode) {
+            std::fputs(" to ", out);
+            put_escaped(out, shown_mode(r, e.last_mode));
+        }
+        std::fprintf(out, "</td><td>%s</td>", name_of(e.how));
+        put_reading_cell(out, e.before);
+        put_reading_cell(out, e.after);
+        std::fputs("</tr>\n", out);
+    }
+    std::fputs("</table>\n", out);
+}
+
+void put_gaps(std::FILE* out, const report& r) {
+    std::fputs("<h2>Gaps</h2>\n", out);
+    if (r.gaps.empty()) {
+        std::fputs("<p>None.</p>\n", out);
+        return;
+    }
+    std::fputs("<table class=\"gaps\">\n<tr><th>from</th><th>to</th><th>minutes</th></tr>\n", out);
+    for (const gap& g : r.gaps) {
+        std::fputs("<tr><td>", out);
+        put_local(out, g.start);
+        std::fputs("</td><td>", out);
+        put_local(out, g.end);
+        std::fputs("</td>", out);
+        put_minutes_cell(out, g.minutes());
+        std::fputs("</tr>\n", out);
+    }
+    std::fputs("</table>\n", out);
+}
+
+void put_days(std::FILE* out, const report& r) {
+    std::fputs("<h2>Days</h2>\n<table class=\"days\">\n<tr><th>date</th><th>mode</th><th>readings</th>"
+               "<th>lowest %</th><th>mean %</th><th>highest %</th></tr>\n",
+               out);
+    for (const day_figures& d : r.days) {
+        std::fputs("<tr><td>", out);
+        put_date(out, d.date);
+        std::fputs("</td><td>", out);
+        put_escaped(out, shown_mode(r, d.mode));
+        std::fputs("</td>", out);
+        put_number_cell(out, static_cast<long long>(d.readings));
+        put_percent_cell(out, d.lowest);
+        put_percent_cell(out, d.mean());
+        put_percent_cell(out, d.highest);
+        std::fputs("</tr>\n", out);
+    }
+    std::fputs("</table>\n", out);
+}
+
+}  // namespace
+
+void write_page(std::FILE* out, const report& r, const page_heading& heading) {
+    std::fputs("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Operating power review",
+               out);
+    if (!heading.station.empty()) {
+        std::fputs(": ", out);
+        put_escaped(out, heading.station);
+    }
+    std::fprintf(out, "</title>\n<style>\n%s</style>\n</head>\n<body>\n", style);
+    put_heading(out, r, heading);
+    put_summary(out, r);
+    if (!r.empty) {
+        std::fputs("<h2>Percent of authorized power</h2>\n", out);
+        write_chart_svg(out, r);
+    }
+    put_excursions(out, r);
+    put_gaps(out, r);
+    put_days(out, r);
+    std::fputs("</body>\n</html>\n", out);
+}
+
+}  // namespace review

@@ -1,0 +1,266 @@
+// The review's engine: the week of fixture readings with every excursion and gap worked out by hand,
+// the ends an excursion can come to, gaps at the edges of a log, the usual step, and the chart's
+// columns over a year.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "review/review.h"
+#include "review_week.h"
+
+namespace {
+
+using review::ending;
+using review::side;
+using kind = review::sample::kind;
+using review_week::at;
+
+struct expected_excursion {
+    const char *start, *last, *end;
+    side which;
+    double worst;
+    const char* mode;
+    bool crosses_mode;
+    const char* before;
+    double before_percent;
+    double after_percent;
+};
+
+TEST(ReviewWeek, CountsAndEveryExcursionAsWorkedOutByHand) {
+    review::report r = review_week::reviewed();
+    EXPECT_EQ(r.readings, 10003);  // 10080 rows, 47 missing, 30 off
+    EXPECT_EQ(r.within, 9967);
+    EXPECT_EQ(r.outside, 36);      // 1 + 10 + 20 + 5
+    EXPECT_EQ(r.missing, 47);
+    EXPECT_EQ(r.off, 30);
+    EXPECT_EQ(r.first.utc, at("2025-01-13 00:00"));
+    EXPECT_EQ(r.last.utc, at("2025-01-19 23:59"));
+
+    // Before and after: the pattern 100 + ((i * 37) % 61 - 30) / 10 at the minute i of the week.
+    const expected_excursion expected[] = {
+        {"2025-01-14 10:15", "2025-01-14 10:15", "2025-01-14 10:16", side::below, 88.5, "day", false,
+         "2025-01-14 10:14", 102.3, 97.5},
+        {"2025-01-15 23:55", "2025-01-16 00:04", "2025-01-16 00:05", side::below, 86.0, "night", false,
+         "2025-01-15 23:54", 101.2, 99.2},
+        {"2025-01-17 17:50", "2025-01-17 18:09", "2025-01-17 18:10", side::below, 89.0, "day", true,
+         "2025-01-17 17:49", 98.1, 102.6},
+        {"2025-01-18 14:00", "2025-01-18 14:04", "2025-01-18 14:05", side::above, 107.5, "day", false,
+         "2025-01-18 13:59", 97.7, 105.0},
+    };
+    const double minutes[] = {1, 10, 20, 5};
+    ASSERT_EQ(r.excursions.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].start);
+        const review::excursion& e = r.excursions[i];
+        const expected_excursion& x = expected[i];
+        EXPECT_EQ(e.start.utc, at(x.start));
+        EXPECT_EQ(e.last.utc, at(x.last));
+        EXPECT_EQ(e.end.utc, at(x.end));
+        EXPECT_EQ(e.start.offset, review_week::offset);
+        EXPECT_DOUBLE_EQ(e.minutes(), minutes[i]);
+        EXPECT_EQ(e.how, ending::back_within);
+        EXPECT_EQ(e.which, x.which);
+        EXPECT_DOUBLE_EQ(e.worst_percent, x.worst);
+        EXPECT_EQ(r.modes[static_cast<std::size_t>(e.mode)], x.mode);
+        EXPECT_EQ(e.crosses_mode, x.crosses_mode);
+        EXPECT_EQ(r.modes[static_cast<std::size_t>(e.last_mode)], x.crosses_mode ? "night" : x.mode);
+        ASSERT_TRUE(e.before.present);
+        EXPECT_EQ(e.before.at.utc, at(x.before));
+        EXPECT_NEAR(e.before.percent, x.before_percent, 1e-9);
+        ASSERT_TRUE(e.after.present);
+        EXPECT_EQ(e.after.at.utc, e.end.utc);
+        EXPECT_NEAR(e.after.percent, x.after_percent, 1e-9);
+    }
+}
+
+TEST(ReviewWeek, OneGapNeitherTheShortDropoutNorTheTimeOffAir) {
+    review::report r = review_week::reviewed();
+    EXPECT_EQ(r.median_step, 60);
+    EXPECT_EQ(r.gap_seconds, 180);
+    ASSERT_EQ(r.gaps.size(), 1u);
+    EXPECT_EQ(r.gaps[0].start.utc, at("2025-01-16 09:00"));
+    EXPECT_EQ(r.gaps[0].end.utc, at("2025-01-16 09:46"));
+    EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 46);
+}
+
+TEST(ReviewWeek, GapLengthGivenInsteadOfTheMedian) {
+    struct {
+        std::int64_t gap_seconds;
+        std::size_t gaps;
+    } const cases[] = {{60, 2}, {45 * 60, 1}, {46 * 60, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap_seconds);
+        review::report r = review_week::reviewed(c.gap_seconds);
+        EXPECT_EQ(r.gap_seconds, c.gap_seconds);
+        EXPECT_EQ(r.gaps.size(), c.gaps);  // at 60 s the dropout of two rows (3 minutes) is one too
+    }
+}
+
+TEST(ReviewWeek, DaysAndTheRunOfDaysBelow) {
+    review::report r = review_week::reviewed();
+    EXPECT_EQ(r.below_days, 4);  // the 14th to the 17th; the 18th went above
+    EXPECT_EQ(r.below_first, review::local_date({at("2025-01-14 00:00"), review_week::offset}));
+    ASSERT_EQ(r.days.size(), 14u);  // each date: night (before 06:00 and after 18:00), then day
+    struct {
+        int index;
+        const char* mode;
+        double lowest, highest;
+    } const cases[] = {
+        {0, "night", 97.0, 103.0},  // the 13th
+        {3, "day", 88.5, 103.0},    // the 14th
+        {4, "night", 87.0, 103.0},  // the 15th, the evening before midnight
+        {6, "night", 86.0, 103.0},  // the 16th
+        {9, "day", 89.0, 103.0},    // the 17th
+        {8, "night", 89.0, 103.0},
+        {11, "day", 97.0, 107.5},   // the 18th
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const review::day_figures& d = r.days[static_cast<std::size_t>(c.index)];
+        EXPECT_EQ(d.date, r.days[0].date + c.index / 2);
+        EXPECT_EQ(r.modes[static_cast<std::size_t>(d.mode)], c.mode);
+        EXPECT_DOUBLE_EQ(d.lowest, c.lowest);
+        EXPECT_DOUBLE_EQ(d.highest, c.highest);
+    }
+    std::int64_t readings = 0;
+    for (const review::day_figures& d : r.days) readings += d.readings;
+    EXPECT_EQ(readings, r.readings);
+}
+
+// ==== how excursions and gaps end ========================================================================
+struct step {
+    int minute;
+    kind what;
+    double percent;
+};
+
+review::report review_of(std::initializer_list<step> steps) {
+    review::reviewer rv;
+    for (const step& s : steps) {
+        bool reading = s.what == kind::reading;
+        rv.add({1'700'000'000 + s.minute * 60, 0, "", s.what, s.percent,
+                reading && s.percent >= 90 && s.percent <= 105, s.percent / 10, 10});
+    }
+    return rv.finish();
+}
+
+TEST(ReviewEnds, AnExcursionEndsBackWithinOnTheOtherSideOffTheAirOrWithTheLog) {
+    struct {
+        const char* name;
+        std::initializer_list<step> steps;
+        ending how;
+        int end_minute;
+        std::size_t excursions;
+    } const cases[] = {
+        {"back within", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::reading, 95}},
+         ending::back_within, 2, 1},
+        {"a missing row does not end it",
+         {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0}, {3, kind::reading, 95}},
+         ending::back_within, 3, 1},
+        {"below, then above", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::reading, 110},
+                               {3, kind::reading, 100}},
+         ending::other_side, 2, 2},
+        {"off the air", {{0, kind::reading, 100}, {1, kind::reading, 80}, {4, kind::off, 0}, {5, kind::reading, 80}},
+         ending::transmitter_off, 4, 2},
+        {"the log ends outside", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0}},
+         ending::end_of_log, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        review::report r = review_of(c.steps);
+        ASSERT_EQ(r.excursions.size(), c.excursions);
+        const review::excursion& e = r.excursions[0];
+        EXPECT_EQ(e.how, c.how);
+        EXPECT_EQ(e.start.utc, 1'700'000'000 + 60);
+        EXPECT_EQ(e.end.utc, 1'700'000'000 + c.end_minute * 60);
+        EXPECT_EQ(e.after.present, c.how == ending::back_within || c.how == ending::other_side);
+    }
+}
+
+TEST(ReviewEnds, AGapAtEitherEdgeOfTheLog) {
+    // Rows a minute apart: a gap is more than 3 minutes without a reading.
+    review::report r = review_of({{0, kind::missing, 0}, {1, kind::missing, 0}, {2, kind::missing, 0},
+                                  {3, kind::missing, 0}, {4, kind::reading, 100}, {5, kind::reading, 100},
+                                  {6, kind::missing, 0}, {7, kind::missing, 0}, {8, kind::missing, 0},
+                                  {9, kind::missing, 0}, {10, kind::missing, 0}});
+    ASSERT_EQ(r.gaps.size(), 2u);
+    EXPECT_EQ(r.gaps[0].start.utc, 1'700'000'000);
+    EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 4);
+    EXPECT_EQ(r.gaps[1].start.utc, 1'700'000'000 + 5 * 60);
+    EXPECT_DOUBLE_EQ(r.gaps[1].minutes(), 5);
+    EXPECT_TRUE(r.excursions.empty());
+}
+
+TEST(ReviewEnds, AJumpInTimeWithoutMissingRowsIsAGapToo) {
+    review::report r = review_of({{0, kind::reading, 100}, {1, kind::reading, 100}, {2, kind::reading, 100},
+                                  {20, kind::reading, 100}, {21, kind::reading, 100}, {22, kind::reading, 100}});
+    EXPECT_EQ(r.median_step, 60);
+    ASSERT_EQ(r.gaps.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 18);
+}
+
+TEST(ReviewEnds, NoRowsAtAll) {
+    review::report r = review_of({});
+    EXPECT_TRUE(r.empty);
+    EXPECT_EQ(r.readings, 0);
+    EXPECT_TRUE(r.gaps.empty());
+    EXPECT_EQ(r.median_step, 0);
+}
+
+// ==== the chart over a year ==============================================================================
+TEST(ReviewChart, AYearOfMinutesInAFixedNumberOfColumnsWithEverySingleReadingOutsideKept) {
+    review::reviewer rv;
+    constexpr int minutes = 525'600;
+    const int lone_below = 123'457, lone_above = 400'001;  // one reading each
+    for (int i = 0; i < minutes; ++i) {
+        double percent = i == lone_below ? 60.0 : i == lone_above ? 130.0 : 100 + (i % 7 - 3) * 0.5;
+        rv.add({1'735'689'600 + static_cast<std::int64_t>(i) * 60, -21600, i < minutes / 2 ? "day" : "night",
+                kind::reading, percent, percent >= 90 && percent <= 105, percent / 10, 10});
+    }
+    review::report r = rv.finish();
+    const review::chart& c = r.plot;
+    EXPECT_GT(c.used(), review::chart::columns / 2);
+    EXPECT_LE(c.used(), review::chart::columns);
+    std::int64_t readings = 0;
+    float lowest = 1000, highest = 0;
+    int mode_changes = 0;
+    for (int i = 0; i < c.used(); ++i) {
+        readings += c[i].readings;
+        lowest = std::min(lowest, c[i].lowest);
+        highest = std::max(highest, c[i].highest);
+        mode_changes += c[i].mode_change;
+        if (i > 0) {
+            EXPECT_GT(c[i].first_utc, c[i - 1].last_utc);
+        }
+    }
+    EXPECT_EQ(readings, minutes);
+    EXPECT_EQ(lowest, 60.0f);
+    EXPECT_EQ(highest, 130.0f);
+    EXPECT_EQ(mode_changes, 1);
+    // Each column's time lies within the columns its width gives.
+    std::int64_t width = c.seconds_per_column();
+    for (int i = 0; i < c.used(); ++i) {
+        if (!c[i].readings) continue;
+        EXPECT_GE(c[i].first_utc, c.origin() + i * width);
+        EXPECT_LT(c[i].last_utc, c.origin() + (i + 1) * width);
+    }
+    EXPECT_EQ(r.excursions.size(), 2u);
+}
+
+TEST(ReviewSteps, TheMedianOfIrregularSteps) {
+    // Steps of 50, 70, 60, 60, 300 seconds: the median is 60, so a gap is more than 180 seconds.
+    review::reviewer rv;
+    std::int64_t t = 1'700'000'000;
+    for (std::int64_t step : {0, 50, 70, 60, 60, 300}) {
+        t += step;
+        rv.add({t, 0, "", kind::reading, 100, true, 10, 10});
+    }
+    review::report r = rv.finish();
+    EXPECT_EQ(r.median_step, 60);
+    ASSERT_EQ(r.gaps.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The review's outputs for the fixture week, checked whole (the figures were worked out by hand and
+// the days' means computed apart from the program), and the names from outside quoted in each.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "review/review_output.h"
+#include "review_week.h"
+
+namespace {
+
+std::string written(const std::function<void(std::FILE*)>& write) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    write(out);
+    std::fclose(out);
+    std::string s(data, size);
+    std::free(data);
+    return s;
+}
+
+TEST(ReviewOutput, TheWeekAsText) {
+    review::report r = review_week::reviewed();
+    EXPECT_EQ(written([&](std::FILE* out) { review::write_text(out, r); }),
+R"(readings 10003, within 9967, outside 36, missing 47, off 30
+period 2025-01-13 00:00 to 2025-01-19 23:59
+usual step 1 min; a gap is longer than 3 min
+days in a row with a reading below 90 %: 4, from 2025-01-14
+
+date        mode        lowest     mean  highest
+2025-01-13  night        97.00   100.00   103.00
+2025-01-13  day          97.00   100.00   103.00
+2025-01-14  night        97.00   100.00   103.00
+2025-01-14  day          88.50    99.98   103.00
+2025-01-15  night        87.00    99.91   103.00
+2025-01-15  day          97.00   100.00   103.00
+2025-01-16  night        86.00    99.89   103.00
+2025-01-16  day          97.00   100.01   103.00
+2025-01-17  night        89.00    99.85   103.00
+2025-01-17  day          89.00    99.85   103.00
+2025-01-18  night        97.00   100.00   103.00
+2025-01-18  day          97.00   100.05   107.50
+2025-01-19  night        97.00   100.01   103.00
+2025-01-19  day          97.00    99.99   103.00
+
+excursions: 4
+  2025-01-14 10:15 to 10:16, 1 min, below, worst 88.50 %, mode day
+    before 102.30 % at 2025-01-14 10:14
+    back within 97.50 % at 2025-01-14 10:16
+  2025-01-15 23:55 to 2025-01-16 00:05, 10 min, below, worst 86.00 %, mode night
+    before 101.20 % at 2025-01-15 23:54
+    back within 99.20 % at 2025-01-16 00:05
+  2025-01-17 17:50 to 18:10, 20 min, below, worst 89.00 %, mode day to night
+    before 98.10 % at 2025-01-17 17:49
+    back within 102.60 % at 2025-01-17 18:10
+  2025-01-18 14:00 to 14:05, 5 min, above, worst 107.50 %, mode day
+    before 97.70 % at 2025-01-18 13:59
+    back within 105.00 % at 2025-01-18 14:05
+gaps: 1
+  2025-01-16 09:00 to 09:46, 46 min
+)"
+              );
+}
+
+TEST(ReviewOutput, TheWeeksExcursionsAsCsv) {
+    review::report r = review_week::reviewed();
+    EXPECT_EQ(written([&](std::FILE* out) { review::write_csv(out, r); }),
+R"(start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,before_time,before_percent,after_time,after_percent
+2025-01-14T10:15:00-06:00,2025-01-14T10:16:00-06:00,1,below,88.50,day,day,back within,2025-01-14T10:15:00-06:00,2025-01-14T10:14:00-06:00,102.30,2025-01-14T10:16:00-06:00,97.50
+2025-01-15T23:55:00-06:00,2025-01-16T00:05:00-06:00,10,below,86.00,night,night,back within,2025-01-16T00:04:00-06:00,2025-01-15T23:54:00-06:00,101.20,2025-01-16T00:05:00-06:00,99.20
+2025-01-17T17:50:00-06:00,2025-01-17T18:10:00-06:00,20,below,89.00,day,night,back within,2025-01-17T18:09:00-06:00,2025-01-17T17:49:00-06:00,98.10,2025-01-17T18:10:00-06:00,102.60
+2025-01-18T14:00:00-06:00,2025-01-18T14:05:00-06:00,5,above,107.50,day,day,back within,2025-01-18T14:04:00-06:00,2025-01-18T13:59:00-06:00,97.70,2025-01-18T14:05:00-06:00,105.00
+)");
+}
+
+TEST(ReviewOutput, ModeNamesQuotedInJsonAndCsv) {
+    review::reviewer rv;
+    rv.add({1'700'000'000, 0, "night, \"DA\"\\2", review::sample::kind::reading, 80, false, 8, 10});
+    rv.add({1'700'000'060, 0, "night, \"DA\"\\2", review::sample::kind::reading, 100, true, 10, 10});
+    review::report r = rv.finish();
+    std::string json = written([&](std::FILE* out) { review::write_json(out, r); });
+    EXPECT_NE(json.find(R"("mode": "night, \"DA\"\\2")"), std::string::npos) << json;
+    std::string csv = written([&](std::FILE* out) { review::write_csv(out, r); });
+    EXPECT_NE(csv.find(R"(,"night, ""DA""\2","night, ""DA""\2",)"), std::string::npos) << csv;
+}
+
+TEST(ReviewOutput, NumbersAsTheyArePrinted) {
+    struct {
+        double minutes;
+        const char* text;
+    } const minutes[] = {{45, "45"}, {2.5, "2.5"}, {1.0 / 6, "0.2"}, {0, "0"}, {59.98, "60"}};
+    for (const auto& c : minutes) {
+        char text[review::number_chars];
+        int n = review::format_minutes(c.minutes, text);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), c.text);
+    }
+    char text[review::number_chars];
+    int n = review::format_percent(89.996, text);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), "90.00");
+}
+
+// A night across the change to daylight time (2025-03-09, 02:00 CST becomes 03:00 CDT): each row on
+// the clock of its own offset, each day by its own date on that clock.
+TEST(ReviewOutput, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
+    constexpr int cst = -6 * 3600, cdt = -5 * 3600;
+    constexpr std::int64_t change = 1741507200;  // 2025-03-09T08:00Z
+    review::reviewer rv;
+    auto add = [&](std::int64_t utc, int offset, double percent) {
+        rv.add({utc, offset, "", review::sample::kind::reading, percent, percent >= 90 && percent <= 105,
+                percent / 10, 10});
+    };
+    add(change - 3 * 3600, cst, 100);          // 23:00 CST on the 8th
+    add(change - 60, cst, 80);                 // 01:59 CST, outside
+    add(change, cdt, 100);                     // 03:00 CDT, back
+    add(change + 20 * 3600 + 1800, cdt, 100);  // 23:30 CDT on the 9th: 04:30Z on the 10th
+    review::report r = rv.finish();
+    std::string json = written([&](std::FILE* out) { review::write_json(out, r); });
+    EXPECT_NE(json.find(R"("start": "2025-03-09T01:59:00-06:00", "end": "2025-03-09T03:00:00-05:00", "minutes": 1,)"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("last": "2025-03-09T23:30:00-05:00")"), std::string::npos);
+    ASSERT_EQ(r.days.size(), 2u);  // the 8th (one reading) and the 9th (three, the last at 23:30)
+    EXPECT_EQ(r.days[0].readings, 1);
+    EXPECT_EQ(r.days[1].readings, 3);
+}
+
+}  // namespace
