@@ -47,7 +47,7 @@ struct counts {
 int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) {
     method how = method::meter;
     if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
-    if (!method_named(r.method, how)) return refuse(err, "--method %s: one of meter, rf, indirect", r.method);
+    if (!method_named(r.method, how)) return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
     if (!r.nominal) return refuse_missing(err, how, about_nominal().option, about_nominal());
     if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", name_of(how));
     p.modes.assign(1, logs::mode_profile{});
