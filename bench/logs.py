@@ -9,7 +9,8 @@ three rows a minute).
 
 Without PROGRAM it builds build-bench/ (Release) and uses build-bench/telvanix. The logs are written to
 a scratch directory; each run writes its output to a file there. The time is the wall time of the
-whole process; the figure that matters is each log's median beside the plain file's.
+whole process; the figure that matters is each log's median beside the plain file's. The runs of the
+three take turns.
 """
 import argparse
 import datetime
@@ -125,17 +126,21 @@ def main():
             ("wide log, profile", ["determine", "--station-file", os.path.join(d, "wide.toml"), "--readings", wide], wide),
             ("long log, profile", ["determine", "--station-file", os.path.join(d, "long.toml"), "--readings", long_], long_),
         ]
-        medians = {}
-        for name, args, log in cases:
-            times = [run_once(program, args, out) for _ in range(opts.runs)]
-            with open(out, "rb") as f:
-                lines = sum(1 for _ in f)
-            if lines != YEAR_ROWS + 1:
-                sys.exit("%s: the output has %d lines, not %d" % (name, lines, YEAR_ROWS + 1))
-            medians[name] = statistics.median(times)
+        # The runs take turns, so that a machine's other load falls on every case alike.
+        times = {name: [] for name, _, _ in cases}
+        for _ in range(opts.runs):
+            for name, args, log in cases:
+                times[name].append(run_once(program, args, out))
+                with open(out, "rb") as f:
+                    lines = sum(1 for _ in f)
+                if lines != YEAR_ROWS + 1:
+                    sys.exit("%s: the output has %d lines, not %d" % (name, lines, YEAR_ROWS + 1))
+        plain = statistics.median(times["plain readings file"])
+        for name, _, log in cases:
+            t = times[name]
             print("%-20s %6.1f MB  median %.3f s  best %.3f s  worst %.3f s  %.2f x the plain file" %
-                  (name, os.path.getsize(log) / 1e6, medians[name], min(times), max(times),
-                   medians[name] / medians["plain readings file"]))
+                  (name, os.path.getsize(log) / 1e6, statistics.median(t), min(t), max(t),
+                   statistics.median(t) / plain))
     print("%d determinations each, %d runs" % (YEAR_ROWS, opts.runs))
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time (60 seconds unless given), on a
 # working copy of its seed corpus:
-#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: keys, options, readings (all three by default)
+#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: keys, options, readings, logs (all by default)
 # An input that crashes or breaks a rule lands in build-fuzz/ as crash-*; replay one with
 #   build-fuzz/fuzz/telvanix_readings_fuzz build-fuzz/crash-...
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(keys options readings)
+((${#targets[@]})) || targets=(keys options readings logs)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTELVANIX_FUZZ=ON -DTELVANIX_TESTS=OFF >/dev/null
 for target in "${targets[@]}"; do
@@ -19,11 +19,18 @@ for target in "${targets[@]}"; do
           flags=(-max_len=1024 -len_control=0 -dict="$PWD/fuzz/keys.dict") ;;
     options) binary=telvanix_options_fuzz corpus=options_corpus flags=(-max_len=512 -dict="$PWD/fuzz/options.dict") ;;
     readings) binary=telvanix_readings_fuzz corpus=readings_corpus flags=(-max_len=4096 -dict="$PWD/fuzz/readings.dict") ;;
-    *) echo "fuzz/run.sh: unknown target $target (keys, options, readings)" >&2; exit 2 ;;
+    # Seeds: the project's own station logs, each behind the byte that picks the profile it is read through.
+    logs) binary=telvanix_log_fuzz corpus=log_corpus flags=(-max_len=4096)
+          mkdir -p build-fuzz/logs "build-fuzz/$corpus"
+          python3 tests/fixtures/make_logs.py build-fuzz/logs
+          for seed in 0:wide_units.csv 1:semicolon.csv 2:long.csv 3:2025-03-09.csv; do
+            { printf "\\x0${seed%%:*}"; cat "build-fuzz/logs/${seed#*:}"; } > "build-fuzz/$corpus/${seed#*:}"
+          done ;;
+    *) echo "fuzz/run.sh: unknown target $target (keys, options, readings, logs)" >&2; exit 2 ;;
   esac
   cmake --build build-fuzz --target "$binary"
   mkdir -p "build-fuzz/$corpus"
-  cp -n fuzz/"$corpus"/* "build-fuzz/$corpus/"
+  if [ -d "fuzz/$corpus" ]; then cp -n fuzz/"$corpus"/* "build-fuzz/$corpus/"; fi
   echo "== $target: $seconds s"
   ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz/$binary" -max_total_time="$seconds" -timeout=10 "${flags[@]}" \
     -artifact_prefix="$PWD/build-fuzz/" -print_final_stats=1 "$PWD/build-fuzz/$corpus"

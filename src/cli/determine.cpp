@@ -97,7 +97,9 @@ constexpr const char* help_texts =
     "                      resistance that give the inputs not given as options (an input given\n"
     "                      both ways is refused); other columns are passed through. The output is\n"
     "                      CSV: each row as it was read, then the figures. A refused row is\n"
-    "                      reported as row N, N being the line it starts on (the header is 1).\n";
+    "                      reported as row N, N being the line it starts on (the header is 1).\n"
+    "                      With --format json: one JSON object a line (file, line, the inputs,\n"
+    "                      the figures), as for a station's log below.\n";
 
 constexpr const char* help_station_file =
     "  --station-file FILE a station profile (TOML): the station's modes (nominal power, antenna,\n"
@@ -276,7 +278,9 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     case parsed::ok: break;
     }
     if (req.gap || req.html) return refuse(err, "%s: an option of review, not of determine", req.gap ? "--gap" : "--html");
-    if (req.station_file) return determine_log(req, in, out, err);
+    // A station's log, or a readings file as JSON Lines: both are read by the log reader.
+    bool json_lines = req.readings && req.format && std::strcmp(req.format, "json") == 0;
+    if (req.station_file || (json_lines && !req.more_readings_count)) return determine_log(req, in, out, err);
     if (req.more_readings_count)
         return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
                       shown(req.readings).c_str(), shown(req.more_readings[0]).c_str());

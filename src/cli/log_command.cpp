@@ -42,10 +42,26 @@ struct counts {
 
 }  // namespace
 
+// A readings file without a profile: the station's one mode is the options', its columns have the
+// command's own names, and it has no time column.
+int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) {
+    method how = method::meter;
+    if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
+    if (!method_named(r.method, how)) return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
+    if (!r.nominal) return refuse_missing(err, how, about_nominal().option, about_nominal());
+    if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", name_of(how));
+    p.modes.assign(1, logs::mode_profile{});
+    return 0;
+}
+
 int settle_log_run(const request& r, log_run& run, std::FILE* err) {
     if (!r.readings) return refuse(err, "--station-file %s: needs --readings FILE... (the station's log)", shown(r.station_file).c_str());
     std::string why;
-    if (!logs::read_profile(r.station_file, run.profile, why)) return refuse_escaped(err, why);
+    if (!r.station_file) {
+        if (int status = implied_profile(r, run.profile, err)) return status;
+    } else if (!logs::read_profile(r.station_file, run.profile, why)) {
+        return refuse_escaped(err, why);
+    }
     logs::run_inputs& in = run.inputs;
     if (r.method) {
         if (!method_named(r.method, in.how)) return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());

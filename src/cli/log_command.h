@@ -12,8 +12,9 @@
 
 namespace cli {
 
-// What a request and its profile make of a run of a station's log: the profile read, the options that
-// override it taken, the files named. Returns 0, or the exit status after the one line that tells why
+// What a request and its profile make of a run of a station's log: the profile read (or, without
+// --station-file, the one the options imply for a readings file), the options that override it taken,
+// the files named. Returns 0, or the exit status after the one line that tells why
 // it cannot run. `telvanix review` reads its logs the same way.
 struct log_run {
     logs::station_profile profile;

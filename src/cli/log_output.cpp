@@ -1,6 +1,7 @@
 #include "cli/log_output.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace cli {
 
@@ -45,7 +46,30 @@ void json_string(std::string& line, std::string_view text) {
 }
 
 // An input in our units: the shortest text that reads back as the same number.
+// Readings are mostly whole thousandths (15000 V, 4.1 A, 52.65 kW): such a value is written from its
+// thousandths, which gives the same text as the shortest form at a fraction of its cost.
+constexpr double thousandths = 1000;
+constexpr double largest_counted = 1e12;
+
+bool as_thousandths(std::string& line, double value) {
+    if (!(value >= 0 && value < largest_counted)) return false;
+    auto count = static_cast<long long>(std::llround(value * thousandths));
+    if (static_cast<double>(count) / thousandths != value) return false;
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, count / 1000).ptr;
+    if (int fraction = static_cast<int>(count % 1000)) {
+        *end++ = '.';
+        for (int place = 100; fraction; place /= 10) {
+            *end++ = static_cast<char>('0' + fraction / place);
+            fraction %= place;
+        }
+    }
+    line.append(text, end);
+    return true;
+}
+
 void number(std::string& line, double value) {
+    if (as_thousandths(line, value)) return;
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     if (ec == std::errc()) line.append(text, end);
@@ -74,7 +98,7 @@ void log_writer::header(std::string& line) const {
     line += '\n';
 }
 
-void log_writer::row(const logs::log_row& row, std::string& line) const {
+void log_writer::row(const logs::log_row& row, std::string& line) {
     line.clear();
     char iso[32] = "";
     if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
@@ -84,7 +108,13 @@ void log_writer::row(const logs::log_row& row, std::string& line) const {
     char line_number[24];
     *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
     if (format_ == log_format::csv) {
-        csv_field(line, row.file);
+        // The file is the same for many rows: its field is made once for each.
+        if (file_ != row.file) {
+            file_ = row.file;
+            file_field_.clear();
+            csv_field(file_field_, row.file);
+        }
+        line += file_field_;
         line += ',';
         line += line_number;
         line += ',';

@@ -18,12 +18,14 @@ public:
         : format_(format), how_(how), profile_(profile) {}
     // The CSV header; nothing for JSON Lines. Then one line per reading or gap.
     void header(std::string& line) const;
-    void row(const logs::log_row& row, std::string& line) const;
+    void row(const logs::log_row& row, std::string& line);
 
 private:
     log_format format_;
     method how_;
     const logs::station_profile& profile_;
+    std::string file_;  // the file of the row before (by name: a file's name may take another's place), its field
+    std::string file_field_;
 };
 
 }  // namespace cli

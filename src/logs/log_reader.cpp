@@ -152,7 +152,8 @@ bool log_reader::pending() const { return file_ && file_->reader.pending(); }
 
 log_reader::got log_reader::fail(log_row& row, failure why, const std::string& what) {
     row.what = log_row::kind::refused;
-    row.message = what;
+    row.message.clear();
+    append_escaped(row.message, what);
     failure_ = why;
     file_.reset();
     next_file_ = files_.size();
@@ -164,9 +165,11 @@ bool log_reader::refuse(log_row& row, const std::string& what) {
     row.what = log_row::kind::refused;
     char where[32];
     std::snprintf(where, sizeof where, ":%lld: ", row.line);
-    row.message = row.file;
+    // File names, header texts and the profile's names come from outside: the message is escaped whole.
+    row.message.clear();
+    append_escaped(row.message, row.file);
     row.message += where;
-    row.message += what;
+    append_escaped(row.message, what);
     return false;
 }
 
@@ -184,7 +187,9 @@ bool log_reader::open_next(log_row& row) {
     }
     file_->reader.use_delimiter(profile_.log.delimiter);
     gathering_->active = false;
-    return profile_.log.by_position ? positions(row.message) : find_header(row);
+    if (!profile_.log.by_position) return find_header(row);
+    positions();
+    return true;
 }
 
 // ==== the header ========================================================================================
@@ -263,7 +268,7 @@ bool log_reader::map_header(long long line, std::string& why) {
         double scale = has_unit ? rule::unit_scale(q, unit) : 0;
         if (scale == 0) {
             why = file_->name + where + column +
-                  (has_unit ? unit + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")"
+                  (has_unit ? shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")"
                             : std::string("F has no unit"));
             return false;
         }
@@ -274,6 +279,7 @@ bool log_reader::map_header(long long line, std::string& why) {
         column_scale_[k] = scale;
     }
     header_fields_ = r.field_count();
+    header_bytes_.assign(r.bytes());
     needed_fields_ = 0;
     return true;
 }
@@ -294,7 +300,8 @@ bool log_reader::find_header(log_row& row) {
         if (read == record_reader::got::end) {
             std::string what = log.header_line ? "no header at line " + std::to_string(log.header_line) +
                                                      (first_why.empty() ? ": the file ends before it" : ": " + first_why)
-                                               : "no line names the columns of " + profile_.path +
+                                               : "no line names the columns" +
+                                                     (profile_.path.empty() ? "" : " of " + profile_.path) +
                                                      (first_why.empty() ? "" : " (" + first_why + ")");
             fail(row, failure::unusable_log, file_->name + ": " + what);
             return false;
@@ -327,7 +334,7 @@ bool log_reader::find_header(log_row& row) {
 }
 
 // A log without a header: every column by its position.
-bool log_reader::positions(std::string&) {
+void log_reader::positions() {
     const log_shape& log = profile_.log;
     needed_fields_ = 0;
     auto place = [&](const column_ref& c, int& at) {
@@ -348,7 +355,6 @@ bool log_reader::positions(std::string&) {
         column_scale_[k] = !c.unit.empty() && quantity_of(i, q) ? rule::unit_scale(q, c.unit) : 1;
     }
     header_fields_ = 0;
-    return true;
 }
 
 // ==== a row's parts =====================================================================================
@@ -414,13 +420,20 @@ void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) 
     if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known);
 }
 
-// One input's reading, in our units: gap is set for a missing reading; false with `why` when refused.
-namespace {
-enum class reading { number, gap, refused };
+// A column's unit is the same on every row: the last one looked up is kept with its scale.
+double log_reader::scale_of(input i, std::string_view unit) {
+    unit_memo& memo = unit_memo_[rule::index_of(i)];
+    if (memo.scale != 0 && unit == memo.unit) return memo.scale;
+    rule::quantity q{};
+    double scale = quantity_of(i, q) ? rule::unit_scale(q, unit) : 0;
+    if (scale != 0) memo = {std::string(unit), scale};
+    return scale;
 }
 
-static reading read_input(input i, std::string_view field, std::string_view unit_field, double column_scale,
-                          char decimal, std::string_view column_name, double& value, std::string& why) {
+log_reader::reading_of log_reader::read_input(input i, std::string_view field, std::string_view unit_field,
+                                              double column_scale, std::string_view column_name, double& value,
+                                              std::string& why) {
+    char decimal = profile_.log.decimal;
     std::string_view own_unit;
     double number = 0;
     value_kind kind = read_value(field, decimal, number, own_unit);
@@ -431,31 +444,27 @@ static reading read_input(input i, std::string_view field, std::string_view unit
         if (own_unit.empty() && !unit.empty()) text += " " + shown(unit);
         return text;
     };
-    if (kind == value_kind::gap) return reading::gap;
+    if (kind == value_kind::gap) return reading_of::gap;
     if (kind == value_kind::not_a_number) {
         why = named() + ": not a number";
-        return reading::refused;
+        return reading_of::refused;
     }
-    double scale = column_scale;
-    if (!unit.empty()) {
+    double scale = unit.empty() ? column_scale : scale_of(i, unit);
+    if (scale == 0) {
         rule::quantity q{};
-        if (!quantity_of(i, q)) {
+        if (!quantity_of(i, q))
             why = named() + ": F has no unit";
-            return reading::refused;
-        }
-        scale = rule::unit_scale(q, unit);
-        if (scale == 0) {
+        else
             why = named() + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
-            return reading::refused;
-        }
+        return reading_of::refused;
     }
     value = number * scale;
     const rule::input_info& info = rule::info_of(i);
     if (!info.range.holds(value)) {
         why = named() + ": outside " + range_text(info.range, info.unit);
-        return reading::refused;
+        return reading_of::refused;
     }
-    return reading::number;
+    return reading_of::number;
 }
 
 // The figures of a reading, or the row refused when a figure on the way has no result.
@@ -584,6 +593,15 @@ void log_reader::order_files() {
     for (std::size_t k = 0; k < order.size(); ++k) files_[k] = std::move(order[k].file);
 }
 
+// The time stamp of a record as read: its one column, or date and time joined by one blank.
+void log_reader::join_time(const record_reader& r) {
+    time_text_.clear();
+    for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
+        if (t) time_text_ += ' ';
+        time_text_ += trimmed(r.field(time_at_[t]));
+    }
+}
+
 log_reader::got log_reader::next(log_row& row) {
     if (!ordered_) order_files();
     for (;;) {
@@ -604,7 +622,8 @@ log_reader::got log_reader::wide_row(log_row& row) {
         if (read == record_reader::got::end) return log_reader::got::end;
         if (read == record_reader::got::read_error)
             return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
-        if (r.blank()) continue;
+        // Blank lines, and the header again where logs were joined end to end, are no rows.
+        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_)) continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         clear(row, file_->name.c_str(), r.line());
         row.bytes = r.bytes();
@@ -612,11 +631,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
             refuse(row, why);
             return log_reader::got::row;
         }
-        time_text_.clear();
-        for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
-            if (t) time_text_ += ' ';
-            time_text_ += trimmed(r.field(time_at_[t]));
-        }
+        join_time(r);
         row.time_text = time_text_;
         read_time(row);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
@@ -630,14 +645,14 @@ log_reader::got log_reader::wide_row(log_row& row) {
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
             std::string why;
-            switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k], profile_.log.decimal,
+            switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k],
                                column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
                                row.value[k], why)) {
-            case reading::number: row.from_log[k] = true; break;
-            case reading::gap:
+            case reading_of::number: row.from_log[k] = true; break;
+            case reading_of::gap:
                 if (row.missing_input < 0) row.missing_input = k;
                 break;
-            case reading::refused: refuse(row, why); return log_reader::got::row;
+            case reading_of::refused: refuse(row, why); return log_reader::got::row;
             }
         }
         if (row.missing_input >= 0) {
@@ -653,7 +668,6 @@ log_reader::got log_reader::wide_row(log_row& row) {
 // ends the one before.
 log_reader::got log_reader::long_record(log_row& row) {
     record_reader& r = file_->reader;
-    const log_shape& log = profile_.log;
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::read_error)
@@ -665,7 +679,8 @@ log_reader::got log_reader::long_record(log_row& row) {
             finish_group(*finished_, row);
             return log_reader::got::row;
         }
-        if (r.blank()) continue;
+        // Blank lines, and the header again where logs were joined end to end, are no rows.
+        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_)) continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         if (std::string why = unreadable(r, header_fields_, needed_fields_); !why.empty()) {
             clear(row, file_->name.c_str(), r.line());
@@ -673,11 +688,7 @@ log_reader::got log_reader::long_record(log_row& row) {
             refuse(row, why);
             return log_reader::got::row;
         }
-        time_text_.clear();
-        for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
-            if (t) time_text_ += ' ';
-            time_text_ += trimmed(r.field(time_at_[t]));
-        }
+        join_time(r);
         bool ends_one = gathering_->active && time_text_ != gathering_->time_text;
         if (ends_one) std::swap(gathering_, finished_);
         group& g = *gathering_;
@@ -699,10 +710,10 @@ log_reader::got log_reader::long_record(log_row& row) {
                 break;
             }
             switch (read_input(i, r.field(value_at_), unit_at_ >= 0 ? r.field(unit_at_) : std::string_view(),
-                               column_scale_[k], log.decimal, channel, g.value[k], why)) {
-            case reading::number: g.got[k] = group::state::number; break;
-            case reading::gap: g.got[k] = group::state::gap; break;
-            case reading::refused: g.refusal = where() + why; break;
+                               column_scale_[k], channel, g.value[k], why)) {
+            case reading_of::number: g.got[k] = group::state::number; break;
+            case reading_of::gap: g.got[k] = group::state::gap; break;
+            case reading_of::refused: g.refusal = where() + why; break;
             }
         }
         if (ends_one) {
@@ -712,24 +723,25 @@ log_reader::got log_reader::long_record(log_row& row) {
     }
 }
 
-bool log_reader::finish_group(group& g, log_row& row) {
+void log_reader::finish_group(group& g, log_row& row) {
     g.active = false;
     clear(row, file_->name.c_str(), g.line);
     row.time_text = g.time_text;
     if (!g.refusal.empty()) {
         row.what = log_row::kind::refused;
-        row.message = g.refusal;
-        return false;
+        row.message.clear();
+        append_escaped(row.message, g.refusal);
+        return;
     }
     read_time(row);
-    if (row.what == log_row::kind::refused) return false;
+    if (row.what == log_row::kind::refused) return;
     if (status_at_ >= 0 && !is_on(g.status_text)) {
         resolve_mode(g.mode_text, row, false);
         row.what = log_row::kind::off;
-        return true;
+        return;
     }
     resolve_mode(g.mode_text, row, true);
-    if (row.what == log_row::kind::refused) return false;
+    if (row.what == log_row::kind::refused) return;
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         if (g.got[k] == group::state::number) {
@@ -741,10 +753,9 @@ bool log_reader::finish_group(group& g, log_row& row) {
     }
     if (row.missing_input >= 0) {
         row.what = log_row::kind::missing;
-        return true;
+        return;
     }
     determine(row);
-    return row.what != log_row::kind::refused;
 }
 
 }  // namespace logs

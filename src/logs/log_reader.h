@@ -83,15 +83,19 @@ private:
     bool open_next(log_row& row);
     bool find_header(log_row& row);
     bool map_header(long long line, std::string& why);
-    bool positions(std::string& why);
+    void positions();
     got wide_row(log_row& row);
     got long_record(log_row& row);
-    bool finish_group(group& g, log_row& row);
+    void finish_group(group& g, log_row& row);
+    void join_time(const record_reader& r);
     void read_time(log_row& row);
     void resolve_mode(std::string_view text, log_row& row, bool on_air);
     bool is_on(std::string_view text) const;
-    void take_input(int input, std::string_view field, std::string_view unit, std::string_view column_name,
-                    log_row& row);
+    enum class reading_of { number, gap, refused };
+    // One input's reading, in our units; refused with `why`.
+    reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field, double column_scale,
+                          std::string_view column_name, double& value, std::string& why);
+    double scale_of(rule::input i, std::string_view unit);
     void determine(log_row& row);
     bool refuse(log_row& row, const std::string& what);
     got fail(log_row& row, failure why, const std::string& what);
@@ -111,12 +115,17 @@ private:
     int time_at_[2] = {-1, -1};
     int mode_at_ = -1, status_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
-    int input_at_[rule::input_count];
-    double column_scale_[rule::input_count];  // from the header or the profile: into our units
-    std::string column_unit_[rule::input_count];
+    int input_at_[rule::input_count] = {};
+    double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units
     int header_fields_ = 0;  // 0: no header
+    std::string header_bytes_;
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
 
+    struct unit_memo {
+        std::string unit;
+        double scale = 0;
+    };
+    unit_memo unit_memo_[rule::input_count];
     std::string time_text_;
     // The row the next must not come before.
     bool has_last_ = false;

@@ -43,11 +43,15 @@ bool gap(std::string_view text) {
 // The number at the start of text, its length in `used`; false when there is none.
 constexpr std::size_t number_room = 128;  // far more than any reading; a longer number is refused, not cut
 bool number_at(std::string_view text, char decimal, double& number, std::size_t& used) {
+    // A number written as the C library writes one is read where it stands; a decimal comma or a plus
+    // sign needs a copy in that form.
+    bool in_place = decimal == '.' && !text.starts_with('+');
     char copy[number_room];
     std::size_t n = 0, k = 0;
     auto take = [&](char c) {
         if (n == number_room) return false;
-        copy[n++] = c;
+        if (!in_place) copy[n] = c;
+        ++n;
         ++k;
         return true;
     };
@@ -77,8 +81,9 @@ bool number_at(std::string_view text, char decimal, double& number, std::size_t&
             n = kept;
         }
     }
-    auto [end, ec] = std::from_chars(copy, copy + n, number);
-    if (ec != std::errc() || end != copy + n) return false;
+    const char* first = in_place ? text.data() : copy;
+    auto [end, ec] = std::from_chars(first, first + n, number);
+    if (ec != std::errc() || end != first + n) return false;
     used = k;
     return true;
 }

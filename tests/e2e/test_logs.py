@@ -64,6 +64,18 @@ def json_lines_carry_the_same_figures():
         assert as_json.stderr == as_csv.stderr and as_json.returncode == as_csv.returncode == 3
 
 
+def a_readings_file_as_json_lines():
+    import json
+    r = determine("--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "-", "--format", "json",
+                  stdin=b"time,voltage,current,power\n2024-03-01 06:00,5000,2,9.5\n2024-03-01 06:01,5000,2,9\n")
+    objects = [json.loads(line) for line in r.stdout.decode().splitlines()]
+    assert [(o["line"], o["percent_of_authorized"], o["within_tolerance"]) for o in objects] == [
+        (2, 90.2, True), (3, 85.5, False)], objects
+    assert objects[0]["voltage"] == 5000 and objects[0]["f"] == 0.95, objects
+    assert r.stderr == b"telvanix: 2 readings, 1 within, 1 outside, 0 missing, 0 off, 0 refused\n", r.stderr
+    assert r.returncode == 3
+
+
 GOOD_LOG = '[log]\ntime = "Time"\n[log.columns]\nvoltage = { name = "V" }\ncurrent = { name = "I" }\npower = { name = "P" }\n'
 # A profile that cannot be used, and the one line it gives after "telvanix: PROFILE:".
 PROFILE_ERRORS = [
@@ -141,7 +153,7 @@ def daily_files_in_any_order_are_read_in_time_order():
 
 if __name__ == "__main__":
     c = Check()
-    for fn in (the_four_logs_checked_whole, json_lines_carry_the_same_figures,
+    for fn in (the_four_logs_checked_whole, json_lines_carry_the_same_figures, a_readings_file_as_json_lines,
                a_profile_that_cannot_be_used_is_one_line_and_exit_2, a_live_log_is_answered_row_by_row,
                daily_files_in_any_order_are_read_in_time_order):
         c.run(fn)

@@ -107,6 +107,7 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
         {"", "Time,V,I,Power", "no line names the columns of station.toml (no column \"P\")"},
         {"", "Time,V (kA),I,P", "1: column \"V (kA)\": kA is not a unit of voltage (mV, V, kV)"},
         {"header_line = 2\n", "Time,V,I,P", "no header at line 2: the file ends before it"},
+        {"", "Time,V (\x01V),I,P", "1: column \"V (\\x01V)\": \\x01V is not a unit of voltage (mV, V, kV)"},
     };
     for (const case_& c : cases) {
         auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + c.profile_extra + plain_columns);
@@ -293,13 +294,16 @@ TEST_F(LogReader, SeveralFilesInTimeOrder) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string day10 = file("day10.csv", "Time,V,I,P\n2025-01-19 09:40,5000,2,9.5\n2025-01-19 09:50,5000,2,9.5\n");
     std::string day9 = file("day9.csv", "Report\nTime;V;I;P\n2025-01-19 09:30;5000;2;9\n");
-    std::string late = file("late.csv", "Time,V,I,P\n2025-01-19 09:45,5000,2,9.5\n");
+    // Two logs joined end to end: the second header is no row.
+    std::string late = file("late.csv", "Time,V,I,P\n2025-01-19 09:44,5000,2,9.5\nTime,V,I,P\n2025-01-19 09:45,5000,2,9.5\n");
     outcome o = read(p, {day10, late, day9});
-    ASSERT_EQ(o.rows.size(), 4u);
+    ASSERT_EQ(o.rows.size(), 5u);
     EXPECT_EQ(o.rows[0].line, 3);  // day9.csv, after its report line
     EXPECT_NEAR(o.rows[0].percent, 9 / 10.53 * 100, 1e-9);
     EXPECT_EQ(o.rows[1].iso, "2025-01-19T09:40:00-06:00");
     EXPECT_EQ(o.rows[2].iso, "2025-01-19T09:50:00-06:00");
-    EXPECT_EQ(o.rows[3].message, late + ":2: time 2025-01-19 09:45 (2025-01-19T09:45:00-06:00) goes back, after " +
+    EXPECT_EQ(o.rows[3].message, late + ":2: time 2025-01-19 09:44 (2025-01-19T09:44:00-06:00) goes back, after " +
                                      day10 + ":3 2025-01-19 09:50 (2025-01-19T09:50:00-06:00)");
+    EXPECT_EQ(o.rows[4].line, 4);
+    EXPECT_EQ(o.rows[4].what, kind::refused);  // 09:45 is still before 09:50
 }
