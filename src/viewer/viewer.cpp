@@ -1,7 +1,6 @@
 #include "viewer/viewer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "toolkit/prompt.h"
@@ -16,45 +15,88 @@ namespace {
 constexpr int key_esc = 27;
 constexpr char tab = 9;
 constexpr int tab_width = 5;
-constexpr const char* counter_format = "LC:%04d/%04d";
 // Every blank shows as the shade glyph; 0x18 and 0x19 are the arrows of code page 437.
 constexpr const char status_template[] =
     "LC:0000/0000 PRESS:  Home  End  PgUp  PgDn  \x18  \x19  Alt_K=Key_Word  Esc=Quit   < >";
 static_assert(sizeof status_template - 1 == con::screen_cols, "the status row is 80 characters");
 constexpr int prompt_cursor_col = 79;  // between "<" and ">"
 
+// "LC:" and the two figures as "%04d" writes them: at least four digits, zeros in front. The counter is
+// written on every key, where printf's interpreter cost more than all the rest of the counter together.
+// A figure has at most five digits, as many as the counter holds.
+char* put_figure(char* out, int value) {
+    char digits[5];
+    int n = 0;
+    for (int v = std::clamp(value, 0, 99999); n == 0 || v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    for (int pad = n; pad < 4; ++pad) *out++ = '0';
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
 void write_counter() {
-    std::snprintf(lc_scrn, sizeof lc_scrn, counter_format, lines.line_count, lines.end);
+    char* end = lc_scrn;
+    for (const char* p = "LC:"; *p != 0; ++p) *end++ = *p;
+    end = put_figure(end, lines.line_count);
+    *end++ = '/';
+    end = put_figure(end, lines.end);
+    *end = 0;
     for (int i = 0; lc_scrn[i] != 0; ++i) cell_at(1 + i, status_row).ch = static_cast<unsigned char>(lc_scrn[i]);
+}
+
+// A row's characters go into its cells sixteen at a time, each cell keeping its attribute (a found
+// word's highlight stays where it is). Cells are {character, attribute} byte pairs: sixteen characters
+// spread over every other byte make the characters of two blocks of eight cells. It runs for 23 rows on
+// every paging key; cell by cell it was the greater part of a key's whole work.
+void put_row(int row, const unsigned char (&chars)[con::screen_cols]) {
+    using lanes = unsigned char __attribute__((vector_size(16)));
+    constexpr lanes attributes = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    constexpr lanes zero{};
+    static_assert(sizeof(scrn_char) == 2 && con::screen_cols % 16 == 0);
+    scrn_char* cell = &cell_at(1, row);
+    for (int col = 0; col < con::screen_cols; col += 16) {
+        lanes ch, low, high;
+        std::memcpy(&ch, chars + col, sizeof ch);
+        std::memcpy(&low, cell + col, sizeof low);
+        std::memcpy(&high, cell + col + 8, sizeof high);
+        low = (low & attributes) |
+              __builtin_shufflevector(ch, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        high = (high & attributes) |
+               __builtin_shufflevector(ch, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        std::memcpy(cell + col, &low, sizeof low);
+        std::memcpy(cell + col + 8, &high, sizeof high);
+    }
 }
 
 // Paints one text line into a screen row: a TAB as five blanks, the rest of the row blank. It runs for
 // every row on every paging key, so a line without a TAB, as every line of the built-in text is, is
-// copied in one plain pass.
+// copied whole.
 void paint_line(int row, int line) {
-    scrn_char* cell = &cell_at(1, row);
+    unsigned char chars[con::screen_cols];
     const char* txt = lines.buf_ptr + lines.line_ptr[line];
     const long room = std::clamp<long>(lines.no_bytes - lines.line_ptr[line], 0, con::screen_cols);
     const void* stop = std::memchr(txt, 0, room);
     const int length = stop ? static_cast<int>(static_cast<const char*>(stop) - txt) : static_cast<int>(room);
     int col = 0;
     if (std::memchr(txt, tab, length) == nullptr) {
-        for (; col < length; ++col) cell[col].ch = static_cast<unsigned char>(txt[col]);
+        std::memcpy(chars, txt, length);
+        col = length;
     } else {
         for (int i = 0; i < length && col < con::screen_cols; ++i) {
             if (txt[i] != tab) {
-                cell[col++].ch = static_cast<unsigned char>(txt[i]);
+                chars[col++] = static_cast<unsigned char>(txt[i]);
                 continue;
             }
-            for (int n = 0; n < tab_width && col < con::screen_cols; ++n) cell[col++].ch = ' ';
+            for (int n = 0; n < tab_width && col < con::screen_cols; ++n) chars[col++] = ' ';
         }
     }
-    for (; col < con::screen_cols; ++col) cell[col].ch = ' ';
+    std::memset(chars + col, ' ', con::screen_cols - col);
+    put_row(row, chars);
 }
 
 void blank_row(int row) {
-    scrn_char* cell = &cell_at(1, row);
-    for (int col = 0; col < con::screen_cols; ++col) cell[col].ch = ' ';
+    unsigned char chars[con::screen_cols];
+    std::memset(chars, ' ', sizeof chars);
+    put_row(row, chars);
 }
 
 // ==== the paging keys ===================================================================================
