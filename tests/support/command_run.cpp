@@ -5,8 +5,6 @@
 
 #include "cli/determine.h"
 
-namespace {
-
 std::string contents(std::FILE* f) {
     std::string s;
     std::rewind(f);
@@ -14,8 +12,6 @@ std::string contents(std::FILE* f) {
     std::fclose(f);
     return s;
 }
-
-}  // namespace
 
 command_outcome run_determine(std::vector<std::string> args, const std::string& input) {
     return run_command(determine_command, std::move(args), input);

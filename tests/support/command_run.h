@@ -11,6 +11,9 @@ struct command_outcome {
     std::string out, err;
 };
 
+// All that was written to a temporary file, read from its start; the file is closed.
+std::string contents(std::FILE* f);
+
 using command_entry = int (*)(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
 command_outcome run_command(command_entry command, std::vector<std::string> args, const std::string& input = "");
 

@@ -19,6 +19,7 @@
 
 #include "cli/determine.h"
 #include "cli/readings.h"
+#include "command_run.h"
 #include "rule/determination.h"
 #include "session.h"
 #include "temp_dir.h"
@@ -27,33 +28,8 @@
 
 namespace {
 
-struct outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string contents(std::FILE* f) {
-    std::string s;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
-    std::fclose(f);
-    return s;
-}
-
-// The command with these arguments (those after "determine"), input as its standard input.
-outcome run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv;
-    for (std::string& a : copies) argv.push_back(a.data());
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::rewind(in);
-    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    std::fclose(in);
-    return {status, contents(out), contents(err)};
-}
+using outcome = command_outcome;
+outcome run(const std::vector<std::string>& args, const std::string& input = "") { return run_determine(args, input); }
 
 std::vector<std::string> with(std::vector<std::string> args, std::initializer_list<std::string> more) {
     args.insert(args.end(), more);
