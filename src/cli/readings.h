@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/determination.h"
+#include "logs/records.h"
 
 namespace cli {
 
@@ -22,8 +23,8 @@ struct row_constants {
 int run_readings(const row_constants& constants, std::FILE* in, const char* in_name, std::FILE* out,
                  std::FILE* err);
 
-// The longest row that is read whole, and the most columns a header may have.
-constexpr int max_row_bytes = 64 * 1024;
-constexpr int max_columns = 1024;
+// The longest row that is read whole, and the most columns a header may have: a log's own limits.
+constexpr int max_row_bytes = logs::max_record_bytes;
+constexpr int max_columns = logs::max_fields;
 
 }  // namespace cli

@@ -45,7 +45,7 @@ int record_reader::get() {
 }
 
 void record_reader::store(int c) {
-    if (c == '\0' && fault_ == fault::none) fault_ = fault::nul;
+    if (c == '\0') nul_ = true;
     if (used_ < max_record_bytes) {
         row_[used_++] = static_cast<char>(c);
     } else {
@@ -80,6 +80,7 @@ bool record_reader::plain_line() {
 record_reader::got record_reader::next() {
     used_ = 0;
     fault_ = fault::none;
+    nul_ = false;
     if (plain_line()) {
         split();
         return got::record;

@@ -54,9 +54,10 @@ public:
     enum class got { record, end, read_error };
     got next();
 
-    // What makes the record unreadable, if anything. Its bytes are not kept past the limit.
+    // What makes the record unreadable, if anything. Its bytes are not kept past the limit. A NUL byte
+    // is told only where nothing else is wrong: the record splits around it as around any other byte.
     enum class fault { none, too_long, too_many_fields, open_quote, nul };
-    fault problem() const { return fault_; }
+    fault problem() const { return fault_ == fault::none && nul_ ? fault::nul : fault_; }
 
     long long line() const { return line_; }  // where the record began, the first line being 1
     std::string_view bytes() const { return {row_, static_cast<std::size_t>(used_)}; }
@@ -100,6 +101,7 @@ private:
     span fields_[max_fields];
     int count_ = 0;
     fault fault_ = fault::none;
+    bool nul_ = false;
     char delimiter_ = any_delimiter;
     long long next_line_ = 1, line_ = 0;
 };

@@ -784,22 +784,23 @@ std::string refusals_of(long long commas, long long blank_lines) {
     return std::to_string(status) + " " + contents(err);
 }
 
-std::string expected_refusals(long long blank_lines) {
-    return "2 telvanix: row 2: more than 1024 fields\n"
+std::string expected_refusals(const std::string& row_refusal, long long blank_lines) {
+    return "2 telvanix: row 2: " + row_refusal + "\n"
            "telvanix: row " + std::to_string(blank_lines + 3) + ": current x: not a number from 0.01 to 1000 A\n";
 }
 
 TEST(readings, a_row_past_the_column_limit_keeps_nothing_more_and_lines_are_counted_on) {
-    EXPECT_EQ(refusals_of(cli::max_columns * 3, 100'000), expected_refusals(100'000));
+    EXPECT_EQ(refusals_of(cli::max_columns * 3, 100'000), expected_refusals("more than 1024 fields", 100'000));
 }
 
-// Neither the count of a row's fields nor the count of lines wraps at 2^31: the row is refused by the
-// column limit, and the row after 2^31 blank lines is named by its true line. Some 4 GiB go through the
-// reader (half a minute), so it runs when TELVANIX_LONG_TESTS is set, as CI sets it.
+// Neither a row of more than 2^31 fields nor 2^31 lines wraps a counter: the row is refused by the row
+// limit (its fields are counted only within it), and the row after 2^31 blank lines is named by its true
+// line. Some 4 GiB go through the reader (under a minute), so it runs when TELVANIX_LONG_TESTS is set, as
+// CI sets it.
 TEST(readings, counters_hold_past_2_to_the_31_fields_and_lines) {
     if (!std::getenv("TELVANIX_LONG_TESTS")) GTEST_SKIP() << "a long test: TELVANIX_LONG_TESTS=1 runs it";
     constexpr long long past_int = 1LL << 31;
-    EXPECT_EQ(refusals_of(past_int + 1, past_int), expected_refusals(past_int));
+    EXPECT_EQ(refusals_of(past_int + 1, past_int), expected_refusals("longer than 65536 bytes", past_int));
 }
 
 TEST(readings, a_file_that_cannot_be_read_or_an_output_that_cannot_be_written_is_status_1) {
