@@ -1,6 +1,6 @@
 #include "logs/values.h"
 
-#include <charconv>
+#include "rule/number_text.h"
 
 namespace logs {
 
@@ -40,54 +40,6 @@ bool gap(std::string_view text) {
     return only_dashes_and_points(text);
 }
 
-// The number at the start of text, its length in `used`; false when there is none.
-constexpr std::size_t number_room = 128;  // far more than any reading; a longer number is refused, not cut
-bool number_at(std::string_view text, char decimal, double& number, std::size_t& used) {
-    // A number written as the C library writes one is read where it stands; a decimal comma or a plus
-    // sign needs a copy in that form.
-    bool in_place = decimal == '.' && !text.starts_with('+');
-    char copy[number_room];
-    std::size_t n = 0, k = 0;
-    auto take = [&](char c) {
-        if (n == number_room) return false;
-        if (!in_place) copy[n] = c;
-        ++n;
-        ++k;
-        return true;
-    };
-    if (k < text.size() && (text[k] == '-' || text[k] == '+')) {
-        if (text[k] == '-' && !take('-')) return false;
-        if (text[k] == '+') ++k;
-    }
-    std::size_t digits = 0;
-    for (; k < text.size() && digit(text[k]); ++digits)
-        if (!take(text[k])) return false;
-    if (k < text.size() && text[k] == decimal) {
-        if (!take('.')) return false;
-        for (; k < text.size() && digit(text[k]); ++digits)
-            if (!take(text[k])) return false;
-    }
-    if (digits == 0) return false;
-    if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
-        std::size_t mark = k, kept = n;
-        if (!take('e')) return false;
-        if (k < text.size() && (text[k] == '-' || text[k] == '+'))
-            if (!take(text[k])) return false;
-        std::size_t exponent_digits = 0;
-        for (; k < text.size() && digit(text[k]); ++exponent_digits)
-            if (!take(text[k])) return false;
-        if (exponent_digits == 0) {  // "5 e" is no exponent; the letters are then read as a unit
-            k = mark;
-            n = kept;
-        }
-    }
-    const char* first = in_place ? text.data() : copy;
-    auto [end, ec] = std::from_chars(first, first + n, number);
-    if (ec != std::errc() || end != first + n) return false;
-    used = k;
-    return true;
-}
-
 }  // namespace
 
 std::string_view trimmed(std::string_view text) {
@@ -99,8 +51,8 @@ std::string_view trimmed(std::string_view text) {
 value_kind read_value(std::string_view field, char decimal, double& number, std::string_view& unit) {
     std::string_view text = trimmed(field);
     if (gap(text)) return value_kind::gap;
-    std::size_t used = 0;
-    if (!number_at(text, decimal, number, used)) return value_kind::not_a_number;
+    std::size_t used = read_decimal(text, number, decimal);
+    if (used == 0) return value_kind::not_a_number;
     unit = trimmed(text.substr(used));
     // A unit is a word: a digit or a mark of a number in it means part of the field was no number.
     for (char c : unit)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -23,7 +24,7 @@ struct magnitude {
 
 }  // namespace
 
-std::size_t read_decimal(std::string_view text, double& value) {
+std::size_t read_decimal(std::string_view text, double& value, char decimal_mark) {
     constexpr long long exponent_cap = 1'000'000'000;
     value = 0;
     std::size_t p = 0;
@@ -37,7 +38,8 @@ std::size_t read_decimal(std::string_view text, double& value) {
         if (at(p) != '0') m.significant = true;
         if (m.significant) ++m.digits_before_point;
     }
-    if (at(p) == '.') {
+    const std::size_t point = p;
+    if (at(p) == decimal_mark) {
         ++p;
         for (; is_digit(at(p)); ++p, digits = true) {
             if (at(p) != '0') m.significant = true;
@@ -56,9 +58,16 @@ std::size_t read_decimal(std::string_view text, double& value) {
             p = q;
         }
     }
-    // from_chars takes no '+', and reads the notation above exactly as it is written.
-    const char* first = text.data() + sign + (at(sign) == '+' ? 1 : 0);
-    auto [end, ec] = std::from_chars(first, text.data() + p, value, std::chars_format::general);
+    // from_chars takes no '+' and no decimal comma, and reads the notation above exactly as it is written.
+    const std::size_t first = sign + (at(sign) == '+' ? 1 : 0);
+    std::string written;
+    std::string_view number = text.substr(first, p - first);
+    if (decimal_mark != '.' && at(point) == decimal_mark) {
+        written = number;
+        written[point - first] = '.';
+        number = written;
+    }
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range)
         value = m.large() ? std::numeric_limits<double>::max() : 0;
     if (at(sign) == '-' && ec == std::errc::result_out_of_range) value = -value;

@@ -10,8 +10,9 @@
 // has, it is read whole, to the nearest double; one beyond the doubles is the largest double (never an
 // infinity, which no bound can be compared with), one below them 0.
 // Returns how many characters it took, 0 when no number leads (then value is 0: so for "0x10"'s "x10",
-// "inf" and "nan", since no other notation is taken).
-std::size_t read_decimal(std::string_view text, double& value);
+// "inf" and "nan", since no other notation is taken). A log may write its numbers with a decimal comma:
+// decimal_mark is then ','.
+std::size_t read_decimal(std::string_view text, double& value, char decimal_mark = '.');
 
 // The same for a terminated text: the number, and when end is given the character after it (text when
 // there is none).

@@ -21,8 +21,11 @@ TEST(LogValues, NumbersWithTheirUnitReadWhole) {
         {"5 e", '.', 5, "e"},
     };
     // Long numbers are read to their last digit.
-    const std::string long_power = "52.6" + std::string(70, '0') + "e-3", long_voltage = std::string(61, '0') + "5000";
-    const case_ long_cases[] = {{long_power.c_str(), '.', 0.0526, ""}, {long_voltage.c_str(), '.', 5000, ""}};
+    const std::string long_power = "52.6" + std::string(200, '0') + "e-3", long_voltage = std::string(61, '0') + "5000",
+                      long_comma = "14,95" + std::string(300, '0') + " kV";
+    const case_ long_cases[] = {{long_power.c_str(), '.', 0.0526, ""},
+                                {long_voltage.c_str(), '.', 5000, ""},
+                                {long_comma.c_str(), ',', 14.95, "kV"}};
     std::vector<case_> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(long_cases), std::end(long_cases));
     for (const case_& c : all) {
@@ -49,8 +52,6 @@ TEST(LogValues, GapMarkersAndWhatIsNoNumber) {
         {"1.234,5", ',', value_kind::not_a_number}, {"kV", '.', value_kind::not_a_number},
         {"nan", '.', value_kind::not_a_number}, {"inf", '.', value_kind::not_a_number},
         {"1.5.5", '.', value_kind::not_a_number},
-        // Longer than any number kept: refused whole rather than cut to its first digits.
-        {"52.6" + std::string(200, '0') + "e-3", '.', value_kind::not_a_number},
     };
     for (const case_& c : cases) {
         double number = 0;
