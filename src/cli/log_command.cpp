@@ -106,6 +106,15 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
     return 0;
 }
 
+bool next_log_row(logs::log_reader& reader, logs::log_row& row, std::FILE* err, int& failed) {
+    logs::log_reader::got got = reader.next(row);
+    if (got == logs::log_reader::got::failed) {
+        refuse_escaped(err, row.message);
+        failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure : exit_status::refused;
+    }
+    return got == logs::log_reader::got::row;
+}
+
 int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err) {
     log_run run;
     if (int status = settle_log_run(r, run, err)) return status;
@@ -127,15 +136,7 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
     counts n;
     int failed = 0;
     logs::log_row row;
-    for (;;) {
-        logs::log_reader::got got = reader.next(row);
-        if (got == logs::log_reader::got::end) break;
-        if (got == logs::log_reader::got::failed) {
-            refuse_escaped(err, row.message);
-            failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure
-                                                                            : exit_status::refused;
-            break;
-        }
+    while (next_log_row(reader, row, err, failed)) {
         switch (row.what) {
         case logs::log_row::kind::reading:
             ++n.readings;

@@ -23,6 +23,10 @@ struct log_run {
 };
 int settle_log_run(const request& r, log_run& run, std::FILE* err);
 
+// The next row of the log into row: false at its end, or when it cannot be read on (told on err, failed
+// then holding the exit status).
+bool next_log_row(logs::log_reader& reader, logs::log_row& row, std::FILE* err, int& failed);
+
 int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace cli

@@ -145,15 +145,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     int failed = 0;
     bool refused_row = false;
     logs::log_row row;
-    for (;;) {
-        logs::log_reader::got got = reader.next(row);
-        if (got == logs::log_reader::got::end) break;
-        if (got == logs::log_reader::got::failed) {
-            refuse_escaped(err, row.message);
-            failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure
-                                                                            : exit_status::refused;
-            break;
-        }
+    while (next_log_row(reader, row, err, failed)) {
         if (row.what == logs::log_row::kind::refused) {
             refuse_escaped(err, row.message);
             refused_row = true;
