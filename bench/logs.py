@@ -16,14 +16,12 @@ import argparse
 import datetime
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readings import YEAR_ROWS, build  # noqa: E402
+from readings import YEAR_ROWS, build, run_once  # noqa: E402
 
 STATION_ZONE = zoneinfo.ZoneInfo("America/Chicago")
 PLAIN = ["determine", "--method", "meter", "--nominal", "10", "--antenna", "da"]
@@ -96,18 +94,6 @@ def write_logs(d, rows):
     return plain, wide, long_
 
 
-def run_once(program, args, out):
-    with open(out, "wb") as o, open(out + ".err", "wb") as e:
-        began = time.perf_counter()
-        code = subprocess.run([program, *args], stdout=o, stderr=e).returncode
-        seconds = time.perf_counter() - began
-    with open(out + ".err") as e:
-        said = e.read()
-    if code not in (0, 3):
-        sys.exit("the run failed (%d): %s" % (code, said))
-    return seconds
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("program", nargs="?")
@@ -130,7 +116,7 @@ def main():
         times = {name: [] for name, _, _ in cases}
         for _ in range(opts.runs):
             for name, args, log in cases:
-                times[name].append(run_once(program, args, out))
+                times[name].append(run_once(program, args, out, says_nothing=False)[0])
                 with open(out, "rb") as f:
                     lines = sum(1 for _ in f)
                 if lines != YEAR_ROWS + 1:

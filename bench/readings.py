@@ -57,15 +57,18 @@ def peak_kib(pid):
     return 0
 
 
-def run_once(program, log, out, watch_memory=False):
-    """The wall time of one run and, when watched, its peak resident set. The peak is read from /proc
-    while the program runs (ru_maxrss would count this Python process's pages too, which are the
-    child's until its exec); the runs that are timed are not watched."""
+def run_once(program, args, out, codes=(0, 3), watch_memory=False, says_nothing=True):
+    """The wall time of one run of the program with these arguments, its standard output to out and
+    its error output to out + ".err", and, when watched, its peak resident set. The peak is read from
+    /proc while the program runs (ru_maxrss would count this Python process's pages too, which are the
+    child's until its exec); the runs that are timed are not watched. A run that ends with a status
+    not in codes, or says anything on its error output where it should say nothing, ends the
+    benchmark."""
     err = out + ".err"
     actions = [(os.POSIX_SPAWN_OPEN, 1, out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
                (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
     began = time.perf_counter()
-    pid = os.posix_spawn(program, [program, *ARGS, "--readings", log], os.environ, file_actions=actions)
+    pid = os.posix_spawn(program, [program, *args], os.environ, file_actions=actions)
     peak = 0
     while watch_memory:
         done, status = os.waitpid(pid, os.WNOHANG)
@@ -79,7 +82,7 @@ def run_once(program, log, out, watch_memory=False):
     code = os.waitstatus_to_exitcode(status)
     with open(err) as f:
         said = f.read()
-    if code not in (0, 3) or said:
+    if code not in codes or (says_nothing and said):
         sys.exit("the run failed (%d): %s" % (code, said))
     return seconds, peak
 
@@ -95,13 +98,13 @@ def main():
         year, tenth, out = (os.path.join(d, n) for n in ("year.csv", "tenth.csv", "out.csv"))
         write_log(year, YEAR_ROWS)
         write_log(tenth, YEAR_ROWS // 10)
-        times = [run_once(program, year, out)[0] for _ in range(opts.runs)]
+        times = [run_once(program, [*ARGS, "--readings", year], out)[0] for _ in range(opts.runs)]
         with open(out, "rb") as f:
             lines = sum(1 for _ in f)
         if lines != YEAR_ROWS + 1:
             sys.exit("the output has %d lines, not %d" % (lines, YEAR_ROWS + 1))
-        peak = run_once(program, year, out, watch_memory=True)[1]
-        tenth_peak = run_once(program, tenth, out, watch_memory=True)[1]
+        peak = run_once(program, [*ARGS, "--readings", year], out, watch_memory=True)[1]
+        tenth_peak = run_once(program, [*ARGS, "--readings", tenth], out, watch_memory=True)[1]
         size_mb = os.path.getsize(year) / 1e6
 
     median = statistics.median(times)

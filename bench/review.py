@@ -16,17 +16,16 @@ import argparse
 import datetime
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readings import build, peak_kib  # noqa: E402  (the same Release build and memory probe)
+from readings import build, run_once  # noqa: E402  (the same Release build and timed run)
 
 YEAR_ROWS = 525_600
 PAGE_LIMIT = 1_000_000
+EXCURSIONS = (3,)  # the log has excursions: the review ends with 3
 
 PROFILE = """station = "WXYZ"
 transmitter = "Main, serial 4421"
@@ -71,31 +70,8 @@ def write_log(path, rows):
                                              "15.0,4.0" if day else "5.0,2.7"))
 
 
-def run_once(program, profile, log, out, page, watch_memory=False):
-    """The wall time of one run and, when watched, its peak resident set (read from /proc while the
-    program runs; the runs that are timed are not watched)."""
-    err = out + ".err"
-    actions = [(os.POSIX_SPAWN_OPEN, 1, out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-               (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
-    args = [program, "review", "--station-file", profile, "--readings", log, "--html", page]
-    began = time.perf_counter()
-    pid = os.posix_spawn(program, args, os.environ, file_actions=actions)
-    peak = 0
-    while watch_memory:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            break
-        peak = max(peak, peak_kib(pid))
-        time.sleep(0.002)
-    else:
-        _, status = os.waitpid(pid, 0)
-    seconds = time.perf_counter() - began
-    code = os.waitstatus_to_exitcode(status)
-    with open(err) as f:
-        said = f.read()
-    if code != 3 or said:
-        sys.exit("the run failed (%d, excursions give 3): %s" % (code, said))
-    return seconds, peak
+def review_args(profile, log, page):
+    return ["review", "--station-file", profile, "--readings", log, "--html", page]
 
 
 def main():
@@ -112,12 +88,12 @@ def main():
             f.write(PROFILE)
         write_log(year, YEAR_ROWS)
         write_log(tenth, YEAR_ROWS // 10)
-        times = [run_once(program, profile, year, out, page)[0] for _ in range(opts.runs)]
+        times = [run_once(program, review_args(profile, year, page), out, EXCURSIONS)[0] for _ in range(opts.runs)]
         page_bytes = os.path.getsize(page)
         with open(out) as f:
             summary = f.readline().strip()
-        peak = run_once(program, profile, year, out, page, watch_memory=True)[1]
-        tenth_peak = run_once(program, profile, tenth, out, page, watch_memory=True)[1]
+        peak = run_once(program, review_args(profile, year, page), out, EXCURSIONS, watch_memory=True)[1]
+        tenth_peak = run_once(program, review_args(profile, tenth, page), out, EXCURSIONS, watch_memory=True)[1]
         size_mb = os.path.getsize(year) / 1e6
 
     median = statistics.median(times)
