@@ -5,23 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "checks.h"
 #include "cli/determine.h"
+#include "scratch.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path scratch, home;
-
-void remove_scratch() {
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
-}
 
 // No argument may name a file outside the scratch directory: a path is made a plain name in it.
 std::string contained(std::string arg) {
@@ -33,12 +24,7 @@ std::string contained(std::string arg) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string tmpl = (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                       "/telvanix-options-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    scratch = tmpl;
-    home = fs::current_path();
-    std::atexit(remove_scratch);
+    fuzz_scratch::make("options-fuzz");
     return 0;
 }
 
@@ -54,15 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
 
-    fs::current_path(scratch);
     char nothing = 0;
     std::FILE* in = fmemopen(&nothing, 1, "r");
     if (!in) std::abort();
     fuzz_checks::memory_stream out, err;
-    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out.file(), err.file());
+    int status;
+    {
+        fuzz_scratch::inside scratch;
+        status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out.file(), err.file());
+    }
     std::fclose(in);
-    for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
-    fs::current_path(home);
     std::string figures = out.text(), messages = err.text();
 
     int said = fuzz_checks::check_messages(messages);

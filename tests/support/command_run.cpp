@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "cli/determine.h"
@@ -28,4 +29,15 @@ command_outcome run_command(command_entry command, std::vector<std::string> args
     int status = command(static_cast<int>(argv.size()), argv.data(), in, out, err);
     std::fclose(in);
     return {status, contents(out), contents(err)};
+}
+
+std::string written(const std::function<void(std::FILE*)>& write) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    write(out);
+    std::fclose(out);
+    std::string s(data, size);
+    std::free(data);
+    return s;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct command_outcome {
 
 // All that was written to a temporary file, read from its start; the file is closed.
 std::string contents(std::FILE* f);
+
+// All that write puts on the stream it is given.
+std::string written(const std::function<void(std::FILE*)>& write);
 
 using command_entry = int (*)(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
 command_outcome run_command(command_entry command, std::vector<std::string> args, const std::string& input = "");

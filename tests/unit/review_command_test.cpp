@@ -21,17 +21,6 @@ namespace {
 
 command_outcome run(std::vector<std::string> args) { return run_command(review_command, std::move(args)); }
 
-std::string written(const std::function<void(std::FILE*)>& write) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    write(out);
-    std::fclose(out);
-    std::string s(data, size);
-    std::free(data);
-    return s;
-}
-
 struct station {
     temp_dir dir;
     std::string profile = dir.path + "/wxyz.toml", log = dir.path + "/week.csv";

@@ -3,25 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 
+#include "command_run.h"
 #include "review/review_output.h"
 #include "review_week.h"
 
 namespace {
-
-std::string written(const std::function<void(std::FILE*)>& write) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    write(out);
-    std::fclose(out);
-    std::string s(data, size);
-    std::free(data);
-    return s;
-}
 
 TEST(ReviewOutput, TheWeekAsText) {
     review::report r = review_week::reviewed();
