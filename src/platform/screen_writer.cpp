@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/glyphs.h"
@@ -33,6 +35,19 @@ bool same(scrn_char a, scrn_char b) {
 }
 bool same_row(const scrn_char* a, const scrn_char* b) {
     return std::memcmp(a, b, sizeof(scrn_char) * cols) == 0;
+}
+
+// A control sequence whose parameters are all their defaults may leave them out (ECMA-48): CSI 1 S is
+// CSI S, and CSI 1;<last row> r, the whole screen, is CSI r. Every key that scrolls sends one of each.
+template <std::size_t N>
+unsigned char without_defaults(char (&text)[N], std::size_t length, std::string_view defaults) {
+    const std::string_view seq(text, length);
+    if (seq.size() != 3 + defaults.size() || !seq.starts_with("\x1b[") || seq.substr(2, defaults.size()) != defaults)
+        return static_cast<unsigned char>(length);
+    const char final_byte = seq.back();
+    if (final_byte < '@' || final_byte > '~') return static_cast<unsigned char>(length);
+    text[2] = final_byte;
+    return 3;
 }
 
 unsigned char utf8_of(char32_t c, char* out) {
@@ -94,8 +109,8 @@ screen_writer::screen_writer(const terminal_caps& caps, bool utf8, bool monochro
         made->length = static_cast<unsigned char>(expand_cap(cap, made->text, sizeof made->text));
     char el[64];
     el_length_ = expand_cap(caps_.el, el, sizeof el);
-    scroll_up_.length = static_cast<unsigned char>(expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1));
-    scroll_down_.length = static_cast<unsigned char>(expand_cap(caps_.rin, scroll_down_.text, sizeof scroll_down_.text, 1));
+    scroll_up_.length = without_defaults(scroll_up_.text, expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1), "1");
+    scroll_down_.length = without_defaults(scroll_down_.text, expand_cap(caps_.rin, scroll_down_.text, sizeof scroll_down_.text, 1), "1");
     // Every motion forward along a row is at least as long as one of these: a count and a column take
     // the fewest digits at 1 and at the first column.
     char scratch[64];
@@ -153,7 +168,8 @@ void screen_writer::set_size(int rows_now, int cols_now) {
     term_rows_ = rows_now;
     term_cols_ = cols_now;
     whole_region_.length =
-        static_cast<unsigned char>(expand_cap(caps_.csr, whole_region_.text, sizeof whole_region_.text, 0, term_rows_ - 1));
+        without_defaults(whole_region_.text, expand_cap(caps_.csr, whole_region_.text, sizeof whole_region_.text, 0, term_rows_ - 1),
+                         "1;" + std::to_string(term_rows_));
     invalidate();
 }
 

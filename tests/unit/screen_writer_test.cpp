@@ -362,8 +362,9 @@ TEST(screen_writer, a_line_down_in_the_viewer_scrolls_and_draws_only_the_new_row
     const screen next = viewer_page(24);
     const std::string bytes = d.show(next, 79, 25);
     d.expect_shows(next, 79, 25);
-    // Rows 2 to 24 scrolled up within a region, the new line written, the counter's digit changed.
-    EXPECT_NE(bytes.find("\x1b[2;24r\x1b[1S\x1b[1;25r"), std::string::npos) << bytes;
+    // Rows 2 to 24 scrolled up within a region, the new line written, the counter's digit changed. The
+    // count of one and the region of the whole screen go without their parameters, the defaults.
+    EXPECT_NE(bytes.find("\x1b[2;24r\x1b[S\x1b[r"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("line 46"), std::string::npos);
     EXPECT_EQ(bytes.find("line 45"), std::string::npos) << "a moved row was drawn again";
     EXPECT_LT(bytes.size(), 110u) << bytes;
@@ -371,7 +372,7 @@ TEST(screen_writer, a_line_down_in_the_viewer_scrolls_and_draws_only_the_new_row
     const screen back = viewer_page(23);
     const std::string up = d.show(back, 79, 25);
     d.expect_shows(back, 79, 25);
-    EXPECT_NE(up.find("\x1b[2;24r\x1b[1T\x1b[1;25r"), std::string::npos) << up;
+    EXPECT_NE(up.find("\x1b[2;24r\x1b[T\x1b[r"), std::string::npos) << up;
     EXPECT_EQ(up.find("line 24"), std::string::npos) << "a moved row was drawn again";
 }
 
