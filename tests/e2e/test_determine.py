@@ -1,6 +1,7 @@
 """`telvanix determine`, the built binary: the examples of its help run as shown, its record equals the one
 saved at the real screen in tmux, a readings file goes through standard input, and the exit statuses."""
 import os
+import re
 import resource
 import select
 import shlex
@@ -193,10 +194,35 @@ def the_readme_states_the_limits_of_the_help():
         assert line in helps.splitlines(), line
 
 
+
+def the_man_page_states_the_limits_of_the_help():
+    """Each input's limits among the man page's options of determine are the help's, and the
+    worksheets' keys give the same figures."""
+    page = open(os.path.join(os.path.dirname(__file__), "..", "..", "doc", "telvanix.1")).read()
+    man = page.split("\n.SH DETERMINE\n", 1)[1].split("\n.SS Options\n", 1)[1].split("\n.SS ", 1)[0].splitlines()
+    keys = page.split("\n.SS Worksheets\n", 1)[1].split("\n.SS ", 1)[0]
+    helps = subprocess.run([PROGRAM, "determine", "--help"], capture_output=True, text=True, timeout=5).stdout
+    limits = {}
+    for line in helps.splitlines():
+        m = re.match(r"\s+(--[a-z-]+) \S+\s+.*?([0-9.]+ to [0-9.]+(?: [a-zA-Z]+)?)$", line)
+        if m:
+            limits[m.group(1)] = m.group(2)
+    assert len(limits) == 7, limits  # the nominal power and the six inputs
+    for option, limit in limits.items():
+        heading = ".BI " + option.replace("-", "\\-") + " "
+        at = next((i for i, line in enumerate(man) if line.startswith(heading)), None)
+        assert at is not None, option
+        assert limit in man[at + 1], (option, limit, man[at + 1])
+        # The worksheets' keys name the same limits, in words of their own.
+        figures = re.match(r"[0-9.]+ to [0-9.]+", limit).group(0)
+        assert re.search(r"(?<![0-9.])" + re.escape(figures) + r"(?![0-9])", keys), (option, limit)
+
+
 if __name__ == "__main__":
     c = Check()
     for fn in (the_examples_of_the_help_run_as_shown, the_record_equals_the_one_saved_at_the_screen,
                readings_through_standard_input, exit_statuses, live_input_is_answered_at_once, no_file_size_room,
-               help_and_version_that_cannot_be_written_fail, the_readme_states_the_limits_of_the_help):
+               help_and_version_that_cannot_be_written_fail, the_readme_states_the_limits_of_the_help,
+               the_man_page_states_the_limits_of_the_help):
         c.run(fn)
     c.finish()
