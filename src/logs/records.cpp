@@ -36,7 +36,14 @@ int record_reader::get() {
         }
         if (at_start_) {
             at_start_ = false;
-            // A mark split over two reads is too rare to wait for; it is then part of the first field.
+            // A pipe written a byte at a time brings the mark over several reads: while what came is
+            // the start of one, the rest is waited for. A failure is told by the read after it.
+            while (static_cast<std::size_t>(len_) < byte_order_mark.size() &&
+                   byte_order_mark.starts_with(std::string_view(buf_, len_))) {
+                long more = in_.read(buf_ + len_, sizeof buf_ - len_);
+                if (more <= 0) break;
+                len_ += more;
+            }
             if (std::string_view(buf_, len_).starts_with(byte_order_mark)) pos_ = byte_order_mark.size();
             if (pos_ == len_) return get();
         }

@@ -16,9 +16,26 @@ struct read_record {
     std::vector<std::string> fields;
 };
 
-std::vector<read_record> read_all(std::string_view bytes, char delimiter = logs::any_delimiter) {
-    logs::memory_source source(bytes);
-    auto reader = std::make_unique<record_reader>(source);
+// A pipe written a byte at a time: each read gives one byte.
+class trickle_source final : public logs::byte_source {
+public:
+    explicit trickle_source(std::string_view bytes) : left_(bytes) {}
+    long read(char* into, std::size_t room) override {
+        if (left_.empty() || room == 0) return 0;
+        *into = left_.front();
+        left_.remove_prefix(1);
+        return 1;
+    }
+
+private:
+    std::string_view left_;
+};
+
+std::vector<read_record> read_all(std::string_view bytes, char delimiter = logs::any_delimiter,
+                                  bool byte_by_byte = false) {
+    logs::memory_source whole(bytes);
+    trickle_source trickle(bytes);
+    auto reader = std::make_unique<record_reader>(byte_by_byte ? static_cast<logs::byte_source&>(trickle) : whole);
     reader->use_delimiter(delimiter);
     std::vector<read_record> records;
     while (reader->next() == record_reader::got::record) {
@@ -44,14 +61,18 @@ TEST(LogRecords, LineEndsOfEveryKindAndLineNumbers) {
         {"CR alone", "a,b\r1,2\r\r3,4\r"},
         {"byte order mark", "\xEF\xBB\xBF" "a,b\n1,2\n\n3,4\n"},
     };
+    // Read whole, and as a pipe written a byte at a time gives them.
     for (const case_& c : cases) {
-        auto records = read_all(c.bytes, ',');
-        ASSERT_EQ(records.size(), 4u) << c.name;
-        EXPECT_EQ(records[0].fields, (fields{"a", "b"})) << c.name;
-        EXPECT_EQ(records[1].fields, (fields{"1", "2"})) << c.name;
-        EXPECT_EQ(records[2].fields, (fields{""})) << c.name;
-        EXPECT_EQ(records[3].fields, (fields{"3", "4"})) << c.name;
-        EXPECT_EQ(records[3].line, 4) << c.name;
+        for (bool byte_by_byte : {false, true}) {
+            auto records = read_all(c.bytes, ',', byte_by_byte);
+            const std::string name = std::string(c.name) + (byte_by_byte ? ", a byte at a time" : "");
+            ASSERT_EQ(records.size(), 4u) << name;
+            EXPECT_EQ(records[0].fields, (fields{"a", "b"})) << name;
+            EXPECT_EQ(records[1].fields, (fields{"1", "2"})) << name;
+            EXPECT_EQ(records[2].fields, (fields{""})) << name;
+            EXPECT_EQ(records[3].fields, (fields{"3", "4"})) << name;
+            EXPECT_EQ(records[3].line, 4) << name;
+        }
     }
 }
 
