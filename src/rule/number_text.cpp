@@ -9,68 +9,78 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Where a number's digits put its first significant digit: above 0 for a number of 1 or more. Only its
-// sign is wanted (for a number beyond the doubles), so the exponent is held far from overflowing.
-struct magnitude {
+// Whether a number too far from 1 for a double (from_chars said so) is beyond the largest rather than
+// below the smallest: whether its first significant digit stands before the point once the exponent
+// has moved it. Only that sign is wanted, so the exponent is held far from overflowing. It is worked
+// out only then, off the way of every other number.
+bool beyond_doubles(std::string_view number, char decimal_mark) {
+    constexpr long long exponent_cap = 1'000'000'000;
     long long digits_before_point = 0;  // significant ones, leading zeros not counted
     long long zeros_after_point = 0;    // before the first significant digit, when none is before the point
     bool significant = false;
-    long long exponent = 0;
-    bool large() const {
-        return significant && (digits_before_point > 0 ? digits_before_point + exponent > 0
-                                                        : exponent - zeros_after_point > 0);
+    std::size_t p = 0;
+    auto at = [&](std::size_t i) { return i < number.size() ? number[i] : '\0'; };
+    for (; is_digit(at(p)); ++p) {
+        if (at(p) != '0') significant = true;
+        if (significant) ++digits_before_point;
     }
-};
+    if (at(p) == decimal_mark)
+        for (++p; is_digit(at(p)); ++p) {
+            if (at(p) != '0') significant = true;
+            if (!significant) ++zeros_after_point;
+        }
+    long long exponent = 0;
+    if (at(p) == 'e' || at(p) == 'E') {
+        bool negative = at(++p) == '-';
+        if (at(p) == '+' || at(p) == '-') ++p;
+        for (; is_digit(at(p)); ++p)
+            if (exponent < exponent_cap) exponent = exponent * 10 + (at(p) - '0');
+        if (negative) exponent = -exponent;
+    }
+    return significant && (digits_before_point > 0 ? digits_before_point + exponent > 0 : exponent - zeros_after_point > 0);
+}
 
 }  // namespace
 
 std::size_t read_decimal(std::string_view text, double& value, char decimal_mark) {
-    constexpr long long exponent_cap = 1'000'000'000;
     value = 0;
     std::size_t p = 0;
     auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
     while (is_blank(at(p))) ++p;
     std::size_t sign = p;
     if (at(p) == '+' || at(p) == '-') ++p;
-    magnitude m;
-    bool digits = false;
-    for (; is_digit(at(p)); ++p, digits = true) {
-        if (at(p) != '0') m.significant = true;
-        if (m.significant) ++m.digits_before_point;
-    }
+    const std::size_t first = p;
+    while (is_digit(at(p))) ++p;
+    bool digits = p > first;
     const std::size_t point = p;
     if (at(p) == decimal_mark) {
-        ++p;
-        for (; is_digit(at(p)); ++p, digits = true) {
-            if (at(p) != '0') m.significant = true;
-            if (!m.significant) ++m.zeros_after_point;
-        }
+        const std::size_t fraction = ++p;
+        while (is_digit(at(p))) ++p;
+        digits = digits || p > fraction;
     }
     if (!digits) return 0;
     if (at(p) == 'e' || at(p) == 'E') {
         std::size_t q = p + 1;
-        bool negative = at(q) == '-';
         if (at(q) == '+' || at(q) == '-') ++q;
         if (is_digit(at(q))) {
-            for (; is_digit(at(q)); ++q)
-                if (m.exponent < exponent_cap) m.exponent = m.exponent * 10 + (at(q) - '0');
-            if (negative) m.exponent = -m.exponent;
+            while (is_digit(at(q))) ++q;
             p = q;
         }
     }
     // from_chars takes no '+' and no decimal comma, and reads the notation above exactly as it is written.
-    const std::size_t first = sign + (at(sign) == '+' ? 1 : 0);
+    const std::size_t start = at(sign) == '-' ? sign : first;
     std::string written;
-    std::string_view number = text.substr(first, p - first);
+    std::string_view number = text.substr(start, p - start);
     if (decimal_mark != '.' && at(point) == decimal_mark) {
         written = number;
-        written[point - first] = '.';
+        written[point - start] = '.';
         number = written;
     }
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range)
-        value = m.large() ? std::numeric_limits<double>::max() : 0;
-    if (at(sign) == '-' && ec == std::errc::result_out_of_range) value = -value;
+    if (ec == std::errc::result_out_of_range) {
+        value = beyond_doubles(text.substr(first, p - first), decimal_mark) ? std::numeric_limits<double>::max() : 0;
+        if (at(sign) == '-') value = -value;
+    }
     return p;
 }
 

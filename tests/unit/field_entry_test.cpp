@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "session.h"
@@ -52,6 +53,22 @@ TEST(field_entry, decimal_value_takes_decimal_notation_only) {
         {"nan", 0},     {"-", 0},        {".", 0},      {"e5", 0},     {"", 0},      {"5,5", 5},
     };
     for (auto [text, want] : cases) EXPECT_DOUBLE_EQ(decimal_value(text), want) << text;
+}
+
+TEST(field_entry, a_number_beyond_the_doubles_is_the_largest_or_zero_by_where_its_digits_stand) {
+    constexpr double largest = std::numeric_limits<double>::max();
+    const std::pair<const char*, double> cases[] = {
+        {"1e400", largest},       {"-1e400", -largest},       {"1000e306", largest},
+        {"0.001e312", largest},   {"1e-400", 0},              {"-1e-400", 0},
+        {"123.45e-330", 0},       {"0.0001e-321", 0},         {"00000.0e999", 0},
+    };
+    for (auto [text, want] : cases) EXPECT_EQ(decimal_value(text), want) << text;
+    // The same with a decimal comma, as a log may write its numbers.
+    double value = 1;
+    EXPECT_EQ(read_decimal("0,001e312 kV", value, ','), 9u);
+    EXPECT_EQ(value, largest);
+    EXPECT_EQ(read_decimal("12,5e-400", value, ','), 9u);
+    EXPECT_EQ(value, 0);
 }
 
 TEST(field_entry, numbers_convert_from_their_start_and_the_limits_are_inclusive) {
