@@ -12,7 +12,6 @@ a scratch directory; each run writes its output to a file there. The time is the
 whole process; the figure that matters is each log's median beside the plain file's. The runs of the
 three take turns.
 """
-import argparse
 import datetime
 import os
 import statistics
@@ -21,7 +20,7 @@ import tempfile
 import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readings import YEAR_ROWS, build, run_once  # noqa: E402
+from readings import YEAR_ROWS, program_and_runs, run_once  # noqa: E402
 
 STATION_ZONE = zoneinfo.ZoneInfo("America/Chicago")
 PLAIN = ["determine", "--method", "meter", "--nominal", "10", "--antenna", "da"]
@@ -95,11 +94,7 @@ def write_logs(d, rows):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("program", nargs="?")
-    parser.add_argument("--runs", type=int, default=5)
-    opts = parser.parse_args()
-    program = os.path.abspath(opts.program) if opts.program else build()
+    program, runs = program_and_runs(__doc__)
 
     with tempfile.TemporaryDirectory() as d:
         plain, wide, long_ = write_logs(d, YEAR_ROWS)
@@ -114,7 +109,7 @@ def main():
         ]
         # The runs take turns, so that a machine's other load falls on every case alike.
         times = {name: [] for name, _, _ in cases}
-        for _ in range(opts.runs):
+        for _ in range(runs):
             for name, args, log in cases:
                 times[name].append(run_once(program, args, out, says_nothing=False)[0])
                 with open(out, "rb") as f:
@@ -127,7 +122,7 @@ def main():
             print("%-20s %6.1f MB  median %.3f s  best %.3f s  worst %.3f s  %.2f x the plain file" %
                   (name, os.path.getsize(log) / 1e6, statistics.median(t), min(t), max(t),
                    statistics.median(t) / plain))
-    print("%d determinations each, %d runs" % (YEAR_ROWS, opts.runs))
+    print("%d determinations each, %d runs" % (YEAR_ROWS, runs))
 
 
 if __name__ == "__main__":

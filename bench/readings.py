@@ -87,18 +87,24 @@ def run_once(program, args, out, codes=(0, 3), watch_memory=False, says_nothing=
     return seconds, peak
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def program_and_runs(doc):
+    """A benchmark's arguments: the program (build-bench/telvanix, built, when none is given) and
+    --runs N (5)."""
+    parser = argparse.ArgumentParser(description=doc.split("\n")[0])
     parser.add_argument("program", nargs="?")
     parser.add_argument("--runs", type=int, default=5)
     opts = parser.parse_args()
-    program = os.path.abspath(opts.program) if opts.program else build()
+    return (os.path.abspath(opts.program) if opts.program else build()), opts.runs
+
+
+def main():
+    program, runs = program_and_runs(__doc__)
 
     with tempfile.TemporaryDirectory() as d:
         year, tenth, out = (os.path.join(d, n) for n in ("year.csv", "tenth.csv", "out.csv"))
         write_log(year, YEAR_ROWS)
         write_log(tenth, YEAR_ROWS // 10)
-        times = [run_once(program, [*ARGS, "--readings", year], out)[0] for _ in range(opts.runs)]
+        times = [run_once(program, [*ARGS, "--readings", year], out)[0] for _ in range(runs)]
         with open(out, "rb") as f:
             lines = sum(1 for _ in f)
         if lines != YEAR_ROWS + 1:
@@ -108,7 +114,7 @@ def main():
         size_mb = os.path.getsize(year) / 1e6
 
     median = statistics.median(times)
-    print("%d rows (%.1f MB of CSV), %d runs" % (YEAR_ROWS, size_mb, opts.runs))
+    print("%d rows (%.1f MB of CSV), %d runs" % (YEAR_ROWS, size_mb, runs))
     print("wall time: median %.3f s, best %.3f s, worst %.3f s" % (median, min(times), max(times)))
     print("rows per second (median): %.0f" % (YEAR_ROWS / median))
     print("peak resident set: %.1f MiB for the year, %.1f MiB for a tenth of it" % (peak / 1024, tenth_peak / 1024))

@@ -12,7 +12,6 @@ night off the air a month. Each run writes the text to a file and the page besid
 wall time of the whole process, and the memory its peak resident set (VmHWM). A log of a tenth of the
 size is run too: the same peak means the rows stream through.
 """
-import argparse
 import datetime
 import os
 import statistics
@@ -21,7 +20,7 @@ import tempfile
 import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readings import build, run_once  # noqa: E402  (the same Release build and timed run)
+from readings import program_and_runs, run_once  # noqa: E402  (the same Release build and timed run)
 
 YEAR_ROWS = 525_600
 PAGE_LIMIT = 1_000_000
@@ -75,11 +74,7 @@ def review_args(profile, log, page):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("program", nargs="?")
-    parser.add_argument("--runs", type=int, default=5)
-    opts = parser.parse_args()
-    program = os.path.abspath(opts.program) if opts.program else build()
+    program, runs = program_and_runs(__doc__)
 
     with tempfile.TemporaryDirectory() as d:
         profile, year, tenth, out, page = (os.path.join(d, n) for n in
@@ -88,7 +83,7 @@ def main():
             f.write(PROFILE)
         write_log(year, YEAR_ROWS)
         write_log(tenth, YEAR_ROWS // 10)
-        times = [run_once(program, review_args(profile, year, page), out, EXCURSIONS)[0] for _ in range(opts.runs)]
+        times = [run_once(program, review_args(profile, year, page), out, EXCURSIONS)[0] for _ in range(runs)]
         page_bytes = os.path.getsize(page)
         with open(out) as f:
             summary = f.readline().strip()
@@ -97,7 +92,7 @@ def main():
         size_mb = os.path.getsize(year) / 1e6
 
     median = statistics.median(times)
-    print("%d rows (%.1f MB of CSV), %d runs: %s" % (YEAR_ROWS, size_mb, opts.runs, summary))
+    print("%d rows (%.1f MB of CSV), %d runs: %s" % (YEAR_ROWS, size_mb, runs, summary))
     print("wall time, page included: median %.3f s, best %.3f s, worst %.3f s" % (median, min(times), max(times)))
     print("page: %d bytes (%s 1 MB)" % (page_bytes, "under" if page_bytes < PAGE_LIMIT else "OVER"))
     print("peak resident set: %.1f MiB for the year, %.1f MiB for a tenth of it" % (peak / 1024, tenth_peak / 1024))
