@@ -33,12 +33,6 @@ int fixed(double value, int decimals, char (&text)[figure_chars]) {
     return static_cast<int>(end - text);
 }
 
-// As a message names what a unit measures.
-const char* name_of(rule::quantity q) {
-    constexpr const char* names[] = {"power", "voltage", "current", "resistance"};
-    return names[static_cast<int>(q)];
-}
-
 int word(const char* w, char (&text)[figure_chars]) {
     int n = 0;
     for (; w[n]; ++n) text[n] = w[n];
@@ -57,15 +51,13 @@ int refuse(std::FILE* err, const char* format, ...) {
     std::string message(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
     std::vsnprintf(message.data(), message.size() + 1, format, again);
     va_end(again);
-    // A value that reached the message without being shown escaped still cannot break its line.
-    std::string line;
-    for (char c : message) {
-        auto byte = static_cast<unsigned char>(c);
-        line += byte < 32 || byte == 127 ? shown(std::string_view(&c, 1)) : std::string(1, c);
-    }
-    std::fprintf(err, "telvanix: %s\n", line.c_str());
+    // A value that reached the message without being shown escaped still cannot break its line or
+    // reach the terminal as a control; what was escaped before reads the same.
+    std::fprintf(err, "telvanix: %s\n", texts::escaped(message).c_str());
     return exit_status::refused;
 }
+
+int refuse_escaped(std::FILE* err, const std::string& message) { return refuse(err, "%s", message.c_str()); }
 
 input_info about(input i) {
     const rule::input_info& info = rule::info_of(i);
@@ -73,29 +65,6 @@ input_info about(input i) {
 }
 
 input_info about_nominal() { return {"--nominal", "", rule::nominal_power_kw, "kW", rule::quantity::power}; }
-
-std::string shown(std::string_view text) {
-    struct named_escape {
-        char byte, letter;
-    };
-    constexpr named_escape named[] = {{'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
-    constexpr char hex[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        const named_escape* e = nullptr;
-        for (const named_escape& n : named)
-            if (n.byte == c) e = &n;
-        if (e)
-            s += {'\\', e->letter};
-        else if (byte >= 32 && byte < 127)
-            s += c;
-        else
-            s += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
-    }
-    return s;
-}
 
 void print_no_result(std::FILE* err, const char* where, const figures& r,
                      const char* const (&name)[input_count], const char* const (&text)[input_count]) {
@@ -145,16 +114,6 @@ number_check read_number(std::string_view text, const input_info& info, double& 
     return info.range.holds(value) ? number_check::ok : number_check::outside;
 }
 
-std::string range_text(rule::limits range, const char* unit) {
-    char lo[figure_chars], hi[figure_chars];
-    int nlo = format_limit(range.lo, lo), nhi = format_limit(range.hi, hi);
-    std::string s(lo, nlo);
-    s += " to ";
-    s.append(hi, nhi);
-    if (*unit) s += ' ', s += unit;
-    return s;
-}
-
 int refuse_missing(std::FILE* err, method how, const char* what, const input_info& info) {
     return refuse(err, "--method %s needs %s (%s)", name_of(how), what, range_text(info.range, info.unit).c_str());
 }
@@ -166,7 +125,7 @@ void print_refusal(std::FILE* err, const char* where, const char* name, std::str
     switch (why) {
     case number_check::outside: std::fprintf(err, "outside %s\n", range.c_str()); return;
     case number_check::not_its_unit:
-        std::fprintf(err, "not a unit of %s (%s)\n", name_of(*info.measures), rule::unit_names(*info.measures));
+        std::fprintf(err, "not a unit of %s (%s)\n", rule::quantity_name(*info.measures), rule::unit_names(*info.measures));
         return;
     case number_check::takes_no_unit: std::fprintf(err, "a number without a unit, %s\n", range.c_str()); return;
     case number_check::not_a_number:

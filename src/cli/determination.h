@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "rule/determination.h"
+#include "text/escape.h"
 
 namespace cli {
 
@@ -46,10 +47,11 @@ inline std::span<const figure> figures_of(method how) { return rule::info_of(how
 inline const char* name_of(method how) { return rule::info_of(how).name; }
 using rule::takes;
 
-// A text given to the command as it is echoed in a message: printable ASCII as it is, a backslash doubled,
-// a line end, a carriage return and a tab as \n, \r and \t, any other byte as \xHH. So a message stays
-// one line, and no byte of a value reaches the terminal as a control.
-std::string shown(std::string_view text);
+// A text given to the command as it is echoed in a message: escaped as every outside text is, so a
+// message stays one line and no byte of a value reaches the terminal as a control.
+inline std::string shown(std::string_view text) { return texts::escaped(text); }
+// A message whose names and fields come from outside (a profile, a log), as refuse() gives it.
+int refuse_escaped(std::FILE* err, const std::string& message);
 
 // The one line a figure without result gives: "telvanix: WHERE: --voltage 25000 x --current 1000: DC
 // input power 25000.000 kW outside 0 to 9999.999 kW", each input by the name and the text it came as.
@@ -86,7 +88,6 @@ void print_refusal(std::FILE* err, const char* where, const char* name, std::str
                    const input_info& info);
 // "telvanix: --method M needs WHAT (LO to HI UNIT)"; returns exit_status::refused.
 int refuse_missing(std::FILE* err, method how, const char* what, const input_info& info);
-// "LO to HI UNIT"
-std::string range_text(rule::limits range, const char* unit);
+using rule::range_text;
 
 }  // namespace cli

@@ -11,6 +11,8 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/readings.h"
+#include "text/names.h"
+#include "text/numbers.h"
 #include "toolkit/durable_file.h"
 #include "toolkit/screen_store.h"
 #include "worksheets/record.h"
@@ -42,11 +44,6 @@ const char* const determine_usage_line =
 namespace {
 
 // ==== the help ===========================================================================================
-// The limits in the help are the rule's own, so the help cannot tell another range than the one held.
-std::string limit_text(double limit) {
-    char text[figure_chars];
-    return std::string(text, format_limit(limit, text));
-}
 
 struct input_line {
     input which;
@@ -116,7 +113,7 @@ constexpr const char* help_station_file =
     "                      and a row with the transmitter off is counted; neither is an error.\n";
 
 void print_help_body(std::FILE* out) {
-    std::string lowest = limit_text(rule::lowest_percent), highest = limit_text(rule::highest_percent);
+    std::string lowest = texts::shortest(rule::lowest_percent), highest = texts::shortest(rule::highest_percent);
     std::fprintf(out,
                  "\n"
                  "Determines the operating power of an AM station (47 CFR 73.51) without the screen: once from\n"
@@ -125,8 +122,8 @@ void print_help_body(std::FILE* out) {
                  "a nominal power of up to %s kW, %s x a higher one), the operating power as a percentage of\n"
                  "it, and whether that is within %s to %s %% (47 CFR 73.1560).\n"
                  "\n",
-                 limit_text(rule::da_factor_up_to_5kw).c_str(), limit_text(rule::da_threshold_kw).c_str(),
-                 limit_text(rule::da_factor_above_5kw).c_str(), lowest.c_str(), highest.c_str());
+                 texts::shortest(rule::da_factor_up_to_5kw).c_str(), texts::shortest(rule::da_threshold_kw).c_str(),
+                 texts::shortest(rule::da_factor_above_5kw).c_str(), lowest.c_str(), highest.c_str());
     std::fputs(help_methods, out);
     print_limits(out);
     std::fputs(help_texts, out);
@@ -149,7 +146,7 @@ void print_help_body(std::FILE* out) {
                  "Examples:\n",
                  rule::unit_names(rule::quantity::power), rule::unit_names(rule::quantity::voltage),
                  rule::unit_names(rule::quantity::current), rule::unit_names(rule::quantity::resistance),
-                 limit_text(rule::dc_input_power_kw.hi).c_str(),
+                 texts::shortest(rule::dc_input_power_kw.hi).c_str(),
                  range_text(rule::operating_power_kw, "kW").c_str(), lowest.c_str(), highest.c_str());
 }
 
@@ -279,7 +276,7 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     }
     if (req.gap || req.html) return refuse(err, "%s: an option of review, not of determine", req.gap ? "--gap" : "--html");
     // A station's log, or a readings file as JSON Lines: both are read by the log reader.
-    bool json_lines = req.readings && req.format && std::strcmp(req.format, "json") == 0;
+    bool json_lines = req.readings && req.format && texts::same_letters(req.format, "json");
     if (req.station_file || (json_lines && !req.more_readings_count)) return determine_log(req, in, out, err);
     if (req.more_readings_count)
         return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",

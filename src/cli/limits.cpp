@@ -120,9 +120,9 @@ int settle_card(const request& r, card_options& o, std::FILE* err) {
         o.nominal_given = true;
     }
     if (r.antenna) {
-        if (std::strcmp(r.antenna, "da") != 0 && std::strcmp(r.antenna, "nda") != 0)
-            return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
-        o.given.directional = std::strcmp(r.antenna, "da") == 0;
+        const texts::choice* antenna = texts::find_choice(rule::antenna_choices, r.antenna);
+        if (!antenna) return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
+        o.given.directional = antenna->value != 0;
         o.antenna_given = true;
     }
     struct number_option {
@@ -235,18 +235,18 @@ int limits_command(int argc, char* const* argv, std::FILE*, std::FILE* out, std:
         std::string why;
         if (!logs::read_profile(o.station_file, profile, why)) {
             std::string line;
-            logs::append_escaped(line, why);
+            texts::append_escaped(line, why);
             return refuse(err, "%s", line.c_str());
         }
         if (!profile.station.empty()) {
             std::string station;
-            logs::append_escaped(station, profile.station);
+            texts::append_escaped(station, profile.station);
             std::fprintf(out, "station %s\n\n", station.c_str());
         }
         for (const logs::mode_profile& m : profile.modes) {
             if (!m.name.empty()) {
                 std::string name;
-                logs::append_escaped(name, m.name);
+                texts::append_escaped(name, m.name);
                 std::fprintf(out, "%smode %s\n", &m == &profile.modes.front() ? "" : "\n", name.c_str());
             }
             card_request r = request_for(m, o);

@@ -10,30 +10,14 @@ namespace cli {
 
 namespace {
 
-// A message from a profile or a log, whose names and fields come from outside: one line, control
-// characters escaped.
-int refuse_escaped(std::FILE* err, const std::string& message) {
-    std::string line;
-    logs::append_escaped(line, message);
-    return refuse(err, "%s", line.c_str());
-}
-
 bool method_named(const char* name, method& how) {
-    for (int m = 0; m < rule::method_count; ++m)
-        if (std::strcmp(name, rule::info_of(static_cast<method>(m)).name) == 0) {
-            how = static_cast<method>(m);
-            return true;
-        }
-    return false;
+    const texts::choice* c = texts::find_choice(rule::method_choices, name);
+    if (c) how = static_cast<method>(c->value);
+    return c != nullptr;
 }
 
 bool write_line(const std::string& line, std::FILE* out) {
     return std::fwrite(line.data(), 1, line.size(), out) == line.size();
-}
-
-int write_failure(std::FILE* err) {
-    refuse(err, "standard output: %s", std::strerror(errno ? errno : EIO));
-    return exit_status::io_failure;
 }
 
 struct counts {
@@ -79,10 +63,10 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
         in.nominal_given = true;
     }
     if (r.antenna) {
-        if (std::strcmp(r.antenna, "da") != 0 && std::strcmp(r.antenna, "nda") != 0)
-            return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
+        const texts::choice* antenna = texts::find_choice(rule::antenna_choices, r.antenna);
+        if (!antenna) return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
         in.antenna_given = true;
-        in.directional = std::strcmp(r.antenna, "da") == 0;
+        in.directional = antenna->value != 0;
     }
     for (int i = 0; i < input_count; ++i) {
         if (!r.number[i]) continue;
@@ -120,9 +104,9 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
     if (int status = settle_log_run(r, run, err)) return status;
     log_format format = log_format::csv;
     if (r.format) {
-        if (std::strcmp(r.format, "json") == 0)
+        if (texts::same_letters(r.format, "json"))
             format = log_format::json;
-        else if (std::strcmp(r.format, "csv") != 0)
+        else if (!texts::same_letters(r.format, "csv"))
             return refuse(err, "--format %s: one of csv, json for a station's log", shown(r.format).c_str());
     }
     logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));

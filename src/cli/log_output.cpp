@@ -3,47 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/csv.h"
+#include "text/json.h"
+
 namespace cli {
 
 namespace {
-
-// A CSV field in quotes when it holds a comma, a quote or a line end (RFC 4180).
-bool needs_quotes(std::string_view text) {
-    for (char c : text)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-    return false;
-}
-
-void csv_field(std::string& line, std::string_view text) {
-    if (!needs_quotes(text)) {
-        line += text;
-        return;
-    }
-    line += '"';
-    for (char c : text) {
-        if (c == '"') line += '"';
-        line += c;
-    }
-    line += '"';
-}
-
-void json_string(std::string& line, std::string_view text) {
-    line += '"';
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            line += '\\';
-            line += ch;
-        } else if (c < 0x20 || c == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            line += escape;
-        } else {
-            line += ch;
-        }
-    }
-    line += '"';
-}
 
 // An input in our units: the shortest text that reads back as the same number.
 // Readings are mostly whole thousandths (15000 V, 4.1 A, 52.65 kW): such a value is written from its
@@ -112,17 +77,17 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         if (file_ != row.file) {
             file_ = row.file;
             file_field_.clear();
-            csv_field(file_field_, row.file);
+            texts::append_csv_field(file_field_, row.file);
         }
         line += file_field_;
         line += ',';
         line += line_number;
         line += ',';
-        csv_field(line, row.time_text);
+        texts::append_csv_field(line, row.time_text);
         line += ',';
         line += iso;
         line += ',';
-        csv_field(line, mode);
+        texts::append_csv_field(line, mode);
         for (input i : inputs_of(how_)) {
             line += ',';
             int k = index_of(i);
@@ -140,18 +105,18 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         return;
     }
     line += "{\"file\": ";
-    json_string(line, row.file);
+    texts::append_json_string(line, row.file);
     line += ", \"line\": ";
     line += line_number;
     if (row.has_time) {
         line += ", \"time\": ";
-        json_string(line, row.time_text);
+        texts::append_json_string(line, row.time_text);
         line += ", \"time_iso\": \"";
         line += iso;
         line += '"';
     }
     line += ", \"mode\": ";
-    json_string(line, mode);
+    texts::append_json_string(line, mode);
     for (input i : inputs_of(how_)) {
         int k = index_of(i);
         if (gap && !row.from_log[k]) continue;

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -100,25 +101,13 @@ parsed parse(int argc, char* const* argv, request& r, std::FILE* err, const char
 
 namespace {
 
-struct choice {
-    const char* name;
-    int value;
-};
-constexpr choice method_choices[] = {{"meter", static_cast<int>(method::meter)},
-                                     {"rf", static_cast<int>(method::rf)},
-                                     {"indirect", static_cast<int>(method::indirect)}};
-constexpr choice antenna_choices[] = {{"da", 1}, {"nda", 0}};
-constexpr choice format_choices[] = {{"text", static_cast<int>(format::text)},
-                                     {"json", static_cast<int>(format::json)}};
+constexpr texts::choice format_choices[] = {{"text", static_cast<int>(format::text)},
+                                           {"json", static_cast<int>(format::json)}};
 
-template <std::size_t n>
-bool pick(const char* given, const choice (&choices)[n], int& value) {
-    for (const choice& c : choices)
-        if (std::strcmp(given, c.name) == 0) {
-            value = c.value;
-            return true;
-        }
-    return false;
+bool pick(const char* given, std::span<const texts::choice> choices, int& value) {
+    const texts::choice* c = texts::find_choice(choices, given);
+    if (c) value = c->value;
+    return c != nullptr;
 }
 
 // A text the screen's entry could have typed: its characters, at most its width.
@@ -135,7 +124,7 @@ bool valid_text(const char* text, int width) {
 int settle(const request& r, settled& s, std::FILE* err) {
     int value;
     if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
-    if (!pick(r.method, method_choices, value))
+    if (!pick(r.method, rule::method_choices, value))
         return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
     s.how = static_cast<method>(value);
     const char* m = name_of(s.how);
@@ -147,7 +136,7 @@ int settle(const request& r, settled& s, std::FILE* err) {
         return exit_status::refused;
     }
     if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", m);
-    if (!pick(r.antenna, antenna_choices, value))
+    if (!pick(r.antenna, rule::antenna_choices, value))
         return refuse(err, "--antenna %s: one of da, nda", shown(r.antenna).c_str());
     s.directional = value == 1;
 

@@ -30,6 +30,10 @@ void print_json(std::FILE* out, const figures& r, method how) {
 
 int finish_output(std::FILE* out, std::FILE* err) {
     if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+    return write_failure(err);
+}
+
+int write_failure(std::FILE* err) {
     refuse(err, "standard output: %s", std::strerror(errno ? errno : EIO));
     return exit_status::io_failure;
 }

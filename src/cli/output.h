@@ -12,5 +12,7 @@ void print_json(std::FILE* out, const figures& r, method how);
 // Whatever the output stream still holds goes out now, so that a failure to write it is seen. Returns
 // 0, or exit_status::io_failure after the one line that tells it.
 int finish_output(std::FILE* out, std::FILE* err);
+// The one line a failed write to standard output gives; returns exit_status::io_failure.
+int write_failure(std::FILE* err);
 
 }  // namespace cli

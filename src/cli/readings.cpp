@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/output.h"
+
 namespace cli {
 
 namespace {
@@ -184,11 +186,6 @@ bool determine_row(const record_reader& reader, run_state& s, row_writer& out, f
         out.bytes({value, static_cast<std::size_t>(n)});
     }
     return true;
-}
-
-int write_failure(std::FILE* err) {
-    refuse(err, "standard output: %s", std::strerror(errno ? errno : EIO));
-    return exit_status::io_failure;
 }
 
 }  // namespace

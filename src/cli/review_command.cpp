@@ -52,22 +52,13 @@ constexpr const char* help_text =
     "  telvanix review --station-file wxyz.toml --readings 2025-01-*.csv --html week.html\n";
 
 enum class review_format { text, json, csv };
-struct format_choice {
-    const char* name;
-    review_format format;
-};
-constexpr format_choice format_choices[] = {
-    {"text", review_format::text}, {"json", review_format::json}, {"csv", review_format::csv}};
+constexpr texts::choice format_choices[] = {{"text", static_cast<int>(review_format::text)},
+                                           {"json", static_cast<int>(review_format::json)},
+                                           {"csv", static_cast<int>(review_format::csv)}};
 
 // A gap of at least six seconds, at most thirty days.
 constexpr rule::limits gap_minutes{0.1, 30 * 24 * 60};
 
-
-int refuse_escaped(std::FILE* err, const std::string& message) {
-    std::string line;
-    logs::append_escaped(line, message);
-    return refuse(err, "%s", line.c_str());
-}
 
 review::sample sample_of(const logs::log_row& row, const logs::station_profile& profile) {
     review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
@@ -116,11 +107,9 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
 
     review_format format = review_format::text;
     if (req.format) {
-        const format_choice* chosen = nullptr;
-        for (const format_choice& c : format_choices)
-            if (std::strcmp(req.format, c.name) == 0) chosen = &c;
+        const texts::choice* chosen = texts::find_choice(format_choices, req.format);
         if (!chosen) return refuse(err, "--format %s: one of text, json, csv", shown(req.format).c_str());
-        format = chosen->format;
+        format = static_cast<review_format>(chosen->value);
     }
     std::int64_t gap_seconds = 0;
     if (req.gap) {

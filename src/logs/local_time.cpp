@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "text/escape.h"
+#include "text/numbers.h"
+
 namespace logs {
 
 namespace {
@@ -27,8 +30,6 @@ constexpr char default_zone_dir[] = "/usr/share/zoneinfo";
 constexpr int first_tabled_year = 1900;
 constexpr int last_tabled_year = 2100;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month) {
@@ -37,7 +38,7 @@ int days_in_month(int year, int month) {
 }
 
 // 1970-01-01 was a Thursday; Sunday is 0.
-int weekday_of(std::int64_t days) { return static_cast<int>(days + 4 - floor_div(days + 4, 7) * 7); }
+int weekday_of(std::int64_t days) { return static_cast<int>(days + 4 - texts::floor_div(days + 4, 7) * 7); }
 
 // ==== zone names ===========================================================================================
 bool is_name_char(char c) {
@@ -46,12 +47,7 @@ bool is_name_char(char c) {
 }
 
 // The name as it can be shown on one line of a message.
-std::string printable(std::string_view name) {
-    std::string shown;
-    for (char c : name.substr(0, 64)) shown += (c >= ' ' && c <= '~') ? c : '?';
-    if (name.size() > 64) shown += "...";
-    return shown;
-}
+std::string printable(std::string_view name) { return texts::escaped_cut(name, 64); }
 
 // The reason a name cannot be a zone's, or "" when it can.
 std::string name_fault(std::string_view name) {
@@ -389,7 +385,7 @@ bool to_wall_time(const stamp_fields& fields, wall_time& out) {
 // The proleptic Gregorian calendar counted in eras of 400 years, which repeat exactly.
 std::int64_t days_from_civil(int year, int month, int day) {
     const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2);
-    const std::int64_t era = floor_div(y, 400);
+    const std::int64_t era = texts::floor_div(y, 400);
     const std::int64_t year_of_era = y - era * 400;
     const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
@@ -398,7 +394,7 @@ std::int64_t days_from_civil(int year, int month, int day) {
 
 void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
     days += 719468;
-    const std::int64_t era = floor_div(days, 146097);
+    const std::int64_t era = texts::floor_div(days, 146097);
     const std::int64_t day_of_era = days - era * 146097;
     const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
     const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
@@ -555,7 +551,7 @@ bool time_zone::parse_posix_rule(std::string_view text, posix_rule& out) {
 int time_zone::footer_offset_at(std::int64_t utc_seconds) const {
     if (!footer_.has_dst) return footer_.std_offset;
     int year = 0, month = 0, day = 0;
-    civil_from_days(floor_div(utc_seconds + footer_.std_offset, seconds_per_day), year, month, day);
+    civil_from_days(texts::floor_div(utc_seconds + footer_.std_offset, seconds_per_day), year, month, day);
     // The changes of the year before, this year and the next: the last one passed decides.
     std::vector<rule_change> changes;
     rule_changes(footer_, year - 1, year + 1, changes);
@@ -581,7 +577,7 @@ void time_zone::extend_with_footer() {
     int first_year = first_tabled_year;
     if (!transitions_.empty()) {
         int month = 0, day = 0;
-        civil_from_days(floor_div(transitions_.back(), seconds_per_day), first_year, month, day);
+        civil_from_days(texts::floor_div(transitions_.back(), seconds_per_day), first_year, month, day);
         --first_year;
     }
     std::vector<rule_change> changes;
@@ -709,7 +705,7 @@ bool to_utc(const wall_time& t, const time_zone& zone, std::int64_t previous_utc
 // Written digit by digit: a log of a year of minutes prints half a million of these.
 void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]) {
     const std::int64_t local = utc_seconds + offset_seconds;
-    const std::int64_t days = floor_div(local, seconds_per_day);
+    const std::int64_t days = texts::floor_div(local, seconds_per_day);
     const int of_day = static_cast<int>(local - days * seconds_per_day);
     int year = 0, month = 0, day = 0;
     civil_from_days(days, year, month, day);

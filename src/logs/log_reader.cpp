@@ -11,69 +11,20 @@
 #include <unistd.h>
 
 #include "logs/values.h"
+#include "text/escape.h"
+#include "text/names.h"
+#include "text/numbers.h"
 
 namespace logs {
 
 using rule::input;
-
-void append_escaped(std::string& out, std::string_view text) {
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != 0x7f) {
-            out += ch;
-            continue;
-        }
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-        }
-    }
-}
 
 namespace {
 
 constexpr std::size_t shown_field_chars = 40;  // a field longer than this is cut in a message
 
 // A field as a message shows it: escaped, and cut when long.
-std::string shown(std::string_view field) {
-    std::string out;
-    append_escaped(out, field.substr(0, shown_field_chars));
-    if (field.size() > shown_field_chars) out += "...";
-    return out;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
-}
-
-// A number as a message tells it: the shortest text that reads back as the same number.
-std::string shortest(double value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, ec == std::errc() ? end : text);
-}
-
-std::string range_text(rule::limits range, const char* unit) {
-    std::string text = shortest(range.lo) + " to " + shortest(range.hi);
-    if (*unit) text += std::string(" ") + unit;
-    return text;
-}
-
-const char* name_of_quantity(rule::quantity q) {
-    constexpr const char* names[] = {"power", "voltage", "current", "resistance"};
-    return names[static_cast<int>(q)];
-}
+std::string shown(std::string_view field) { return texts::escaped_cut(field, shown_field_chars); }
 
 }  // namespace
 
@@ -142,7 +93,7 @@ bool log_reader::check(std::string& message) const {
         std::string option = std::string("--") + info.name;
         std::replace(option.begin(), option.end(), '_', '-');
         message = std::string("--method ") + rule::info_of(inputs_.how).name + " needs " + option + " or [log.columns] " +
-                  info.name + " in " + profile_.path + " (" + range_text(info.range, info.unit) + ")";
+                  info.name + " in " + profile_.path + " (" + rule::range_text(info.range, info.unit) + ")";
         return false;
     }
     return true;
@@ -153,7 +104,7 @@ bool log_reader::pending() const { return file_ && file_->reader.pending(); }
 log_reader::got log_reader::fail(log_row& row, failure why, const std::string& what) {
     row.what = log_row::kind::refused;
     row.message.clear();
-    append_escaped(row.message, what);
+    texts::append_escaped(row.message, what);
     failure_ = why;
     file_.reset();
     next_file_ = files_.size();
@@ -167,9 +118,9 @@ bool log_reader::refuse(log_row& row, const std::string& what) {
     std::snprintf(where, sizeof where, ":%lld: ", row.line);
     // File names, header texts and the profile's names come from outside: the message is escaped whole.
     row.message.clear();
-    append_escaped(row.message, row.file);
+    texts::append_escaped(row.message, row.file);
     row.message += where;
-    append_escaped(row.message, what);
+    texts::append_escaped(row.message, what);
     return false;
 }
 
@@ -268,7 +219,7 @@ bool log_reader::map_header(long long line, std::string& why) {
         double scale = has_unit ? rule::unit_scale(q, unit) : 0;
         if (scale == 0) {
             why = file_->name + where + column +
-                  (has_unit ? shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")"
+                  (has_unit ? shown(unit) + " is not a unit of " + rule::quantity_name(q) + " (" + rule::unit_names(q) + ")"
                             : std::string("F has no unit"));
             return false;
         }
@@ -399,7 +350,7 @@ void log_reader::read_time(log_row& row) {
 bool log_reader::is_on(std::string_view text) const {
     std::string_view value = trimmed(text);
     for (const std::string& on : profile_.log.status_on)
-        if (same_letters(value, on)) return true;
+        if (texts::same_letters(value, on)) return true;
     return false;
 }
 
@@ -409,7 +360,7 @@ void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) 
     std::string_view name = trimmed(text);
     std::string known;
     for (std::size_t m = 0; m < profile_.modes.size(); ++m) {
-        if (same_letters(name, profile_.modes[m].name)) {
+        if (texts::same_letters(name, profile_.modes[m].name)) {
             row.mode = static_cast<int>(m);
             return;
         }
@@ -455,13 +406,13 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
         if (!quantity_of(i, q))
             why = named() + ": F has no unit";
         else
-            why = named() + ": " + shown(unit) + " is not a unit of " + name_of_quantity(q) + " (" + rule::unit_names(q) + ")";
+            why = named() + ": " + shown(unit) + " is not a unit of " + rule::quantity_name(q) + " (" + rule::unit_names(q) + ")";
         return reading_of::refused;
     }
     value = number * scale;
     const rule::input_info& info = rule::info_of(i);
     if (!info.range.holds(value)) {
-        why = named() + ": outside " + range_text(info.range, info.unit);
+        why = named() + ": outside " + rule::range_text(info.range, info.unit);
         return reading_of::refused;
     }
     return reading_of::number;
@@ -490,13 +441,13 @@ void log_reader::determine(log_row& row) {
     std::string line;
     for (input i : row.r.refused_from) {
         if (!line.empty()) line += " x ";
-        line += std::string(rule::info_of(i).name) + " " + shortest(d.value[rule::index_of(i)]);
+        line += std::string(rule::info_of(i).name) + " " + texts::shortest(d.value[rule::index_of(i)]);
     }
     bool dc = row.r.missing == rule::no_result::dc_input_power;
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.3f", row.r.refused_kw);
     line += std::string(": ") + (dc ? "DC input power " : "operating power ") + figure + " kW outside " +
-            range_text(dc ? rule::dc_input_power_kw : rule::operating_power_kw, "kW");
+            rule::range_text(dc ? rule::dc_input_power_kw : rule::operating_power_kw, "kW");
     refuse(row, line);
 }
 
@@ -730,7 +681,7 @@ void log_reader::finish_group(group& g, log_row& row) {
     if (!g.refusal.empty()) {
         row.what = log_row::kind::refused;
         row.message.clear();
-        append_escaped(row.message, g.refusal);
+        texts::append_escaped(row.message, g.refusal);
         return;
     }
     read_time(row);

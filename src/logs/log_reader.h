@@ -137,8 +137,4 @@ private:
     std::unique_ptr<group> gathering_, finished_;  // the long layout: the time stamp being gathered
 };
 
-// Control characters as C escapes (a line end as \n, ESC as \x1b), so that a message stays one line
-// and sends nothing to the terminal.
-void append_escaped(std::string& out, std::string_view text);
-
 }  // namespace logs

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "logs/records.h"
 #include "rule/units.h"
+#include "text/names.h"
 
 // Parse errors come back as a value, not as an exception, so that each becomes the profile's one line.
 #define TOML_EXCEPTIONS 0
@@ -19,16 +21,10 @@ namespace {
 
 using rule::input;
 
-struct choice {
-    const char* name;
-    int value;
-};
-constexpr choice method_choices[] = {{"meter", static_cast<int>(rule::method::meter)},
-                                     {"rf", static_cast<int>(rule::method::rf)},
-                                     {"indirect", static_cast<int>(rule::method::indirect)}};
-constexpr choice antenna_choices[] = {{"da", 1}, {"nda", 0}};
-constexpr choice layout_choices[] = {{"wide", static_cast<int>(layout::wide)},
-                                     {"long", static_cast<int>(layout::long_rows)}};
+using rule::antenna_choices;
+using rule::method_choices;
+constexpr texts::choice layout_choices[] = {{"wide", static_cast<int>(layout::wide)},
+                                            {"long", static_cast<int>(layout::long_rows)}};
 
 // The profile's keys are checked as they are read; the first fault ends the reading.
 class reader {
@@ -85,20 +81,14 @@ public:
         out = *v.value<double>();
         return true;
     }
-    template <std::size_t n>
-    bool pick(const toml::node& v, const std::string& key, const choice (&choices)[n], int& out) {
+    bool pick(const toml::node& v, const std::string& key, std::span<const texts::choice> choices, int& out) {
         std::string given;
         if (!text(v, key, given)) return false;
-        std::string names;
-        for (const choice& c : choices) {
-            if (given == c.name) {
-                out = c.value;
-                return true;
-            }
-            names += names.empty() ? "" : ", ";
-            names += c.name;
+        if (const texts::choice* c = texts::find_choice(choices, given)) {
+            out = c->value;
+            return true;
         }
-        return fail(v, key, "\"" + given + "\" is none of " + names);
+        return fail(v, key, "\"" + given + "\" is none of " + texts::choice_names(choices));
     }
     bool column(const toml::node& v, const std::string& key, column_ref& out) {
         if (v.is_string()) {

@@ -1,6 +1,7 @@
 #include "logs/values.h"
 
 #include "rule/number_text.h"
+#include "text/names.h"
 
 namespace logs {
 
@@ -8,15 +9,6 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-        if (x != b[i]) return false;
-    }
-    return true;
-}
 
 constexpr std::string_view missing_words[] = {"NULL", "N/A"};
 constexpr std::string_view alarm_marks = "*#";
@@ -36,7 +28,7 @@ bool gap(std::string_view text) {
     if (text.empty() || alarm_mark(text.front()) || alarm_mark(text.back())) return true;
     if (digit(text.front())) return false;  // most fields: a number
     for (std::string_view word : missing_words)
-        if (same_letters(text, word)) return true;
+        if (texts::same_letters(text, word)) return true;
     return only_dashes_and_points(text);
 }
 

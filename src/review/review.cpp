@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rule/rule.h"
+#include "text/numbers.h"
 
 namespace review {
 
@@ -15,18 +16,13 @@ constexpr std::int64_t steps_in_a_gap = 3;
 constexpr std::size_t most_candidates = 4096;
 constexpr std::int64_t seconds_per_day = 86400;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 moment moment_of(const sample& s) { return {s.utc, s.offset}; }
 
 }  // namespace
 
 const char* name_of(side s) { return s == side::below ? "below" : "above"; }
 
-std::int64_t local_date(moment m) { return floor_div(m.utc + m.offset, seconds_per_day); }
+std::int64_t local_date(moment m) { return texts::floor_div(m.utc + m.offset, seconds_per_day); }
 
 // ==== the usual step =====================================================================================
 void reviewer::step_histogram::add(std::int64_t seconds) {

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "review/time_text.h"
+#include "text/csv.h"
+#include "text/escape.h"
+#include "text/json.h"
 
 namespace review {
 
@@ -10,31 +13,15 @@ namespace {
 
 // ==== JSON and CSV texts =================================================================================
 void put_json_string(std::FILE* out, std::string_view s) {
-    std::fputc('"', out);
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\')
-            std::fprintf(out, "\\%c", ch);
-        else if (c < 0x20)
-            std::fprintf(out, "\\u%04x", c);
-        else
-            std::fputc(ch, out);
-    }
-    std::fputc('"', out);
+    std::string quoted;
+    texts::append_json_string(quoted, s);
+    std::fwrite(quoted.data(), 1, quoted.size(), out);
 }
 
-// A field quoted when it holds the delimiter, a quote or a line break, the quotes in it doubled.
 void put_csv_field(std::FILE* out, std::string_view s) {
-    if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
-        std::fwrite(s.data(), 1, s.size(), out);
-        return;
-    }
-    std::fputc('"', out);
-    for (char ch : s) {
-        if (ch == '"') std::fputc('"', out);
-        std::fputc(ch, out);
-    }
-    std::fputc('"', out);
+    std::string field;
+    texts::append_csv_field(field, s);
+    std::fwrite(field.data(), 1, field.size(), out);
 }
 
 void put_json_reading(std::FILE* out, const reading_at& r) {
@@ -122,10 +109,10 @@ int format_minutes(double minutes, char (&text)[number_chars]) {
     return n < 0 ? 0 : n;
 }
 
-std::string_view shown_mode(const report& r, int mode) {
+std::string shown_mode(const report& r, int mode) {
     if (mode < 0 || mode >= static_cast<int>(r.modes.size())) return "-";
     const std::string& name = r.modes[static_cast<std::size_t>(mode)];
-    return name.empty() ? std::string_view("-") : std::string_view(name);
+    return name.empty() ? "-" : texts::escaped(name);
 }
 
 // ==== text ===============================================================================================
@@ -156,7 +143,7 @@ void write_text(std::FILE* out, const report& r) {
         format_percent(d.lowest, lowest);
         format_percent(d.mean(), mean);
         format_percent(d.highest, highest);
-        std::string_view mode = shown_mode(r, d.mode);
+        std::string mode = shown_mode(r, d.mode);
         put_date(out, d.date);
         std::fprintf(out, "  %-10.*s %7s  %7s  %7s\n", static_cast<int>(mode.size()), mode.data(), lowest, mean,
                      highest);
@@ -172,10 +159,10 @@ void write_text(std::FILE* out, const report& r) {
         put_minutes(out, e.minutes());
         std::fprintf(out, " min, %s, worst ", name_of(e.which));
         put_percent(out, e.worst_percent);
-        std::string_view mode = shown_mode(r, e.mode);
+        std::string mode = shown_mode(r, e.mode);
         std::fprintf(out, " %%, mode %.*s", static_cast<int>(mode.size()), mode.data());
         if (e.crosses_mode) {
-            std::string_view last_mode = shown_mode(r, e.last_mode);
+            std::string last_mode = shown_mode(r, e.last_mode);
             std::fprintf(out, " to %.*s", static_cast<int>(last_mode.size()), last_mode.data());
         }
         std::fputc('\n', out);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "review/review.h"
@@ -25,7 +26,7 @@ int format_percent(double percent, char (&text)[number_chars]);
 int format_minutes(double minutes, char (&text)[number_chars]);
 void put_percent(std::FILE* out, double percent);
 void put_minutes(std::FILE* out, double minutes);
-// A mode's name as a person reads it: "-" for the one mode of a station without modes.
-std::string_view shown_mode(const report& r, int mode);
+// A mode's name as a person reads it, escaped: "-" for the one mode of a station without modes.
+std::string shown_mode(const report& r, int mode);
 
 }  // namespace review

@@ -9,11 +9,17 @@
 
 #include "rule/rule.h"
 #include "rule/units.h"
+#include "text/names.h"
 
 namespace rule {
 
 enum class method { meter, rf, indirect };
 constexpr int method_count = 3;
+// The words that choose a method and an antenna, as an option or a profile key gives them (in any case).
+constexpr texts::choice method_choices[] = {{"meter", static_cast<int>(method::meter)},
+                                             {"rf", static_cast<int>(method::rf)},
+                                             {"indirect", static_cast<int>(method::indirect)}};
+constexpr texts::choice antenna_choices[] = {{"da", 1}, {"nda", 0}};  // the value: directional
 
 // The numbers of a determination besides the nominal power.
 enum class input { power, rf_current, resistance, voltage, current, f, count };

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <limits>
+#include <string>
+#include <string_view>
+
+#include "text/numbers.h"
 
 namespace rule {
 
@@ -39,6 +43,8 @@ struct limits {
     double lo, hi;
     constexpr bool holds(double value) const { return value == value && !below(value, lo) && !above(value, hi); }
 };
+// "LO to HI UNIT", as a message tells the limits.
+inline std::string range_text(limits range, std::string_view unit) { return texts::range_text(range.lo, range.hi, unit); }
 
 constexpr limits nominal_power_kw{0.01, 50};
 // An operating power above 50 kW is real: a 50 kW directional station must run at 52.650 kW, and the

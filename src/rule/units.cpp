@@ -1,5 +1,7 @@
 #include "rule/units.h"
 
+#include "text/names.h"
+
 namespace rule {
 
 namespace {
@@ -19,27 +21,21 @@ constexpr unit units[] = {
     {quantity::resistance, "\u03a9", 1},
 };
 
+constexpr const char* quantity_names[] = {"power", "voltage", "current", "resistance"};
 constexpr const char* names[] = {"W, kW, MW", "mV, V, kV", "mA, A", "ohm, ohms, \u03a9"};
 // clang-format on
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 }  // namespace
 
 double unit_scale(quantity q, std::string_view name) {
     if (name.empty()) return 1;
     for (const unit& u : units)
-        if (u.of == q && same_letters(u.name, name)) return u.scale;
+        if (u.of == q && texts::same_letters(u.name, name)) return u.scale;
     return 0;
 }
 
 const char* unit_names(quantity q) { return names[static_cast<int>(q)]; }
+
+const char* quantity_name(quantity q) { return quantity_names[static_cast<int>(q)]; }
 
 }  // namespace rule

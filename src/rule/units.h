@@ -15,5 +15,7 @@ double unit_scale(quantity q, std::string_view unit);
 
 // The units of a quantity as a message lists them: "W, kW, MW".
 const char* unit_names(quantity q);
+// What a quantity is called in a message: "voltage".
+const char* quantity_name(quantity q);
 
 }  // namespace rule

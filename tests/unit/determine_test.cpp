@@ -265,13 +265,13 @@ const refusal_case refusals[] = {
     {"unknown_method", {"--method", "direct"}, "telvanix: --method direct: one of meter, rf, indirect\n"},
     {"no_nominal", {"--method", "rf"}, "telvanix: --method rf needs --nominal (0.01 to 50 kW)\n"},
     {"no_antenna", {"--method", "rf", "--nominal", "10"}, "telvanix: --method rf needs --antenna (da or nda)\n"},
-    {"antenna_in_capitals", {"--method", "rf", "--nominal", "10", "--antenna", "DA"}, "telvanix: --antenna DA: one of da, nda\n"},
+    {"antenna_not_a_choice", {"--method", "rf", "--nominal", "10", "--antenna", "D"}, "telvanix: --antenna D: one of da, nda\n"},
     {"missing_current", with(meter, {"--power", "9.5", "--voltage", "5000"}), "telvanix: --method meter needs --current (0.01 to 1000 A)\n"},
     {"missing_f", with(indirect, {"--voltage", "5000", "--current", "2"}), "telvanix: --method indirect needs --f (0.01 to 0.99)\n"},
     {"input_of_another_method", with(meter_road, {"--f", "0.8"}), "telvanix: --f: not an input of --method meter\n"},
     {"text_of_another_method", with(meter_road, {"--source", "book"}), "telvanix: --source: not a text of --method meter\n"},
     {"station_too_long", with(meter_road, {"--station", "WXYZ-AM-FM-12"}), "telvanix: --station WXYZ-AM-FM-12: at most 12 printable ASCII characters\n"},
-    {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \\xc3\\xa9: at most 21 printable ASCII characters\n"},
+    {"device_not_ascii", with(meter_road, {"--device", "Bird \xc3\xa9"}), "telvanix: --device Bird \xc3\xa9: at most 21 printable ASCII characters\n"},
     {"unknown_format", with(meter_road, {"--format", "xml"}), "telvanix: --format xml: one of text, json\n"},
     // A unit of another quantity, or any unit after F.
     {"power_in_volt_amperes", with(meter, {"--power", "52.6kVA", "--voltage", "5000", "--current", "2"}), "telvanix: --power 52.6kVA: not a unit of power (W, kW, MW)\n"},
@@ -286,6 +286,8 @@ const refusal_case refusals[] = {
     {"escape_in_a_number", with(meter, {"--power", "9\x1b[2J", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9\\x1b[2J: not a number from 0.01 to 60 kW\n"},
     {"line_end_in_a_text", with(meter_road, {"--station", "AB\ntelvanix: row 9"}), "telvanix: --station AB\\ntelvanix: row 9: at most 12 printable ASCII characters\n"},
     {"line_end_in_a_choice", {"--method", "rf\r\n"}, "telvanix: --method rf\\r\\n: one of meter, rf, indirect\n"},
+    // CSI as one C1 byte and as UTF-8 (U+009B), and a byte that starts no character.
+    {"csi_in_a_text", with(meter_road, {"--station", "A\x9b" "2J\xc2\x9b" "2J\xff"}), "telvanix: --station A\\x9b2J\\u009b2J\\xff: at most 12 printable ASCII characters\n"},
     {"controls_in_file_names", with(meter, {"--readings", "a\x01", "b\x7f"}), "telvanix: --readings a\\x01 b\\x7f: several files are read through a station's profile (--station-file)\n"},
     {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
     {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
@@ -341,6 +343,20 @@ TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("percent of authorized power: 90.2 %\n"), std::string::npos) << o.out;
+}
+
+TEST(determine, the_choices_are_taken_in_any_case) {
+    const outcome lower = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--power", "9.5", "--voltage",
+                               "5000", "--current", "2", "--format", "json"});
+    ASSERT_EQ(lower.status, 0) << lower.err;
+    const outcome mixed = run({"--method", "METER", "--nominal", "10", "--antenna", "DA", "--power", "9.5", "--voltage",
+                               "5000", "--current", "2", "--format", "Json"});
+    EXPECT_EQ(mixed.err, "");
+    EXPECT_EQ(mixed.out, lower.out);
+    const outcome nda = run({"--method", "Meter", "--nominal", "10", "--antenna", "Nda", "--power", "9.5", "--voltage",
+                             "5000", "--current", "2"});
+    EXPECT_EQ(nda.status, 0) << nda.err;
+    EXPECT_NE(nda.out.find("authorized power: 10.000 kW\n"), std::string::npos) << nda.out;
 }
 
 TEST(determine, a_unit_that_scales_the_input_is_converted) {
