@@ -80,6 +80,19 @@ TEST(LogProfile, OneModeAtTheTopLevelAndColumnsByPosition) {
     EXPECT_EQ(p.log.columns[rule::index_of(rule::input::voltage)].column.position, 3);
 }
 
+TEST(LogProfile, ChoicesAreTakenInAnyCase) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile("method = \"INDIRECT\"\n[mode.day]\nnominal_kw = 5\nantenna = \"Nda\"\n"
+                                    "[mode.night]\nnominal_kw = 1\nantenna = \"DA\"\n[log]\nlayout = \"Wide\"\n",
+                                    "p.toml", p, error))
+        << error;
+    EXPECT_EQ(p.how, rule::method::indirect);
+    ASSERT_EQ(p.modes.size(), 2u);
+    EXPECT_FALSE(p.modes[0].directional);
+    EXPECT_TRUE(p.modes[1].directional);
+}
+
 // What makes a profile unusable, told with its line and key.
 TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
     const std::string mode = "nominal_kw = 10\nantenna = \"da\"\n";
