@@ -46,13 +46,13 @@ bool is_name_char(char c) {
            c == '+';
 }
 
-// The name as it can be shown on one line of a message.
-std::string printable(std::string_view name) { return texts::escaped_cut(name, 64); }
+// A name or a format is cut after this many bytes in a message.
+constexpr std::size_t shown_name_chars = 64;
 
 // The reason a name cannot be a zone's, or "" when it can.
 std::string name_fault(std::string_view name) {
     if (name.empty()) return "empty time zone name";
-    const std::string bad = "bad time zone name \"" + printable(name) + "\": ";
+    const std::string bad = "bad time zone name \"" + texts::escaped_cut(name, shown_name_chars) + "\": ";
     if (name.size() > longest_zone_name) return bad + "too long";
     if (name.front() == '/') return bad + "not a name under the zone directory";
     std::size_t start = 0;
@@ -657,7 +657,7 @@ bool parse_time(std::string_view text, std::string_view format, wall_time& out) 
 }
 
 bool check_time_format(std::string_view format, std::string& why) {
-    const std::string quoted = "time_format \"" + printable(format) + "\"";
+    const std::string quoted = "time_format \"" + texts::escaped_cut(format, shown_name_chars) + "\"";
     std::string seen;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
@@ -666,7 +666,7 @@ bool check_time_format(std::string_view format, std::string& why) {
             return false;
         }
         if (std::string_view("YymbdHIMSpz%").find(format[i]) == std::string_view::npos) {
-            why = quoted + " has an unknown conversion %" + printable(format.substr(i, 1));
+            why = quoted + " has an unknown conversion %" + texts::escaped(format.substr(i, 1));
             return false;
         }
         seen += format[i];

@@ -108,6 +108,8 @@ TEST(LocalTime, ZoneNamesAreCheckedBeforeTheyBecomePaths) {
         {"America/Chi cago",
          "bad time zone name \"America/Chi cago\": only letters, digits, '_', '-', '+' and '/' are allowed"},
         {"zone.tab", "bad time zone name \"zone.tab\": only letters, digits, '_', '-', '+' and '/' are allowed"},
+        {"UTC\x1b[2J\xc2\x9b",
+         "bad time zone name \"UTC\\x1b[2J\\u009b\": only letters, digits, '_', '-', '+' and '/' are allowed"},
         {"America/Chicgo", "unknown time zone America/Chicgo"},
         {"America", "unknown time zone America"},  // a directory
         {"America/Chicago/Loop", "unknown time zone America/Chicago/Loop"},
