@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "logs/log_reader.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -39,11 +40,8 @@ logs::station_profile loaded[profile_count];
     std::abort();
 }
 
-bool one_printable_line(const std::string& text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    return !text.empty();
-}
+// Nothing left that the escaper would change: no line end, no control of any kind, no byte outside UTF-8.
+bool one_printable_line(const std::string& text) { return !text.empty() && texts::escaped(text) == text; }
 
 }  // namespace
 
