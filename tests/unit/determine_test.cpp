@@ -357,6 +357,12 @@ TEST(determine, the_choices_are_taken_in_any_case) {
                              "5000", "--current", "2"});
     EXPECT_EQ(nda.status, 0) << nda.err;
     EXPECT_NE(nda.out.find("authorized power: 10.000 kW\n"), std::string::npos) << nda.out;
+    // The same words on the way into a log's JSON Lines.
+    const outcome lines = run({"--method", "METER", "--nominal", "10", "--antenna", "NDA", "--readings", "-",
+                               "--format", "JSON"},
+                              "power,voltage,current\n9.5,5000,2\n");
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    EXPECT_NE(lines.out.find("\"authorized_power_kw\": 10.000"), std::string::npos) << lines.out;
 }
 
 TEST(determine, a_unit_that_scales_the_input_is_converted) {

@@ -125,6 +125,15 @@ TEST(LimitsCommand, TheCardAsPrinted) {
               "(47 CFR 73.1560): the 90 % figures are rounded up, the 105 % figures down.\n");
 }
 
+TEST(LimitsCommand, TheAntennaInAnyCase) {
+    const std::vector<std::string> rest = {"--nominal", "10", "--resistance", "50"};
+    command_outcome lower = run({"--antenna", "da", rest[0], rest[1], rest[2], rest[3]});
+    ASSERT_EQ(lower.status, 0) << lower.err;
+    command_outcome upper = run({"--antenna", "DA", rest[0], rest[1], rest[2], rest[3]});
+    EXPECT_EQ(upper.err, "");
+    EXPECT_EQ(upper.out, lower.out);
+}
+
 TEST(LimitsCommand, ACardForEachModeOfAProfileAndTheOptionsOverIt) {
     temp_dir dir;
     std::string profile = dir.path + "/wxyz.toml";
