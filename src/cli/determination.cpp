@@ -27,10 +27,10 @@ constexpr figure_info figure_infos[] = {
 };
 // clang-format on
 
-int fixed(double value, int decimals, char (&text)[figure_chars]) {
-    auto [end, ec] = std::to_chars(text, text + figure_chars, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc()) throw std::length_error("a figure too long for its text");
-    return static_cast<int>(end - text);
+int fixed(double value, int decimals, char (&text)[figure_chars], double bound = 0, int side = 0) {
+    std::size_t n = fixed_beyond(value, decimals, bound, side, text, figure_chars);
+    if (n == 0) throw std::length_error("a figure too long for its text");
+    return static_cast<int>(n);
 }
 
 int word(const char* w, char (&text)[figure_chars]) {
@@ -86,11 +86,15 @@ const figure_info& info_of(figure which) { return figure_infos[static_cast<int>(
 int format_figure(figure which, const figures& r, char (&text)[figure_chars]) {
     switch (which) {
     case figure::operating_power: return fixed(r.operating_kw, 3, text);
-    case figure::dc_input_power: return fixed(r.dc_input_kw, 3, text);
-    case figure::f: return fixed(r.f, 3, text);
-    case figure::f_above: return word(r.f_above ? "yes" : "no", text);
+    case figure::dc_input_power: return r.f_known ? fixed(r.dc_input_kw, 3, text) : 0;
+    // An F above 0.99 is printed rounded up, so that it never reads as 0.990.
+    case figure::f: return r.f_known ? fixed(r.f, 3, text, rule::highest_plain_f, r.f_above ? 1 : 0) : 0;
+    case figure::f_above: return r.f_known ? word(r.f_above ? "yes" : "no", text) : 0;
     case figure::authorized_power: return fixed(r.authorized_kw, 3, text);
-    case figure::percent: return fixed(r.percent, 1, text);
+    case figure::percent: {
+        int side = rule::side_of_band(r.percent);
+        return fixed(r.percent, 1, text, rule::bound_beyond(side), side);
+    }
     case figure::within: return word(r.within ? "yes" : "no", text);
     }
     throw std::logic_error("a figure without a format");
@@ -109,7 +113,7 @@ number_check read_number(std::string_view text, const input_info& info, double& 
         if (!info.measures) return number_check::takes_no_unit;
         double scale = rule::unit_scale(*info.measures, unit);
         if (scale == 0) return number_check::not_its_unit;
-        value *= scale;
+        value = rule::converted(value, scale);
     }
     return info.range.holds(value) ? number_check::ok : number_check::outside;
 }

@@ -70,7 +70,8 @@ const figure_info& info_of(figure which);
 
 constexpr int figure_chars = 32;  // room for any figure as text
 // kW and F with three decimals, as the worksheet shows them; the percentage with one; "yes" or "no".
-// Returns the length; no terminator is written.
+// A percent outside the band is rounded away from it, an F above 0.99 up. Returns the length (0 for a
+// figure the determination does not know: F without Ep or Ip); no terminator is written.
 int format_figure(figure which, const figures& r, char (&text)[figure_chars]);
 // A limit as it is told in a message: the shortest text that reads back as the same number.
 int format_limit(double limit, char (&text)[figure_chars]);

@@ -40,6 +40,13 @@ void number(std::string& line, double value) {
     if (ec == std::errc()) line.append(text, end);
 }
 
+// An input the row has: read from the log, or given for it (an option, the mode's F); not one the
+// log left without a reading.
+bool shows_input(const logs::log_row& row, int k) {
+    if (row.what == logs::log_row::kind::missing) return row.from_log[k];
+    return !row.d.absent[k];
+}
+
 constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mode"};
 
 }  // namespace
@@ -91,7 +98,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         for (input i : inputs_of(how_)) {
             line += ',';
             int k = index_of(i);
-            if (!gap || row.from_log[k]) number(line, row.value[k]);
+            if (shows_input(row, k)) number(line, row.value[k]);
         }
         line += ',';
         line += missing;
@@ -119,7 +126,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
     texts::append_json_string(line, mode);
     for (input i : inputs_of(how_)) {
         int k = index_of(i);
-        if (gap && !row.from_log[k]) continue;
+        if (!shows_input(row, k)) continue;
         line += ", \"";
         line += rule::info_of(i).name;
         line += "\": ";
@@ -138,7 +145,9 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         line += ", \"";
         line += info.key;
         line += "\": ";
-        if (info.yes_no)
+        if (n == 0)
+            line += "null";  // F without Ep or Ip
+        else if (info.yes_no)
             line += value[0] == 'y' ? "true" : "false";
         else
             line.append(value, n);

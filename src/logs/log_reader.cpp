@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 #include "logs/values.h"
@@ -409,13 +410,25 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
             why = named() + ": " + shown(unit) + " is not a unit of " + rule::quantity_name(q) + " (" + rule::unit_names(q) + ")";
         return reading_of::refused;
     }
-    value = number * scale;
-    const rule::input_info& info = rule::info_of(i);
-    if (!info.range.holds(value)) {
-        why = named() + ": outside " + rule::range_text(info.range, info.unit);
+    // A logged value is a measurement: the limits of a typed entry do not hold it, and a reading far
+    // outside them is the very excursion a review looks for. Only what no meter can read is refused.
+    if (number < 0) {
+        why = named() + ": negative";
         return reading_of::refused;
     }
+    if (number >= std::numeric_limits<double>::max()) {
+        why = named() + ": beyond any reading";
+        return reading_of::refused;
+    }
+    value = rule::converted(number, scale);
     return reading_of::number;
+}
+
+// A gap in an input the power is determined from makes the row a missing reading; one in Ep or Ip
+// with the meter or the RF method only leaves F unknown.
+void log_reader::note_gap(log_row& row, input i) const {
+    if (rule::for_f_only(inputs_.how, i)) return;
+    if (row.missing_input < 0) row.missing_input = rule::index_of(i);
 }
 
 // The figures of a reading, or the row refused when a figure on the way has no result.
@@ -424,6 +437,7 @@ void log_reader::determine(log_row& row) {
     rule::determination& d = row.d;
     d = {};
     d.how = inputs_.how;
+    d.measured = true;
     d.nominal_kw = inputs_.nominal_given ? inputs_.nominal_kw : mode.nominal_kw;
     d.directional = inputs_.antenna_given ? inputs_.directional : mode.directional;
     for (input i : rule::info_of(inputs_.how).inputs) {
@@ -431,7 +445,10 @@ void log_reader::determine(log_row& row) {
         switch (source_of_[k]) {
         case source::option: d.value[k] = inputs_.value[k]; break;
         case source::mode: d.value[k] = i == input::f ? mode.f : mode.resistance_ohm; break;
-        case source::log: d.value[k] = row.value[k]; break;
+        case source::log:
+            d.value[k] = row.value[k];
+            d.absent[k] = !row.from_log[k];
+            break;
         }
         row.value[k] = d.value[k];
     }
@@ -600,9 +617,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
                                column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
                                row.value[k], why)) {
             case reading_of::number: row.from_log[k] = true; break;
-            case reading_of::gap:
-                if (row.missing_input < 0) row.missing_input = k;
-                break;
+            case reading_of::gap: note_gap(row, i); break;
             case reading_of::refused: refuse(row, why); return log_reader::got::row;
             }
         }
@@ -698,8 +713,8 @@ void log_reader::finish_group(group& g, log_row& row) {
         if (g.got[k] == group::state::number) {
             row.value[k] = g.value[k];
             row.from_log[k] = true;
-        } else if (row.missing_input < 0) {
-            row.missing_input = k;
+        } else {
+            note_gap(row, i);
         }
     }
     if (row.missing_input >= 0) {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "review/time_text.h"
+#include "rule/number_text.h"
+#include "rule/rule.h"
 #include "text/csv.h"
 #include "text/escape.h"
 #include "text/json.h"
@@ -87,9 +89,12 @@ const char* name_of(ending how) {
     return "";
 }
 
+// Outside the band, never rounded onto it: 89.9999999 % is 89.99, not 90.00.
 int format_percent(double percent, char (&text)[number_chars]) {
-    int n = std::snprintf(text, number_chars, "%.2f", percent);
-    return n < 0 ? 0 : n;
+    int side = rule::side_of_band(percent);
+    std::size_t n = fixed_beyond(percent, 2, rule::bound_beyond(side), side, text, number_chars - 1);
+    text[n] = '\0';
+    return static_cast<int>(n);
 }
 
 void put_percent(std::FILE* out, double percent) {

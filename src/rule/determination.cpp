@@ -63,17 +63,23 @@ bool no_result_from(figures& r, no_result why, double kw, std::span<const input>
     return false;
 }
 
-// A computed operating power outside what the operating power cell holds is no result.
-bool operating_power_held(figures& r, double kw, std::span<const input> sources) {
-    if (!operating_power_kw.holds(kw)) return no_result_from(r, no_result::operating_power, kw, sources);
+// A computed operating power outside what the operating power cell holds is no result; a measured one
+// is a reading whatever its size.
+bool operating_power_held(const determination& d, figures& r, double kw, std::span<const input> sources) {
+    if (!d.measured && !operating_power_kw.holds(kw))
+        return no_result_from(r, no_result::operating_power, kw, sources);
     r.operating_kw = kw;
     return true;
+}
+
+bool not_given(const determination& d, input i) {
+    return d.measured ? d.absent[index_of(i)] && !for_f_only(d.how, i) : d.value[index_of(i)] == 0;
 }
 
 // Every input of the method given; else the first one not given is told.
 bool all_given(const determination& d, figures& r) {
     for (input i : info_of(d.how).inputs)
-        if (d.value[index_of(i)] == 0) {
+        if (not_given(d, i)) {
             r.missing = no_result::input_missing;
             r.missing_input = i;
             return false;
@@ -87,21 +93,31 @@ bool make(step s, const determination& d, figures& r) {
     switch (s) {
     case step::entered_power: r.operating_kw = value(input::power); return true;
     case step::rf_power:
-        return operating_power_held(r, rf_power(value(input::rf_current), value(input::resistance)),
+        return operating_power_held(d, r, rf_power(value(input::rf_current), value(input::resistance)),
                                     rf_power_sources);
     case step::dc_input_power: {
+        if (d.measured && (d.absent[index_of(input::voltage)] || d.absent[index_of(input::current)])) {
+            r.f_known = false;
+            return true;
+        }
         double kw = dc_input_power(value(input::voltage), value(input::current));
-        if (!dc_input_power_kw.holds(kw)) return no_result_from(r, no_result::dc_input_power, kw, dc_input_sources);
+        if (!d.measured && !dc_input_power_kw.holds(kw))
+            return no_result_from(r, no_result::dc_input_power, kw, dc_input_sources);
         r.dc_input_kw = kw;
         return true;
     }
     case step::direct_f:
-        r.f = direct_f(r.operating_kw, r.dc_input_kw);  // the entry limits keep the divisor above 0
+        // The entry limits keep a typed divisor above 0; a logged Ep or Ip of 0 leaves F unknown.
+        if (!r.f_known || !(r.dc_input_kw > 0)) {
+            r.f_known = false;
+            return true;
+        }
+        r.f = direct_f(r.operating_kw, r.dc_input_kw);
         r.f_above = f_above_plain(r.f);
         return true;
     case step::indirect_power:
         r.f = value(input::f);
-        return operating_power_held(r, indirect_power(r.f, r.dc_input_kw), indirect_power_sources);
+        return operating_power_held(d, r, indirect_power(r.f, r.dc_input_kw), indirect_power_sources);
     }
     throw std::logic_error("a step without a calculation");
 }
@@ -114,6 +130,8 @@ const method_info& info_of(method how) { return method_infos[static_cast<int>(ho
 
 bool takes(method how, input i) { return contains(info_of(how).inputs, i); }
 bool takes(method how, text t) { return contains(info_of(how).texts, t); }
+
+bool for_f_only(method how, input i) { return how != method::indirect && (i == input::voltage || i == input::current); }
 
 double rf_operating_power(double amperes, double ohms) {
     double kw = rf_power(amperes, ohms);

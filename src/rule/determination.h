@@ -56,12 +56,19 @@ struct method_info {
 const method_info& info_of(method how);
 bool takes(method how, input i);
 bool takes(method how, text t);
+// Ep and Ip with the meter or the RF method: F is computed from them, the operating power is not.
+bool for_f_only(method how, input i);
 
 struct determination {
     method how;
     double nominal_kw;
     bool directional;
     double value[input_count];  // only the method's inputs are read; 0 is an input not given
+    // A measured determination takes its inputs as a log recorded them: no cell's limits hold them, a 0
+    // is a reading, and only the inputs marked `absent` are not given. With the meter or the RF method the
+    // power is judged without Ep or Ip; F is then not known.
+    bool measured = false;
+    bool absent[input_count] = {};
 };
 
 // Why a determination has no result: an input not given, or a figure outside what its cell holds.
@@ -75,6 +82,7 @@ struct figures {
     double authorized_kw = 0;
     double percent = 0;       // the operating power as a percentage of the authorized power
     bool f_above = false;     // F above 0.99: the worksheet's warning mark
+    bool f_known = true;      // false: a measured determination without Ep, Ip or DC input power
     bool within = false;      // within 90 to 105 % of the authorized power
     no_result missing = no_result::none;
     input missing_input = input::count;  // the first input not given

@@ -1,6 +1,7 @@
 #include "rule/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -114,4 +115,21 @@ bool number_with_unit(std::string_view text, double& value, std::string_view& un
     while (!unit.empty() && is_blank(unit.front())) unit.remove_prefix(1);
     while (!unit.empty() && is_blank(unit.back())) unit.remove_suffix(1);
     return true;
+}
+
+std::size_t fixed_beyond(double value, int decimals, double bound, int side, char* text, std::size_t size) {
+    double scale = std::pow(10.0, decimals);
+    // Counted in units of the last decimal, the count over the scale (one correctly rounded division) is
+    // the double the count's decimal text reads back as, so it can be held against the bound and value.
+    double count = std::round(value * scale);
+    bool finite = std::isfinite(count) && std::fabs(count) < 1e15;
+    if (finite && side < 0 && value < bound && !(count / scale < bound)) {
+        while (count / scale > value) count -= 1;
+        value = count / scale;
+    } else if (finite && side > 0 && value > bound && !(count / scale > bound)) {
+        while (count / scale < value) count += 1;
+        value = count / scale;
+    }
+    auto [end, ec] = std::to_chars(text, text + size, value, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? static_cast<std::size_t>(end - text) : 0;
 }

@@ -27,3 +27,10 @@ bool entry_value(const char* text, double& value);
 // follows. As for an entry, false when no number leads or when what follows holds a digit, a comma, a
 // point or a control character (a NUL, a line end): that would be part of the number left unread.
 bool number_with_unit(std::string_view text, double& value, std::string_view& unit);
+
+// A number with a fixed count of decimals (at most 6), rounded to the nearest; but a value beyond
+// `bound` on `side` (-1 below it, +1 above it, 0 for none) is never printed as the bound or on its other
+// side: it then takes the next text away from the bound. With two decimals 89.9999999 below 90 is
+// "89.99", 105.0000001 above 105 is "105.01", 85.47 below 90 stays "85.47"; with three, 0.9900001 above
+// 0.99 is "0.991". Returns the length written (no terminator), 0 when it does not fit.
+std::size_t fixed_beyond(double value, int decimals, double bound, int side, char* text, std::size_t size);

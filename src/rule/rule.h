@@ -100,5 +100,11 @@ constexpr double percent_of(double operating_kw, double authorized_kw) {
 }
 constexpr limits tolerance_percent{lowest_percent, highest_percent};
 constexpr bool within_tolerance(double percent) { return tolerance_percent.holds(percent); }
+// -1 below the band, +1 above it, 0 within, and the bound it is beyond: what a printed percent must
+// not be rounded onto, so that a reading outside never reads as one inside.
+constexpr int side_of_band(double percent) {
+    return below(percent, lowest_percent) ? -1 : above(percent, highest_percent) ? 1 : 0;
+}
+constexpr double bound_beyond(int side) { return side < 0 ? lowest_percent : highest_percent; }
 
 }  // namespace rule

@@ -1,5 +1,7 @@
 #include "rule/units.h"
 
+#include <cmath>
+
 #include "text/names.h"
 
 namespace rule {
@@ -32,6 +34,11 @@ double unit_scale(quantity q, std::string_view name) {
     for (const unit& u : units)
         if (u.of == q && texts::same_letters(u.name, name)) return u.scale;
     return 0;
+}
+
+double converted(double number, double scale) {
+    if (scale >= 1) return number * scale;
+    return number / std::round(1 / scale);
 }
 
 const char* unit_names(quantity q) { return names[static_cast<int>(q)]; }

@@ -22,6 +22,7 @@ struct seen {
     std::string mode;
     double percent;   // reading: the percentage of the authorized power
     std::string message;
+    bool f_known;     // reading: whether F was determined
 };
 
 struct outcome {
@@ -70,7 +71,7 @@ protected:
             char iso[32] = "";
             if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
             o.rows.push_back({row.what, row.line, iso, p.modes[row.mode].name,
-                              row.what == kind::reading ? row.r.percent : 0, row.message});
+                              row.what == kind::reading ? row.r.percent : 0, row.message, row.r.f_known});
         }
         return o;
     }
@@ -136,20 +137,20 @@ TEST_F(LogReader, RowsRefusedOneByOneWithTheirLine) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string log = "Time,V,I,P\n"
                       "2025-01-19T09:30,5000,2,9.5\n"      // 2: a reading
-                      "2025-01-19T09:31,30 kV,2,9.5\n"     // 3: outside
+                      "2025-01-19T09:31,-5 kV,2,9.5\n"     // 3: negative
                       "2025-01-19T09:32,5000,2,9.5 kVA\n"  // 4: a unit of no power
                       "2025-01-19T09:33,5000,2\n"          // 5: a field short
                       "2025-01-19T09:34,5 000,2,9.5\n"     // 6: no number
                       "19.01.2025 09:35,5000,2,9.5\n"      // 7: no time stamp
                       "2025-01-19T09:36,5000,2,9.5\x1b[2J\n" // 8: ESC in it
                       "2025-01-19T09:29,5000,2,9.5\n"      // 9: back in time
-                      "2025-01-19T09:40,25000,1000,9.5\n"; // 10: no result
+                      "2025-01-19T09:40,5000,2,1e999\n";  // 10: beyond the doubles
     std::string path = file("log.csv", log);
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 9u);
     EXPECT_EQ(o.rows[0].what, kind::reading);
     const char* messages[] = {
-        "3: V 30 kV: outside 1 to 25000 V",
+        "3: V -5 kV: negative",
         "4: P 9.5 kVA: kVA is not a unit of power (W, kW, MW)",
         "5: 3 fields, the header has 4",
         "6: V 5 000: not a number",
@@ -157,7 +158,7 @@ TEST_F(LogReader, RowsRefusedOneByOneWithTheirLine) {
         "8: P 9.5\\x1b[2J: not a number",
         "9: time 2025-01-19T09:29 (2025-01-19T09:29:00-06:00) goes back, after log.csv:8 2025-01-19T09:36 "
         "(2025-01-19T09:36:00-06:00)",
-        "10: voltage 25000 x current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW",
+        "10: P 1e999: beyond any reading",
     };
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(o.rows[k + 1].what, kind::refused) << k;
@@ -167,6 +168,51 @@ TEST_F(LogReader, RowsRefusedOneByOneWithTheirLine) {
                                ":8 2025-01-19T09:36 (2025-01-19T09:36:00-06:00)";
         EXPECT_EQ(o.rows[k + 1].message, expected) << k;
     }
+}
+
+// A logged value is a measurement: however far beyond what the worksheet lets a person type, it is
+// judged against the band. 50 kW ND is 50 kW authorized; with the meter the power is judged without
+// Ep or Ip, F then unknown; with indirect, Ep and Ip are the power and a gap in one is a missing reading.
+TEST_F(LogReader, EveryLoggedReadingIsJudged) {
+    auto meter = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 50\nantenna = \"nda\"\n"
+                            "[log]\ntime = \"Time\"\n" + plain_columns);
+    struct {
+        const char* row;
+        kind what;
+        double percent;
+        bool f_known;
+    } const cases[] = {
+        {"2025-01-19T09:30,20000,3.5,61", kind::reading, 122, true},        // above the 60 kW entry limit
+        {"2025-01-19T09:31,20000,3.5,130 kW", kind::reading, 260, true},
+        {"2025-01-19T09:32,30 kV,2000,50", kind::reading, 100, true},       // 60000 kW of DC input: F 0.0008
+        {"2025-01-19T09:33,20000,--.---,65", kind::reading, 130, false},    // Ip missing: the power still judged
+        {"2025-01-19T09:34,,,45", kind::reading, 90, false},
+        {"2025-01-19T09:35,20000,0,50", kind::reading, 100, false},         // no DC input: no F
+        {"2025-01-19T09:36,20000,3.5,0", kind::reading, 0, true},           // a logged 0 kW is a reading
+        {"2025-01-19T09:37,20000,3.5,NULL", kind::missing, 0, true},
+    };
+    std::string log = "Time,V,I,P\n";
+    for (const auto& c : cases) log += std::string(c.row) + "\n";
+    outcome o = read(meter, {file("log.csv", log)});
+    ASSERT_EQ(o.rows.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].row);
+        EXPECT_EQ(o.rows[k].what, cases[k].what) << o.rows[k].message;
+        EXPECT_NEAR(o.rows[k].percent, cases[k].percent, 1e-9);
+        if (cases[k].what == kind::reading) {
+            EXPECT_EQ(o.rows[k].f_known, cases[k].f_known);
+        }
+    }
+
+    // Indirect, F 0.7, 50 kW ND: 30000 V x 3 A x 0.7 = 63 kW, 126 %.
+    auto indirect = profile_of("time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 50\nantenna = \"nda\"\n"
+                               "f = 0.7\n[log]\ntime = \"Time\"\n[log.columns]\nvoltage = { name = \"V\" }\n"
+                               "current = { name = \"I\" }\n");
+    outcome in = read(indirect, {file("ind.csv", "Time,V,I\n2025-01-19T09:30,30000,3\n2025-01-19T09:31,30000,\n")});
+    ASSERT_EQ(in.rows.size(), 2u);
+    EXPECT_EQ(in.rows[0].what, kind::reading) << in.rows[0].message;
+    EXPECT_NEAR(in.rows[0].percent, 126, 1e-9);
+    EXPECT_EQ(in.rows[1].what, kind::missing);
 }
 
 // Spring forward: 02:00 CST is 03:00 CDT, so 02:30 never happened. Fall back: 01:30 comes twice, first
@@ -282,7 +328,9 @@ TEST_F(LogReader, TheLongLayoutGathersATimeStamp) {
     EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
     EXPECT_EQ(o.rows[1].what, kind::refused);
     EXPECT_EQ(o.rows[1].message, path + ":6: channel V twice at 2025-01-19 09:31");
-    EXPECT_EQ(o.rows[2].what, kind::missing);
+    // Ep missing: the power is judged all the same, F is not known.
+    EXPECT_EQ(o.rows[2].what, kind::reading);
+    EXPECT_FALSE(o.rows[2].f_known);
     EXPECT_EQ(o.rows[2].line, 7);
     EXPECT_EQ(o.rows[3].what, kind::reading);  // the last time stamp, ended by the end of the file
     EXPECT_EQ(o.rows[3].line, 10);

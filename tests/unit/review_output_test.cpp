@@ -86,9 +86,18 @@ TEST(ReviewOutput, NumbersAsTheyArePrinted) {
         int n = review::format_minutes(c.minutes, text);
         EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), c.text);
     }
-    char text[review::number_chars];
-    int n = review::format_percent(89.996, text);
-    EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), "90.00");
+    // A percent outside the band never reads as the bound or inside it; one inside rounds as usual.
+    struct {
+        double percent;
+        const char* text;
+    } const percents[] = {{89.996, "89.99"}, {89.9999999, "89.99"}, {105.0000001, "105.01"}, {105.004, "105.01"},
+                          {85.47, "85.47"}, {106.254, "106.25"}, {90, "90.00"}, {104.996, "105.00"},
+                          {90.004, "90.00"}, {100, "100.00"}};
+    for (const auto& c : percents) {
+        char text[review::number_chars];
+        int n = review::format_percent(c.percent, text);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), c.text) << c.percent;
+    }
 }
 
 // A night across the change to daylight time (2025-03-09, 02:00 CST becomes 03:00 CDT): each row on
