@@ -191,3 +191,24 @@ TEST(rule, the_rf_entry_takes_exactly_60_kw) {
 }
 
 }  // namespace
+
+// A figure beyond a bound is never printed as the bound or on its other side; any other rounds to the
+// nearest.
+TEST(Rule, FiguresBeyondABoundNeverPrintedOnIt) {
+    struct {
+        double value;
+        int decimals;
+        double bound;
+        int side;
+        const char* text;
+    } const cases[] = {
+        {0.9900001, 3, 0.99, 1, "0.991"}, {0.9904, 3, 0.99, 1, "0.991"}, {1.0004, 3, 0.99, 1, "1.000"},
+        {0.9899999, 3, 0.99, 0, "0.990"}, {89.96, 1, 90, -1, "89.9"},    {85.47, 1, 90, -1, "85.5"},
+        {105.0048, 1, 105, 1, "105.1"},   {104.96, 1, 105, 0, "105.0"},  {112.84, 1, 105, 1, "112.8"},
+    };
+    for (const auto& c : cases) {
+        char text[32];
+        std::size_t n = fixed_beyond(c.value, c.decimals, c.bound, c.side, text, sizeof text);
+        EXPECT_EQ(std::string(text, n), c.text) << c.value;
+    }
+}

@@ -36,3 +36,16 @@ TEST(Units, NamesForMessages) {
     EXPECT_STREQ(rule::unit_names(quantity::power), "W, kW, MW");
     EXPECT_STREQ(rule::unit_names(quantity::current), "mA, A");
 }
+
+// A value converted into our units is the number as written with its point moved: 11200 W is 11.2 kW,
+// the double a person would write, not 11.200000000000001.
+TEST(Units, ConvertedAsWrittenWithThePointMoved) {
+    struct {
+        double number, scale, expected;
+    } const cases[] = {
+        {11200, 0.001, 11.2}, {4100, 0.001, 4.1}, {9500, 0.001, 9.5}, {52.6, 1, 52.6},
+        {5.1, 1000, 5100},    {15, 1000, 15000},  {0.3, 1000, 300},  {1, 0.001, 0.001},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rule::converted(c.number, c.scale), c.expected) << c.number;
+    EXPECT_NE(11200 * 0.001, 11.2);  // what a plain product gives, and why the conversion divides
+}
