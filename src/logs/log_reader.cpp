@@ -331,7 +331,8 @@ void log_reader::read_time(log_row& row) {
     }
     row.has_time = true;
     row.utc = utc;
-    row.offset = t.has_offset ? t.offset_seconds : profile_.zone.offset_at(utc);
+    // A stamp written with an offset ("Z", "+02:00") names its instant; it is shown on the station's clock.
+    row.offset = profile_.zone.offset_at(utc);
     if (has_last_ && utc < last_utc_) {
         char iso[32], last_iso[32];
         format_iso8601(utc, row.offset, iso);
