@@ -70,6 +70,9 @@ void reviewer::add(const sample& s) {
     case sample::kind::missing: ++r_.missing; break;
     case sample::kind::off:
         ++r_.off;
+        // Nobody knows when in the silence before it the transmitter went off: that silence may be a
+        // gap. The time logged off the air is not.
+        if (!stretch_off_) close_stretch(now);
         stretch_off_ = true;
         if (in_excursion_) close_excursion(now, ending::transmitter_off, {});
         break;
@@ -81,6 +84,7 @@ void reviewer::take_reading(const sample& s, int mode) {
     reading_at here{true, now, s.percent};
     ++r_.readings;
     s.within ? ++r_.within : ++r_.outside;
+    if (!s.f_known) ++r_.without_f;
     // The verdict is the rule's; the side only needs which way it went.
     side which = s.percent < 100 ? side::below : side::above;
 
@@ -94,10 +98,12 @@ void reviewer::take_reading(const sample& s, int mode) {
             current_.start = now;
             current_.which = which;
             current_.worst_percent = s.percent;
+            current_.first_percent = s.percent;
             current_.mode = mode;
             current_.before = last_reading_;
         }
         current_.last = now;
+        current_.last_percent = s.percent;
         current_.last_mode = mode;
         current_.worst_percent = which == side::below ? std::min(current_.worst_percent, s.percent)
                                                       : std::max(current_.worst_percent, s.percent);
@@ -138,6 +144,7 @@ void reviewer::take_below(std::int64_t date) {
 }
 
 void reviewer::close_excursion(moment end, ending how, const reading_at& after) {
+    current_.silence_after = end.utc - current_.last.utc;
     current_.end = end;
     current_.how = how;
     current_.after = after;
@@ -145,11 +152,11 @@ void reviewer::close_excursion(moment end, ending how, const reading_at& after) 
     in_excursion_ = false;
 }
 
-// The median is not known before the end, so every stretch that may prove a gap is kept till then. One
-// no longer than three of the shortest steps so far cannot, unless the log's steps later turn shorter
-// than any before (a log that changes its interval for a shorter one for good).
+// The median is not known before the end, so every stretch that may prove a gap is kept till then,
+// whatever the steps before it: a log whose first steps are its longest has its gaps there. Only when
+// the list grows long are those the median so far rules out dropped.
 void reviewer::close_stretch(moment end) {
-    std::int64_t no_gap = fixed_gap_ ? fixed_gap_ : std::max(steps_in_a_gap * steps_.shortest, pruned_floor_);
+    std::int64_t no_gap = fixed_gap_ ? fixed_gap_ : pruned_floor_;
     if (!stretch_off_ && end.utc - stretch_from_.utc > no_gap) {
         candidates_.push_back({stretch_from_, end});
         if (candidates_.size() > most_candidates && fixed_gap_ == 0) {
@@ -174,8 +181,20 @@ report reviewer::finish() {
     r_.median_step = steps_.median();
     r_.gap_seconds = gap_threshold();
     for (const gap& g : candidates_)
-        if (g.end.utc - g.start.utc > r_.gap_seconds) r_.gaps.push_back(g);
+        if (g.end.utc - g.start.utc > r_.gap_seconds) {
+            r_.gaps.push_back(g);
+            r_.gap_total += g.end.utc - g.start.utc;
+        }
     candidates_.clear();
+    // An excursion runs to its last reading outside when the log ends after it or falls silent for
+    // longer than a gap: nothing says what the power did after that.
+    for (excursion& e : r_.excursions) {
+        if (e.silence_after > r_.gap_seconds) {
+            e.how = ending::gap;
+            e.after = {};
+        }
+        if (e.how == ending::gap || e.how == ending::end_of_log) e.end = e.last;
+    }
     return std::move(r_);
 }
 

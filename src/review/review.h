@@ -21,6 +21,7 @@ struct sample {
     double percent;         // reading: operating power as % of authorized
     bool within;            // reading: the rule's verdict, taken as it is
     double operating_kw, authorized_kw;
+    bool f_known = true;    // reading: F determined (Ep and Ip logged)
 };
 
 // An instant with the offset the station's clock had then.
@@ -39,19 +40,24 @@ enum class side { below, above };
 const char* name_of(side s);  // "below", "above"
 
 // How an excursion came to its end.
-enum class ending { back_within, other_side, transmitter_off, end_of_log };
+// gap: the log fell silent after its last reading outside, for longer than a gap; end_of_log: the log
+// ended after its last reading outside.
+enum class ending { back_within, other_side, transmitter_off, gap, end_of_log };
 
 struct excursion {
     moment start;             // its first reading outside
     moment last;              // its last reading outside
-    moment end;               // the first reading back (or the other side, the transmitter off, the log's end)
+    moment end;               // the first reading back (or the other side, the transmitter off); its last
+                              // reading outside when a gap or the log's end ended it
     ending how = ending::back_within;
     side which = side::below;
     double worst_percent = 0;
+    double first_percent = 0, last_percent = 0;  // its first and last readings outside
     int mode = 0;             // index into report::modes, at its first reading
     int last_mode = 0;        // and at its last
     bool crosses_mode = false;
     reading_at before, after;  // the readings just before its first and at its end
+    std::int64_t silence_after = 0;  // seconds from its last reading outside to the row that ended it
     double minutes() const { return static_cast<double>(end.utc - start.utc) / 60; }
 };
 
@@ -72,14 +78,21 @@ struct day_figures {
 
 struct report {
     std::int64_t readings = 0, within = 0, outside = 0, missing = 0, off = 0;
+    std::int64_t without_f = 0;  // readings judged without F (the meter or RF method without Ep or Ip)
+    std::int64_t refused = 0;    // rows that could not be read, and the first reasons
+    std::vector<std::string> refusals;
     bool empty = true;        // no row at all
     moment first, last;       // the log's first and last rows
     std::vector<std::string> modes;  // in the order first seen
     std::vector<excursion> excursions;
     std::vector<gap> gaps;
     std::vector<day_figures> days;  // by date, then mode as first seen that day
-    std::int64_t median_step = 0;   // seconds between rows, 0 when fewer than two
+    std::int64_t median_step = 0;   // seconds between rows (the lower median), 0 when fewer than two
     std::int64_t gap_seconds = 0;   // a stretch longer than this is a gap
+    std::int64_t gap_total = 0;     // seconds in the gaps
+    // The hours the usable readings cover: the period less its gaps.
+    double covered_hours() const { return static_cast<double>(last.utc - first.utc - gap_total) / 3600; }
+    double period_hours() const { return static_cast<double>(last.utc - first.utc) / 3600; }
     // The longest run of days in a row with any reading below 90 %.
     std::int64_t below_days = 0, below_first = 0;
     chart plot;

@@ -58,15 +58,26 @@ void put_text_reading(std::FILE* out, const char* which, const reading_at& r) {
     std::fputc('\n', out);
 }
 
+// Its first and last readings outside on one line.
+void put_text_outside(std::FILE* out, const excursion& e) {
+    std::fputs("    first ", out);
+    put_percent(out, e.first_percent);
+    std::fputs(" % at ", out);
+    put_local(out, e.start);
+    std::fputs(", last ", out);
+    put_percent(out, e.last_percent);
+    std::fputs(" % at ", out);
+    put_local(out, e.last);
+    std::fputc('\n', out);
+}
+
 // How it ended, with the reading that ended it when there is one.
 void put_text_ending(std::FILE* out, const excursion& e) {
     if (e.after.present) {
         put_text_reading(out, name_of(e.how), e.after);
         return;
     }
-    std::fprintf(out, "    %s at ", name_of(e.how));
-    put_local(out, e.end);
-    std::fputc('\n', out);
+    std::fprintf(out, "    ended: %s\n", name_of(e.how));
 }
 
 // The end of a stretch: its time alone when it ends the day it began.
@@ -84,6 +95,7 @@ const char* name_of(ending how) {
     case ending::back_within: return "back within";
     case ending::other_side: return "other side";
     case ending::transmitter_off: return "transmitter off";
+    case ending::gap: return "gap";
     case ending::end_of_log: return "end of log";
     }
     return "";
@@ -107,6 +119,12 @@ void put_minutes(std::FILE* out, double minutes) {
     std::fwrite(text, 1, static_cast<std::size_t>(format_minutes(minutes, text)), out);
 }
 
+void put_hours(std::FILE* out, double hours) {
+    char text[number_chars];
+    std::size_t n = fixed_beyond(hours, 1, 0, 0, text, number_chars);
+    std::fwrite(text, 1, n, out);
+}
+
 int format_minutes(double minutes, char (&text)[number_chars]) {
     double tenths = std::round(minutes * 10) / 10;
     int n = tenths == std::floor(tenths) ? std::snprintf(text, number_chars, "%.0f", tenths)
@@ -122,15 +140,25 @@ std::string shown_mode(const report& r, int mode) {
 
 // ==== text ===============================================================================================
 void write_text(std::FILE* out, const report& r) {
-    std::fprintf(out, "readings %lld, within %lld, outside %lld, missing %lld, off %lld\n",
+    std::fprintf(out, "readings %lld, within %lld, outside %lld, missing %lld, off %lld, refused %lld\n",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
-                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off));
+                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
+                 static_cast<long long>(r.refused));
+    for (const std::string& why : r.refusals) std::fprintf(out, "  refused: %s\n", why.c_str());
+    if (r.readings == 0) std::fprintf(out, "%s\n", no_usable_reading);
+    if (r.without_f > 0)
+        std::fprintf(out, "judged without F (no plate voltage or current logged): %lld\n",
+                     static_cast<long long>(r.without_f));
     if (r.empty) return;
     std::fputs("period ", out);
     put_local(out, r.first);
     std::fputs(" to ", out);
     put_local(out, r.last);
-    std::fputs("\nusual step ", out);
+    std::fputs("\nusable readings cover ", out);
+    put_hours(out, r.covered_hours());
+    std::fputs(" of ", out);
+    put_hours(out, r.period_hours());
+    std::fputs(" h\nusual step ", out);
     put_minutes(out, static_cast<double>(r.median_step) / 60);
     std::fputs(" min; a gap is longer than ", out);
     put_minutes(out, static_cast<double>(r.gap_seconds) / 60);
@@ -172,6 +200,7 @@ void write_text(std::FILE* out, const report& r) {
         }
         std::fputc('\n', out);
         put_text_reading(out, "before", e.before);
+        put_text_outside(out, e);
         put_text_ending(out, e);
     }
     std::fprintf(out, "gaps: %zu\n", r.gaps.size());
@@ -188,15 +217,28 @@ void write_text(std::FILE* out, const report& r) {
 
 // ==== JSON ===============================================================================================
 void write_json(std::FILE* out, const report& r) {
-    std::fprintf(out, "{\"readings\": %lld, \"within\": %lld, \"outside\": %lld, \"missing\": %lld, \"off\": %lld",
+    std::fprintf(out,
+                 "{\"readings\": %lld, \"within\": %lld, \"outside\": %lld, \"missing\": %lld, \"off\": %lld, "
+                 "\"refused\": %lld, \"without_f\": %lld, \"usable\": %s",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
-                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off));
+                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
+                 static_cast<long long>(r.refused), static_cast<long long>(r.without_f),
+                 r.readings > 0 ? "true" : "false");
+    std::fputs(", \"refusals\": [", out);
+    for (std::size_t k = 0; k < r.refusals.size(); ++k) {
+        if (k) std::fputs(", ", out);
+        put_json_string(out, r.refusals[k]);
+    }
+    std::fputc(']', out);
     if (!r.empty) {
         std::fputs(", \"first\": \"", out);
         put_iso8601(out, r.first);
         std::fputs("\", \"last\": \"", out);
         put_iso8601(out, r.last);
-        std::fputc('"', out);
+        std::fputs("\", \"covered_hours\": ", out);
+        put_hours(out, r.covered_hours());
+        std::fputs(", \"period_hours\": ", out);
+        put_hours(out, r.period_hours());
     }
     std::fputs(", \"median_step_minutes\": ", out);
     put_minutes(out, static_cast<double>(r.median_step) / 60);
@@ -224,10 +266,14 @@ void write_json(std::FILE* out, const report& r) {
         put_json_string(out, r.modes[static_cast<std::size_t>(e.mode)]);
         std::fputs(", \"mode_at_end\": ", out);
         put_json_string(out, r.modes[static_cast<std::size_t>(e.last_mode)]);
-        std::fprintf(out, ", \"crosses_mode\": %s, \"ended\": \"%s\", \"last_outside\": \"",
+        std::fprintf(out, ", \"crosses_mode\": %s, \"ended\": \"%s\", \"first_percent\": ",
                      e.crosses_mode ? "true" : "false", name_of(e.how));
+        put_percent(out, e.first_percent);
+        std::fputs(", \"last_outside\": \"", out);
         put_iso8601(out, e.last);
-        std::fputs("\", \"before\": ", out);
+        std::fputs("\", \"last_percent\": ", out);
+        put_percent(out, e.last_percent);
+        std::fputs(", \"before\": ", out);
         put_json_reading(out, e.before);
         std::fputs(", \"after\": ", out);
         put_json_reading(out, e.after);
@@ -268,7 +314,7 @@ void write_json(std::FILE* out, const report& r) {
 // ==== CSV ================================================================================================
 void write_csv(std::FILE* out, const report& r) {
     std::fputs("start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,"
-               "before_time,before_percent,after_time,after_percent\n",
+               "before_time,before_percent,after_time,after_percent,first_percent,last_percent\n",
                out);
     for (const excursion& e : r.excursions) {
         put_iso8601(out, e.start);
@@ -288,6 +334,10 @@ void write_csv(std::FILE* out, const report& r) {
         put_csv_reading(out, e.before);
         std::fputc(',', out);
         put_csv_reading(out, e.after);
+        std::fputc(',', out);
+        put_percent(out, e.first_percent);
+        std::fputc(',', out);
+        put_percent(out, e.last_percent);
         std::fputc('\n', out);
     }
 }

@@ -18,7 +18,11 @@ void write_json(std::FILE* out, const report& r);
 void write_csv(std::FILE* out, const report& r);
 
 // ==== pieces the page shares =============================================================================
-const char* name_of(ending how);  // "back within", "other side", "transmitter off", "end of log"
+const char* name_of(ending how);  // "back within", "other side", "transmitter off", "gap", "end of log"
+// What a review without one usable reading says in place of a clean week.
+constexpr const char* no_usable_reading = "no usable reading: nothing shows the power within 90 to 105 %";
+// Hours to a tenth.
+void put_hours(std::FILE* out, double hours);
 constexpr int number_chars = 32;
 // A percentage with two decimals.
 int format_percent(double percent, char (&text)[number_chars]);

@@ -164,8 +164,20 @@ TEST(ReviewEnds, AnExcursionEndsBackWithinOnTheOtherSideOffTheAirOrWithTheLog) {
          ending::other_side, 2, 2},
         {"off the air", {{0, kind::reading, 100}, {1, kind::reading, 80}, {4, kind::off, 0}, {5, kind::reading, 80}},
          ending::transmitter_off, 4, 2},
+        // Nothing says what the power did after the last reading outside: the excursion ends there.
         {"the log ends outside", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0}},
-         ending::end_of_log, 2, 1},
+         ending::end_of_log, 1, 1},
+        {"a gap ends it", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0},
+                           {3, kind::missing, 0}, {4, kind::missing, 0}, {5, kind::missing, 0},
+                           {6, kind::missing, 0}, {7, kind::reading, 95}},
+         ending::gap, 1, 1},
+        {"the log falls silent outside", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0},
+                                          {3, kind::missing, 0}, {4, kind::missing, 0}, {5, kind::missing, 0}},
+         ending::gap, 1, 1},
+        {"silence, then off the air", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0},
+                                       {3, kind::missing, 0}, {4, kind::missing, 0}, {5, kind::missing, 0},
+                                       {6, kind::off, 0}},
+         ending::gap, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,3 +276,59 @@ TEST(ReviewSteps, TheMedianOfIrregularSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows at the given minutes, every one a reading within.
+review::report readings_at(std::initializer_list<int> minutes, std::int64_t gap_seconds = 0) {
+    review::reviewer rv(gap_seconds);
+    for (int m : minutes) rv.add({1'700'000'000 + m * 60, 0, "", kind::reading, 100, true, 10, 10});
+    return rv.finish();
+}
+
+}  // namespace
+
+// The gaps are those of the threshold the review prints, wherever in the log they stand: here the
+// longest steps come first, before the usual five minutes has been seen.
+TEST(ReviewGaps, TheSameGapsAsTheThresholdPrintedWhateverTheOrderOfTheSteps) {
+    std::vector<int> minutes = {0, 20, 80};
+    for (int m = 85; m <= 180; m += 5) minutes.push_back(m);
+    auto run = [&](std::int64_t gap_seconds) {
+        review::reviewer rv(gap_seconds);
+        for (int m : minutes) rv.add({1'700'000'000 + m * 60, 0, "", kind::reading, 100, true, 10, 10});
+        return rv.finish();
+    };
+    review::report by_median = run(0), given = run(15 * 60);
+    EXPECT_EQ(by_median.gap_seconds, 15 * 60);
+    for (const review::report* r : {&by_median, &given}) {
+        ASSERT_EQ(r->gaps.size(), 2u);
+        EXPECT_DOUBLE_EQ(r->gaps[0].minutes(), 20);
+        EXPECT_DOUBLE_EQ(r->gaps[1].minutes(), 60);
+        // 180 minutes logged, 80 of them in gaps.
+        EXPECT_DOUBLE_EQ(r->covered_hours(), 100.0 / 60);
+        EXPECT_DOUBLE_EQ(r->period_hours(), 3);
+    }
+}
+
+// A logger that dies on the air and later logs the transmitter off: nobody knows when it went off, so
+// the silence up to the "off" row is a gap; the time logged off the air after it is not.
+TEST(ReviewGaps, SilenceBeforeAnOffRowIsAGapTimeOffTheAirIsNot) {
+    review::reviewer rv;
+    auto add = [&](int minute, kind what) {
+        rv.add({1'700'000'000 + minute * 60, 0, "", what, 100, what == kind::reading, 10, 10});
+    };
+    for (int m = 0; m <= 10; ++m) add(m, kind::reading);
+    add(30, kind::off);  // twenty minutes of silence, then off
+    for (int m = 31; m <= 60; ++m) add(m, kind::off);
+    for (int m = 61; m <= 70; ++m) add(m, kind::reading);
+    review::report r = rv.finish();
+    ASSERT_EQ(r.gaps.size(), 1u);
+    EXPECT_EQ(r.gaps[0].start.utc, 1'700'000'000 + 10 * 60);
+    EXPECT_EQ(r.gaps[0].end.utc, 1'700'000'000 + 30 * 60);
+}
+
+// The usual step is the lower median of the steps between rows: with steps of 1, 1, 5, 5 it is 1.
+TEST(ReviewGaps, TheUsualStepIsTheLowerMedian) {
+    EXPECT_EQ(readings_at({0, 1, 2, 7, 12}).median_step, 60);
+    EXPECT_EQ(readings_at({0, 1, 6, 11}).median_step, 300);
+}

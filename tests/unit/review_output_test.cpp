@@ -14,8 +14,9 @@ namespace {
 TEST(ReviewOutput, TheWeekAsText) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(written([&](std::FILE* out) { review::write_text(out, r); }),
-R"(readings 10003, within 9967, outside 36, missing 47, off 30
+R"(readings 10003, within 9967, outside 36, missing 47, off 30, refused 0
 period 2025-01-13 00:00 to 2025-01-19 23:59
+usable readings cover 167.2 of 168.0 h
 usual step 1 min; a gap is longer than 3 min
 days in a row with a reading below 90 %: 4, from 2025-01-14
 
@@ -38,15 +39,19 @@ date        mode        lowest     mean  highest
 excursions: 4
   2025-01-14 10:15 to 10:16, 1 min, below, worst 88.50 %, mode day
     before 102.30 % at 2025-01-14 10:14
+    first 88.50 % at 2025-01-14 10:15, last 88.50 % at 2025-01-14 10:15
     back within 97.50 % at 2025-01-14 10:16
   2025-01-15 23:55 to 2025-01-16 00:05, 10 min, below, worst 86.00 %, mode night
     before 101.20 % at 2025-01-15 23:54
+    first 87.00 % at 2025-01-15 23:55, last 86.00 % at 2025-01-16 00:04
     back within 99.20 % at 2025-01-16 00:05
   2025-01-17 17:50 to 18:10, 20 min, below, worst 89.00 %, mode day to night
     before 98.10 % at 2025-01-17 17:49
+    first 89.00 % at 2025-01-17 17:50, last 89.00 % at 2025-01-17 18:09
     back within 102.60 % at 2025-01-17 18:10
   2025-01-18 14:00 to 14:05, 5 min, above, worst 107.50 %, mode day
     before 97.70 % at 2025-01-18 13:59
+    first 107.50 % at 2025-01-18 14:00, last 107.50 % at 2025-01-18 14:04
     back within 105.00 % at 2025-01-18 14:05
 gaps: 1
   2025-01-16 09:00 to 09:46, 46 min
@@ -57,11 +62,11 @@ gaps: 1
 TEST(ReviewOutput, TheWeeksExcursionsAsCsv) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(written([&](std::FILE* out) { review::write_csv(out, r); }),
-R"(start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,before_time,before_percent,after_time,after_percent
-2025-01-14T10:15:00-06:00,2025-01-14T10:16:00-06:00,1,below,88.50,day,day,back within,2025-01-14T10:15:00-06:00,2025-01-14T10:14:00-06:00,102.30,2025-01-14T10:16:00-06:00,97.50
-2025-01-15T23:55:00-06:00,2025-01-16T00:05:00-06:00,10,below,86.00,night,night,back within,2025-01-16T00:04:00-06:00,2025-01-15T23:54:00-06:00,101.20,2025-01-16T00:05:00-06:00,99.20
-2025-01-17T17:50:00-06:00,2025-01-17T18:10:00-06:00,20,below,89.00,day,night,back within,2025-01-17T18:09:00-06:00,2025-01-17T17:49:00-06:00,98.10,2025-01-17T18:10:00-06:00,102.60
-2025-01-18T14:00:00-06:00,2025-01-18T14:05:00-06:00,5,above,107.50,day,day,back within,2025-01-18T14:04:00-06:00,2025-01-18T13:59:00-06:00,97.70,2025-01-18T14:05:00-06:00,105.00
+R"(start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,before_time,before_percent,after_time,after_percent,first_percent,last_percent
+2025-01-14T10:15:00-06:00,2025-01-14T10:16:00-06:00,1,below,88.50,day,day,back within,2025-01-14T10:15:00-06:00,2025-01-14T10:14:00-06:00,102.30,2025-01-14T10:16:00-06:00,97.50,88.50,88.50
+2025-01-15T23:55:00-06:00,2025-01-16T00:05:00-06:00,10,below,86.00,night,night,back within,2025-01-16T00:04:00-06:00,2025-01-15T23:54:00-06:00,101.20,2025-01-16T00:05:00-06:00,99.20,87.00,86.00
+2025-01-17T17:50:00-06:00,2025-01-17T18:10:00-06:00,20,below,89.00,day,night,back within,2025-01-17T18:09:00-06:00,2025-01-17T17:49:00-06:00,98.10,2025-01-17T18:10:00-06:00,102.60,89.00,89.00
+2025-01-18T14:00:00-06:00,2025-01-18T14:05:00-06:00,5,above,107.50,day,day,back within,2025-01-18T14:04:00-06:00,2025-01-18T13:59:00-06:00,97.70,2025-01-18T14:05:00-06:00,105.00,107.50,107.50
 )");
 }
 
