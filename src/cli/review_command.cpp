@@ -9,6 +9,7 @@
 
 #include "cli/log_command.h"
 #include "cli/output.h"
+#include "logs/refusals.h"
 #include "review/review.h"
 #include "review/review_output.h"
 #include "review/review_page.h"
@@ -28,11 +29,19 @@ namespace {
 constexpr const char* help_text =
     "\n"
     "Reviews a station's log as its chief operator does each week (47 CFR 73.1560): the readings\n"
-    "within and outside 90 to 105 % of the authorized power, the missing ones and those with the\n"
-    "transmitter off; each day's lowest, mean and highest percent in each mode; every excursion (a run\n"
-    "of readings outside, from its first reading outside to the first back within), with its side,\n"
-    "its worst percent and the readings around it; every gap (no reading for longer than three usual\n"
-    "steps); and the longest run of days with a reading below 90 %.\n"
+    "within and outside 90 to 105 % of the authorized power, the missing ones, those with the\n"
+    "transmitter off and the rows refused; the hours the usable readings cover; each day's lowest,\n"
+    "mean and highest percent in each mode; every excursion (a run of readings outside, from its first\n"
+    "reading outside to the first back within, or to its last reading outside where a gap or the\n"
+    "log's end comes first), with its side, its worst percent and the readings around it; every gap\n"
+    "(no usable reading for longer than three usual steps, the lower median of the steps between\n"
+    "rows; the silence before an \"off\" row is one, time logged off the air is not); and the longest\n"
+    "run of days with a reading below 90 %.\n"
+    "\n"
+    "Every logged reading is judged, however far outside the band; with the meter or RF method a\n"
+    "power logged without Ep or Ip is judged and counted \"without F\". Times and days are the\n"
+    "station's own (its profile's time_zone), whatever offset the log's stamps carry. A message for\n"
+    "a refused row is told ten times, then counted as \"and N more rows like it\".\n"
     "\n"
     "  --station-file FILE   the station's profile: its modes and how its log is read\n"
     "  --readings LOG...     the log's files in time order, - for standard input\n"
@@ -40,13 +49,13 @@ constexpr const char* help_text =
     "                        three times the median step between rows)\n"
     "  --format text         the summary, the days, the excursions and the gaps (the default)\n"
     "  --format json         one JSON object, times in ISO 8601 with the station's offset\n"
-    "  --format csv          the excursions, one a row, with a header\n"
+    "  --format csv          the excursions, one a row, with a header (refusals on standard error)\n"
     "  --html FILE           also write the review as one page for the records: a chart of the\n"
     "                        percent over time and the tables; it prints on letter paper\n"
     "  --method, --nominal, --antenna and the inputs override the profile as for determine.\n"
     "\n"
-    "Exit status: 0 no excursion, 3 one or more, 2 a usage error or a refused value or row, 1 a\n"
-    "failure to read or write; of several, 1 before 2 before 3.\n"
+    "Exit status: 0 no excursion, 3 one or more or no usable reading at all, 2 a usage error or a\n"
+    "refused value or row, 1 a failure to read or write; of several, 1 before 2 before 3.\n"
     "\n"
     "Example:\n"
     "  telvanix review --station-file wxyz.toml --readings 2025-01-*.csv --html week.html\n";
@@ -63,7 +72,7 @@ constexpr rule::limits gap_minutes{0.1, 30 * 24 * 60};
 review::sample sample_of(const logs::log_row& row, const logs::station_profile& profile) {
     review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
                      review::sample::kind::reading, row.r.percent, row.r.within, row.r.operating_kw,
-                     row.r.authorized_kw};
+                     row.r.authorized_kw, row.r.f_known};
     if (row.what == logs::log_row::kind::missing) s.what = review::sample::kind::missing;
     if (row.what == logs::log_row::kind::off) s.what = review::sample::kind::off;
     return s;
@@ -132,17 +141,19 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
 
     review::reviewer reviewer(gap_seconds);
     int failed = 0;
-    bool refused_row = false;
+    logs::refusal_tally refusals;
     logs::log_row row;
     while (next_log_row(reader, row, err, failed)) {
         if (row.what == logs::log_row::kind::refused) {
-            refuse_escaped(err, row.message);
-            refused_row = true;
+            if (refusals.add(row)) refuse_escaped(err, row.message);
             continue;
         }
         reviewer.add(sample_of(row, run.profile));
     }
+    for (const std::string& line : refusals.folded()) refuse_escaped(err, line);
     review::report report = reviewer.finish();
+    report.refused = refusals.count();
+    report.refusals = refusals.reasons();
 
     switch (format) {
     case review_format::text: review::write_text(out, report); break;
@@ -153,6 +164,8 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     if (req.html)
         if (int status = write_page_file(req.html, report, run.profile, err)) return status;
     if (failed) return failed;
-    if (refused_row) return exit_status::refused;
+    if (report.refused) return exit_status::refused;
+    // A log without one usable reading shows nothing within: it is no clean week.
+    if (report.readings == 0) return exit_status::outside;
     return report.excursions.empty() ? exit_status::within : exit_status::outside;
 }

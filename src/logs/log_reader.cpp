@@ -51,6 +51,7 @@ struct log_reader::group {
     enum class state { none, number, gap } got[rule::input_count] = {};
     double value[rule::input_count] = {};
     std::string refusal;  // the first row of it that was refused: its whole message
+    const char* fix = nullptr;
     void start(long long first_line) {
         active = true;
         line = first_line;
@@ -58,6 +59,7 @@ struct log_reader::group {
         status_text.clear();
         for (auto& g : got) g = state::none;
         refusal.clear();
+        fix = nullptr;
     }
 };
 
@@ -319,6 +321,7 @@ void log_reader::read_time(log_row& row) {
         return;
     }
     if (!parse_time(row.time_text, profile_.log.time_format, t)) {
+        if (profile_.log.time_format.empty()) row.fix = "time_format in [log]";
         refuse(row, "time " + shown(row.time_text) + ": not a time stamp (" +
                         (profile_.log.time_format.empty() ? std::string("ISO 8601, or MM/DD/YYYY HH:MM[:SS] with or without AM/PM")
                                                           : "time_format " + profile_.log.time_format) + ")");
@@ -383,10 +386,24 @@ double log_reader::scale_of(input i, std::string_view unit) {
     return scale;
 }
 
+namespace {
+
+// "9,5": a number written with a decimal comma.
+bool decimal_comma(std::string_view text) {
+    std::size_t comma = text.find(',');
+    if (comma == 0 || comma == std::string_view::npos || comma + 1 == text.size()) return false;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (k != comma && (text[k] < '0' || text[k] > '9')) return false;
+    return true;
+}
+
+}  // namespace
+
 log_reader::reading_of log_reader::read_input(input i, std::string_view field, std::string_view unit_field,
                                               double column_scale, std::string_view column_name, double& value,
                                               std::string& why) {
     char decimal = profile_.log.decimal;
+    fix_ = nullptr;
     std::string_view own_unit;
     double number = 0;
     value_kind kind = read_value(field, decimal, number, own_unit);
@@ -400,6 +417,7 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
     if (kind == value_kind::gap) return reading_of::gap;
     if (kind == value_kind::not_a_number) {
         why = named() + ": not a number";
+        if (decimal == '.' && decimal_comma(trimmed(field))) fix_ = "decimal = \",\" in [log]";
         return reading_of::refused;
     }
     double scale = unit.empty() ? column_scale : scale_of(i, unit);
@@ -500,6 +518,7 @@ void clear(log_row& row, const char* file, long long line) {
     row.bytes = {};
     row.r = {};
     row.message.clear();
+    row.fix = nullptr;
 }
 
 // A log without a header and without a delimiter in the profile: the one that splits its first row
@@ -619,7 +638,10 @@ log_reader::got log_reader::wide_row(log_row& row) {
                                row.value[k], why)) {
             case reading_of::number: row.from_log[k] = true; break;
             case reading_of::gap: note_gap(row, i); break;
-            case reading_of::refused: refuse(row, why); return log_reader::got::row;
+            case reading_of::refused:
+                row.fix = fix_;
+                refuse(row, why);
+                return log_reader::got::row;
             }
         }
         if (row.missing_input >= 0) {
@@ -680,7 +702,10 @@ log_reader::got log_reader::long_record(log_row& row) {
                                column_scale_[k], channel, g.value[k], why)) {
             case reading_of::number: g.got[k] = group::state::number; break;
             case reading_of::gap: g.got[k] = group::state::gap; break;
-            case reading_of::refused: g.refusal = where() + why; break;
+            case reading_of::refused:
+                g.refusal = where() + why;
+                g.fix = fix_;
+                break;
             }
         }
         if (ends_one) {
@@ -696,6 +721,7 @@ void log_reader::finish_group(group& g, log_row& row) {
     row.time_text = g.time_text;
     if (!g.refusal.empty()) {
         row.what = log_row::kind::refused;
+        row.fix = g.fix;
         row.message.clear();
         texts::append_escaped(row.message, g.refusal);
         return;

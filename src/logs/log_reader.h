@@ -48,6 +48,7 @@ struct log_row {
     rule::determination d{};
     rule::figures r{};
     std::string message;     // refused: "FILE:LINE: what is wrong", one line
+    const char* fix = nullptr;  // refused: the profile's key that would read the row, when one would
 };
 
 class log_reader {
@@ -128,6 +129,7 @@ private:
     };
     unit_memo unit_memo_[rule::input_count];
     std::string time_text_;
+    const char* fix_ = nullptr;  // the key that would read the input read_input last refused
     // The row the next must not come before.
     bool has_last_ = false;
     std::int64_t last_utc_ = 0;

@@ -82,10 +82,10 @@ void put_heading(std::FILE* out, const report& r, const page_heading& h) {
 
 void put_summary(std::FILE* out, const report& r) {
     std::fputs("<h2>Summary</h2>\n<table class=\"summary\">\n"
-               "<tr><th>readings</th><th>within</th><th>outside</th><th>missing</th><th>off</th>"
+               "<tr><th>readings</th><th>within</th><th>outside</th><th>missing</th><th>off</th><th>refused</th>"
                "<th>excursions</th><th>gaps</th><th>days in a row below 90 %</th></tr>\n<tr>",
                out);
-    for (long long n : {r.readings, r.within, r.outside, r.missing, r.off}) put_number_cell(out, n);
+    for (long long n : {r.readings, r.within, r.outside, r.missing, r.off, r.refused}) put_number_cell(out, n);
     put_number_cell(out, static_cast<long long>(r.excursions.size()));
     put_number_cell(out, static_cast<long long>(r.gaps.size()));
     std::fprintf(out, "<td>%lld", static_cast<long long>(r.below_days));
@@ -99,6 +99,26 @@ void put_summary(std::FILE* out, const report& r) {
     format_minutes(static_cast<double>(r.gap_seconds) / 60, gap_length);
     std::fprintf(out, "<p>A reading every %s min as a rule; a gap is a stretch of more than %s min without one.</p>\n",
                  step, gap_length);
+    if (r.readings == 0) std::fprintf(out, "<p class=\"warning\">%s.</p>\n", no_usable_reading);
+    if (!r.empty) {
+        std::fputs("<p>The usable readings cover ", out);
+        put_hours(out, r.covered_hours());
+        std::fputs(" of the period's ", out);
+        put_hours(out, r.period_hours());
+        std::fputs(" hours.</p>\n", out);
+    }
+    if (r.without_f > 0)
+        std::fprintf(out, "<p>Judged without F (no plate voltage or current logged): %lld.</p>\n",
+                     static_cast<long long>(r.without_f));
+    if (!r.refusals.empty()) {
+        std::fputs("<p>Rows refused:</p>\n<ul class=\"refused\">\n", out);
+        for (const std::string& why : r.refusals) {
+            std::fputs("<li>", out);
+            put_escaped(out, why);
+            std::fputs("</li>\n", out);
+        }
+        std::fputs("</ul>\n", out);
+    }
 }
 
 void put_excursions(std::FILE* out, const report& r) {
@@ -109,7 +129,7 @@ void put_excursions(std::FILE* out, const report& r) {
     }
     std::fputs("<table class=\"excursions\">\n<tr><th>#</th><th>start</th><th>end</th><th>minutes</th>"
                "<th>side</th><th>worst %</th><th>mode</th><th>ended</th><th>reading before</th>"
-               "<th>reading after</th></tr>\n",
+               "<th>first outside</th><th>last outside</th><th>reading after</th></tr>\n",
                out);
     int number = 0;
     for (const excursion& e : r.excursions) {
@@ -129,6 +149,8 @@ void put_excursions(std::FILE* out, const report& r) {
         }
         std::fprintf(out, "</td><td>%s</td>", name_of(e.how));
         put_reading_cell(out, e.before);
+        put_reading_cell(out, {true, e.start, e.first_percent});
+        put_reading_cell(out, {true, e.last, e.last_percent});
         put_reading_cell(out, e.after);
         std::fputs("</tr>\n", out);
     }
