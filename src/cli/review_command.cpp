@@ -73,6 +73,17 @@ review::sample sample_of(const logs::log_row& row, const logs::station_profile& 
     review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
                      review::sample::kind::reading, row.r.percent, row.r.within, row.r.operating_kw,
                      row.r.authorized_kw, row.r.f_known};
+    // 01:30 twice on the night back to standard time: shown as 01:30 CDT and 01:30 CST.
+    if (row.has_time && profile.zone.clock_repeated(row.utc + row.offset)) {
+        std::string_view mark = profile.zone.abbreviation_at(row.utc);
+        if (mark.empty()) {
+            int east = (row.offset < 0 ? -row.offset : row.offset) / 60 % (24 * 60);
+            char offset[16];
+            std::snprintf(offset, sizeof offset, "%c%02d:%02d", row.offset < 0 ? '-' : '+', east / 60, east % 60);
+            std::string_view(offset).copy(s.mark.data(), s.mark.size() - 1);
+        }
+        mark.copy(s.mark.data(), s.mark.size() - 1);
+    }
     if (row.what == logs::log_row::kind::missing) s.what = review::sample::kind::missing;
     if (row.what == logs::log_row::kind::off) s.what = review::sample::kind::off;
     return s;

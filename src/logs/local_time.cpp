@@ -145,13 +145,15 @@ private:
 bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A zone abbreviation: three or more letters, or anything but '>' between '<' and '>'.
-bool read_abbreviation(text_reader& in) {
+bool read_abbreviation(text_reader& in, std::string& name) {
+    const std::string_view from = in.rest();
     if (in.accept('<')) {
         int length = 0;
         while (!in.done() && in.peek() != '>') {
             in.skip(1);
             ++length;
         }
+        name = from.substr(1, static_cast<std::size_t>(length));
         return in.accept('>') && length >= 3;
     }
     int length = 0;
@@ -159,6 +161,7 @@ bool read_abbreviation(text_reader& in) {
         in.skip(1);
         ++length;
     }
+    name = from.substr(0, static_cast<std::size_t>(length));
     return length >= 3;
 }
 
@@ -408,7 +411,7 @@ void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
 time_zone time_zone::utc() {
     time_zone zone;
     zone.name_ = "UTC";
-    zone.types_.push_back({0, false});
+    zone.types_.push_back({0, false, "UTC"});
     return zone;
 }
 
@@ -492,16 +495,25 @@ bool time_zone::read_tzif(std::string_view data, std::string& why) {
         if (type >= header.typecnt) return fail("bad local time type");
     }
     types_.resize(header.typecnt);
-    for (local_type& type : types_) {
+    std::vector<std::size_t> abbreviation_at(header.typecnt);
+    for (std::size_t k = 0; k < types_.size(); ++k) {
+        local_type& type = types_[k];
         const std::int64_t offset = in.big_endian(4);
         type.is_dst = in.big_endian(1) != 0;
-        in.skip(1);  // the abbreviation, which logs never need
+        abbreviation_at[k] = static_cast<std::size_t>(in.big_endian(1));
         if (offset <= -largest_offset || offset >= largest_offset)
             return fail("offset out of range");
         type.offset = static_cast<int>(offset);
     }
     // Times before the first transition are in the first type.
     offset_before_first_ = types_[0].offset;
+    // The abbreviations ("CST", "CDT"): each its type's, up to the NUL after it, within the table.
+    const std::string_view abbreviations = data.substr(in.at(), header.charcnt);
+    for (std::size_t k = 0; k < types_.size(); ++k) {
+        if (abbreviation_at[k] >= abbreviations.size()) return fail("bad abbreviation");
+        std::string_view name = abbreviations.substr(abbreviation_at[k]);
+        types_[k].abbreviation = name.substr(0, name.find('\0'));
+    }
     in.skip(header.charcnt + std::size_t{header.leapcnt} * (time_width + 4) + header.isstdcnt + header.isutcnt);
 
     has_footer_ = false;
@@ -524,10 +536,10 @@ bool time_zone::parse_posix_rule(std::string_view text, posix_rule& out) {
     text_reader in(text);
     posix_rule rule;
     int west = 0;
-    if (!read_abbreviation(in) || !read_clock(in, 24, west)) return false;
+    if (!read_abbreviation(in, rule.std_name) || !read_clock(in, 24, west)) return false;
     rule.std_offset = -west;
     if (!in.done()) {
-        if (!read_abbreviation(in)) return false;
+        if (!read_abbreviation(in, rule.dst_name)) return false;
         rule.has_dst = true;
         rule.dst_offset = rule.std_offset + seconds_per_hour;
         if (!in.done() && in.peek() != ',') {
@@ -568,11 +580,13 @@ void time_zone::extend_with_footer() {
     const auto type_of = [this](int offset, bool is_dst) {
         for (std::size_t i = 0; i < types_.size(); ++i)
             if (types_[i].offset == offset && types_[i].is_dst == is_dst) return static_cast<std::uint8_t>(i);
-        types_.push_back({offset, is_dst});
+        types_.push_back({offset, is_dst, std::string()});
         return static_cast<std::uint8_t>(types_.size() - 1);
     };
     const std::uint8_t standard = type_of(footer_.std_offset, false);
     const std::uint8_t daylight = type_of(footer_.dst_offset, true);
+    if (types_[standard].abbreviation.empty()) types_[standard].abbreviation = footer_.std_name;
+    if (types_[daylight].abbreviation.empty()) types_[daylight].abbreviation = footer_.dst_name;
 
     int first_year = first_tabled_year;
     if (!transitions_.empty()) {
@@ -595,6 +609,23 @@ void time_zone::extend_with_footer() {
         transitions_.push_back(change.at);
         type_after_.push_back(type);
     }
+}
+
+std::string_view time_zone::abbreviation_at(std::int64_t utc_seconds) const {
+    const bool before_first = transitions_.empty() || utc_seconds < transitions_.front();
+    if (has_footer_ && (before_first ? footer_before_first_ : utc_seconds >= transitions_.back())) {
+        const bool dst = footer_.has_dst && footer_offset_at(utc_seconds) == footer_.dst_offset &&
+                         footer_.dst_offset != footer_.std_offset;
+        return dst ? footer_.dst_name : footer_.std_name;
+    }
+    if (before_first) return types_.empty() ? std::string_view() : std::string_view(types_[0].abbreviation);
+    const auto after = std::upper_bound(transitions_.begin(), transitions_.end(), utc_seconds);
+    return types_[type_after_[static_cast<std::size_t>(after - transitions_.begin() - 1)]].abbreviation;
+}
+
+bool time_zone::clock_repeated(std::int64_t local_seconds) const {
+    std::int64_t utc[2];
+    return instants(local_seconds, utc) == 2;
 }
 
 int time_zone::offset_at(std::int64_t utc_seconds) const {

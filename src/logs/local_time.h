@@ -23,6 +23,11 @@ public:
     const std::string& name() const { return name_; }
     // Seconds east of UTC at that instant, daylight time included.
     int offset_at(std::int64_t utc_seconds) const;
+    // The abbreviation of the local time then ("CST", "CDT"), "" when the database gives none.
+    std::string_view abbreviation_at(std::int64_t utc_seconds) const;
+    // Whether a wall-clock time names two instants (the hour repeated at the change back to standard
+    // time): a time shown on that clock must then say which.
+    bool clock_repeated(std::int64_t local_seconds) const;
     // The UTC instants a local wall-clock time names: 0 (skipped at a change), 1, or 2 (repeated at a
     // change: the earlier first). `local_seconds` counts from 1970-01-01T00:00 on the wall clock.
     int instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const;
@@ -36,6 +41,7 @@ public:
     };
     struct posix_rule {
         int std_offset = 0;                    // seconds east of UTC
+        std::string std_name, dst_name;        // "CST", "CDT"
         bool has_dst = false;
         int dst_offset = 0;
         rule_date dst_start, dst_end;
@@ -52,6 +58,7 @@ private:
     struct local_type {
         int offset;
         bool is_dst;
+        std::string abbreviation;
     };
     std::string name_;
     std::vector<std::int64_t> transitions_;    // UTC instants, ascending

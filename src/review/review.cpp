@@ -16,7 +16,7 @@ constexpr std::int64_t steps_in_a_gap = 3;
 constexpr std::size_t most_candidates = 4096;
 constexpr std::int64_t seconds_per_day = 86400;
 
-moment moment_of(const sample& s) { return {s.utc, s.offset}; }
+moment moment_of(const sample& s) { return {s.utc, s.offset, s.mark}; }
 
 }  // namespace
 

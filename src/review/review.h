@@ -4,6 +4,7 @@
 // long the log, but for the lists it reports (excursions, gaps, days).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,12 +23,16 @@ struct sample {
     bool within;            // reading: the rule's verdict, taken as it is
     double operating_kw, authorized_kw;
     bool f_known = true;    // reading: F determined (Ep and Ip logged)
+    std::array<char, 8> mark = {};  // as moment::mark
 };
 
-// An instant with the offset the station's clock had then.
+// An instant with the offset the station's clock had then, and the mark a person needs to tell which
+// instant the clock names ("CDT", "CST") when it names two: the hour repeated at the change back to
+// standard time. Elsewhere the mark is empty and the clock alone says it.
 struct moment {
     std::int64_t utc = 0;
     int offset = 0;
+    std::array<char, 8> mark = {};
 };
 
 struct reading_at {

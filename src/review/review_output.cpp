@@ -84,7 +84,8 @@ void put_text_ending(std::FILE* out, const excursion& e) {
 void put_local_end(std::FILE* out, moment start, moment end) {
     char text[time_chars];
     int n = format_local(end, text);
-    int from = local_date(start) == local_date(end) ? n - 5 : 0;
+    constexpr int date_and_blank = 11;  // "2025-03-09 "
+    int from = local_date(start) == local_date(end) ? date_and_blank : 0;
     std::fwrite(text + from, 1, static_cast<std::size_t>(n - from), out);
 }
 

@@ -14,7 +14,8 @@ constexpr int time_chars = 32;
 int format_iso8601(moment m, char (&text)[time_chars]);
 // "2025-03-09" for days since 1970-01-01; returns the length.
 int format_date(std::int64_t date, char (&text)[time_chars]);
-// "2025-03-09 03:30" on the station's clock, for text a person reads; returns the length.
+// "2025-03-09 03:30" on the station's clock, for text a person reads, "2025-11-02 01:30 CDT" where the
+// clock names two instants; returns the length.
 int format_local(moment m, char (&text)[time_chars]);
 
 // The same, written to a stream.
