@@ -156,7 +156,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     logs::log_row row;
     while (next_log_row(reader, row, err, failed)) {
         if (row.what == logs::log_row::kind::refused) {
-            if (refusals.add(row)) refuse_escaped(err, row.message);
+            if (refusals.add(row)) refuse_escaped(err, logs::refusal_tally::told(row));
             continue;
         }
         reviewer.add(sample_of(row, run.profile));

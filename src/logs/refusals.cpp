@@ -26,9 +26,14 @@ std::string shape_of(const std::string& message) {
 
 }  // namespace
 
+std::string refusal_tally::told(const log_row& row) {
+    if (!row.fix) return row.message;
+    return row.message + " (" + row.fix + " would read it)";
+}
+
 bool refusal_tally::add(const log_row& row) {
     ++count_;
-    if (first_.size() < kept_reasons) first_.push_back(row.message);
+    if (first_.size() < kept_reasons) first_.push_back(told(row));
     std::string shape = shape_of(row.message);
     for (kind& k : kinds_)
         if (k.shape == shape) {

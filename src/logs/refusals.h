@@ -19,6 +19,8 @@ public:
 
     // A refused row counted; true when its message is to be told now.
     bool add(const log_row& row);
+    // The row's message as it is told: with the key that would read the row, when one would.
+    static std::string told(const log_row& row);
     long long count() const { return count_; }
     // One line for each kind of message with rows beyond those told: "and 258 more rows like it: ...".
     std::vector<std::string> folded() const;

@@ -72,7 +72,7 @@ void reviewer::add(const sample& s) {
         ++r_.off;
         // Nobody knows when in the silence before it the transmitter went off: that silence may be a
         // gap. The time logged off the air is not.
-        if (!stretch_off_) close_stretch(now);
+        if (!stretch_off_) close_stretch(now, false);
         stretch_off_ = true;
         if (in_excursion_) close_excursion(now, ending::transmitter_off, {});
         break;
@@ -88,7 +88,7 @@ void reviewer::take_reading(const sample& s, int mode) {
     // The verdict is the rule's; the side only needs which way it went.
     side which = s.percent < 100 ? side::below : side::above;
 
-    close_stretch(now);
+    close_stretch(now, true);
     if (in_excursion_ && (s.within || which != current_.which))
         close_excursion(now, s.within ? ending::back_within : ending::other_side, here);
     if (!s.within) {
@@ -155,17 +155,22 @@ void reviewer::close_excursion(moment end, ending how, const reading_at& after) 
 // The median is not known before the end, so every stretch that may prove a gap is kept till then,
 // whatever the steps before it: a log whose first steps are its longest has its gaps there. Only when
 // the list grows long are those the median so far rules out dropped.
-void reviewer::close_stretch(moment end) {
+void reviewer::close_stretch(moment end, bool at_reading) {
     std::int64_t no_gap = fixed_gap_ ? fixed_gap_ : pruned_floor_;
-    if (!stretch_off_ && end.utc - stretch_from_.utc > no_gap) {
-        candidates_.push_back({stretch_from_, end});
+    std::int64_t length = end.utc - stretch_from_.utc;
+    bool between_readings = !stretch_off_ && stretch_from_reading_ && at_reading;
+    if (between_readings) between_readings_ += length;
+    if (!stretch_off_ && length > no_gap) {
+        candidates_.push_back({{stretch_from_, end}, between_readings});
         if (candidates_.size() > most_candidates && fixed_gap_ == 0) {
             pruned_floor_ = std::max(pruned_floor_, gap_threshold());
-            std::erase_if(candidates_, [&](const gap& g) { return g.end.utc - g.start.utc <= pruned_floor_; });
+            std::erase_if(candidates_,
+                          [&](const candidate& c) { return c.g.end.utc - c.g.start.utc <= pruned_floor_; });
         }
     }
     stretch_from_ = end;
     stretch_off_ = false;
+    stretch_from_reading_ = at_reading;
 }
 
 std::int64_t reviewer::gap_threshold() const {
@@ -175,15 +180,16 @@ std::int64_t reviewer::gap_threshold() const {
 report reviewer::finish() {
     if (!r_.empty) {
         // Rows without a reading at the end of the log are a stretch of their own.
-        if (stretch_from_.utc != r_.last.utc) close_stretch(r_.last);
+        if (stretch_from_.utc != r_.last.utc) close_stretch(r_.last, false);
         if (in_excursion_) close_excursion(r_.last, ending::end_of_log, {});
     }
     r_.median_step = steps_.median();
     r_.gap_seconds = gap_threshold();
-    for (const gap& g : candidates_)
-        if (g.end.utc - g.start.utc > r_.gap_seconds) {
-            r_.gaps.push_back(g);
-            r_.gap_total += g.end.utc - g.start.utc;
+    r_.covered_seconds = between_readings_;
+    for (const candidate& c : candidates_)
+        if (c.g.end.utc - c.g.start.utc > r_.gap_seconds) {
+            r_.gaps.push_back(c.g);
+            if (c.between_readings) r_.covered_seconds -= c.g.end.utc - c.g.start.utc;
         }
     candidates_.clear();
     // An excursion runs to its last reading outside when the log ends after it or falls silent for

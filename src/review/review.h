@@ -94,9 +94,10 @@ struct report {
     std::vector<day_figures> days;  // by date, then mode as first seen that day
     std::int64_t median_step = 0;   // seconds between rows (the lower median), 0 when fewer than two
     std::int64_t gap_seconds = 0;   // a stretch longer than this is a gap
-    std::int64_t gap_total = 0;     // seconds in the gaps
-    // The hours the usable readings cover: the period less its gaps.
-    double covered_hours() const { return static_cast<double>(last.utc - first.utc - gap_total) / 3600; }
+    // The seconds the usable readings cover: from each to the next, when no gap and no time off the air
+    // lies between them.
+    std::int64_t covered_seconds = 0;
+    double covered_hours() const { return static_cast<double>(covered_seconds) / 3600; }
     double period_hours() const { return static_cast<double>(last.utc - first.utc) / 3600; }
     // The longest run of days in a row with any reading below 90 %.
     std::int64_t below_days = 0, below_first = 0;
@@ -126,7 +127,7 @@ private:
     void take_day(std::int64_t date, int mode, double percent);
     void take_below(std::int64_t date);
     void close_excursion(moment end, ending how, const reading_at& after);
-    void close_stretch(moment end);
+    void close_stretch(moment end, bool at_reading);
     std::int64_t gap_threshold() const;
 
     report r_;
@@ -140,7 +141,13 @@ private:
     // The stretch since the last reading: a gap candidate unless the transmitter was off in it.
     moment stretch_from_;
     bool stretch_off_ = false;
-    std::vector<gap> candidates_;
+    bool stretch_from_reading_ = false;  // it began at a usable reading, not at the log's first row
+    struct candidate {
+        gap g;
+        bool between_readings;  // its time would be covered, were it no gap
+    };
+    std::vector<candidate> candidates_;
+    std::int64_t between_readings_ = 0;  // seconds from usable reading to usable reading, no time off between
     std::int64_t pruned_floor_ = 0;  // raised when the list is pruned
     // The run of days below 90 % going on: its last day, its length, its first day.
     std::int64_t below_last_ = 0;

@@ -16,7 +16,7 @@ TEST(ReviewOutput, TheWeekAsText) {
     EXPECT_EQ(written([&](std::FILE* out) { review::write_text(out, r); }),
 R"(readings 10003, within 9967, outside 36, missing 47, off 30, refused 0
 period 2025-01-13 00:00 to 2025-01-19 23:59
-usable readings cover 167.2 of 168.0 h
+usable readings cover 166.7 of 168.0 h
 usual step 1 min; a gap is longer than 3 min
 days in a row with a reading below 90 %: 4, from 2025-01-14
 
