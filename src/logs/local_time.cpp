@@ -292,17 +292,35 @@ bool read_iso8601(std::string_view text, stamp_fields& fields) {
 }
 
 // M[M]/D[D]/YYYY H[H]:MM[:SS][ AM| PM]
-bool read_us_form(std::string_view text, stamp_fields& fields) {
+// "NN/NN/YYYY HH:MM": month or day first as `order` says. Unknown, a first number over 12 proves the
+// day first and a second over 12 the month first, for this row and every row after it; two numbers
+// that could change places leave the date `ambiguous`.
+bool read_slashed_form(std::string_view text, stamp_fields& fields, date_order& order, bool& ambiguous) {
     text_reader in(text);
-    if (!in.number(1, 2, fields.month) || !in.accept('/') || !in.number(1, 2, fields.day) || !in.accept('/') ||
+    int first = 0, second = 0;
+    if (!in.number(1, 2, first) || !in.accept('/') || !in.number(1, 2, second) || !in.accept('/') ||
         !in.number(4, 4, fields.year) || !in.accept(' '))
         return false;
+    constexpr int months = 12;
+    date_order proved = order;
+    if (order == date_order::unknown) {
+        if (first > months && second <= months) proved = date_order::day_first;
+        if (second > months && first <= months) proved = date_order::month_first;
+        if (proved == date_order::unknown && first != second) {
+            ambiguous = true;
+            return false;
+        }
+    }
+    fields.month = proved == date_order::day_first ? second : first;
+    fields.day = proved == date_order::day_first ? first : second;
     if (!read_clock_part(in, fields, 1)) return false;
     if (in.accept(' ')) {
         if (!read_marker(in, fields)) return false;
         fields.twelve_hour = true;
     }
-    return in.done();
+    if (!in.done()) return false;
+    order = proved;
+    return true;
 }
 
 constexpr std::array<std::string_view, 12> month_abbreviations{"jan", "feb", "mar", "apr", "may", "jun",
@@ -679,12 +697,25 @@ int time_zone::instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) cons
 }
 
 // ==== time stamps ==========================================================================================
-bool parse_time(std::string_view text, std::string_view format, wall_time& out) {
+time_reading parse_time(std::string_view text, std::string_view format, wall_time& out, date_order& order) {
     stamp_fields fields;
-    if (!format.empty()) return read_with_format(text, format, fields) && to_wall_time(fields, out);
-    if (read_iso8601(text, fields) && to_wall_time(fields, out)) return true;
+    if (!format.empty())
+        return read_with_format(text, format, fields) && to_wall_time(fields, out) ? time_reading::time
+                                                                                   : time_reading::not_a_time;
+    if (read_iso8601(text, fields) && to_wall_time(fields, out)) return time_reading::time;
     fields = stamp_fields{};
-    return read_us_form(text, fields) && to_wall_time(fields, out);
+    bool ambiguous = false;
+    date_order proved = order;
+    if (read_slashed_form(text, fields, proved, ambiguous) && to_wall_time(fields, out)) {
+        order = proved;
+        return time_reading::time;
+    }
+    return ambiguous ? time_reading::ambiguous : time_reading::not_a_time;
+}
+
+bool parse_time(std::string_view text, std::string_view format, wall_time& out) {
+    date_order month_first = date_order::month_first;
+    return parse_time(text, format, out, month_first) == time_reading::time;
 }
 
 bool check_time_format(std::string_view format, std::string& why) {

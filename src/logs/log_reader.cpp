@@ -320,10 +320,20 @@ void log_reader::read_time(log_row& row) {
         refuse(row, "no time stamp");
         return;
     }
-    if (!parse_time(row.time_text, profile_.log.time_format, t)) {
+    time_reading read = parse_time(row.time_text, profile_.log.time_format, t, date_order_);
+    if (read == time_reading::ambiguous) {
+        // Every date of the log is in doubt, not this row's alone: one line, and the run stops.
+        fail(row, failure::unusable_log,
+             std::string(row.file) + ":" + std::to_string(row.line) + ": time " + shown(row.time_text) +
+                 ": day and month could change places, and no row says which; set time_format in [log] of " +
+                 (profile_.path.empty() ? std::string("the profile") : profile_.path) +
+                 " (\"%m/%d/%Y %H:%M\" month first, \"%d/%m/%Y %H:%M\" day first)");
+        return;
+    }
+    if (read != time_reading::time) {
         if (profile_.log.time_format.empty()) row.fix = "time_format in [log]";
         refuse(row, "time " + shown(row.time_text) + ": not a time stamp (" +
-                        (profile_.log.time_format.empty() ? std::string("ISO 8601, or MM/DD/YYYY HH:MM[:SS] with or without AM/PM")
+                        (profile_.log.time_format.empty() ? std::string("ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM")
                                                           : "time_format " + profile_.log.time_format) + ")");
         return;
     }
@@ -622,6 +632,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
         join_time(r);
         row.time_text = time_text_;
         read_time(row);
+        if (failure_ != failure::none) return log_reader::got::failed;
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         if (status_at_ >= 0 && !is_on(r.field(status_at_))) {
             resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, false);
@@ -666,7 +677,7 @@ log_reader::got log_reader::long_record(log_row& row) {
             std::swap(gathering_, finished_);
             gathering_->active = false;
             finish_group(*finished_, row);
-            return log_reader::got::row;
+            return failure_ != failure::none ? log_reader::got::failed : log_reader::got::row;
         }
         // Blank lines, and the header again where logs were joined end to end, are no rows.
         if (r.blank() || (header_fields_ && r.bytes() == header_bytes_)) continue;
@@ -710,7 +721,7 @@ log_reader::got log_reader::long_record(log_row& row) {
         }
         if (ends_one) {
             finish_group(*finished_, row);
-            return log_reader::got::row;
+            return failure_ != failure::none ? log_reader::got::failed : log_reader::got::row;
         }
     }
 }

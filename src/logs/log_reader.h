@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rule/determination.h"
+#include "logs/local_time.h"
 #include "logs/profile.h"
 #include "logs/records.h"
 
@@ -130,6 +131,7 @@ private:
     unit_memo unit_memo_[rule::input_count];
     std::string time_text_;
     const char* fix_ = nullptr;  // the key that would read the input read_input last refused
+    date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
     // The row the next must not come before.
     bool has_last_ = false;
     std::int64_t last_utc_ = 0;

@@ -154,7 +154,8 @@ TEST_F(LogReader, RowsRefusedOneByOneWithTheirLine) {
         "4: P 9.5 kVA: kVA is not a unit of power (W, kW, MW)",
         "5: 3 fields, the header has 4",
         "6: V 5 000: not a number",
-        "7: time 19.01.2025 09:35: not a time stamp (ISO 8601, or MM/DD/YYYY HH:MM[:SS] with or without AM/PM)",
+        "7: time 19.01.2025 09:35: not a time stamp "
+        "(ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM)",
         "8: P 9.5\\x1b[2J: not a number",
         "9: time 2025-01-19T09:29 (2025-01-19T09:29:00-06:00) goes back, after log.csv:8 2025-01-19T09:36 "
         "(2025-01-19T09:36:00-06:00)",
@@ -213,6 +214,53 @@ TEST_F(LogReader, EveryLoggedReadingIsJudged) {
     EXPECT_EQ(in.rows[0].what, kind::reading) << in.rows[0].message;
     EXPECT_NEAR(in.rows[0].percent, 126, 1e-9);
     EXPECT_EQ(in.rows[1].what, kind::missing);
+}
+
+// 02/06/2025 is 2 June to one station and 6 February to another. Without time_format the slashed
+// form is read only once a row proves its order (a first number over 12: day first; a second: month
+// first) or where day and month are the same; a date that could be either stops the run with one line.
+TEST_F(LogReader, NoSilentDayMonthSwap) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    auto times = [&](const std::string& stamps) {
+        std::string log = "Time,V,I,P\n";
+        std::size_t from = 0;
+        while (from < stamps.size()) {
+            std::size_t end = stamps.find('|', from);
+            if (end == std::string::npos) end = stamps.size();
+            log += stamps.substr(from, end - from) + ",5000,2,9.5\n";
+            from = end + 1;
+        }
+        return read(p, {file("log.csv", log)});
+    };
+    struct {
+        const char* stamps;
+        std::vector<std::string> iso;  // the rows read, before any failure
+        bool fails;
+    } const cases[] = {
+        {"13/06/2025 09:30|02/06/2025 09:30", {"2025-06-13T09:30:00-05:00", "2025-06-02T09:30:00-05:00"}, false},
+        {"06/13/2025 09:30|06/02/2025 09:30", {"2025-06-13T09:30:00-05:00", "2025-06-02T09:30:00-05:00"}, false},
+        {"06/06/2025 09:30|13/06/2025 09:30", {"2025-06-06T09:30:00-05:00", "2025-06-13T09:30:00-05:00"}, false},
+        {"06/06/2025 09:30|02/06/2025 09:30|13/06/2025 09:30", {"2025-06-06T09:30:00-05:00"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamps);
+        outcome o = times(c.stamps);
+        std::vector<std::string> iso;
+        for (const seen& row : o.rows) iso.push_back(row.iso);
+        EXPECT_EQ(iso, c.iso);
+        EXPECT_EQ(o.failure, c.fails ? log_reader::failure::unusable_log : log_reader::failure::none);
+        if (c.fails) {
+            EXPECT_EQ(o.failure_message,
+                      dir.path + "/log.csv:3: time 02/06/2025 09:30: day and month could change places, and no row "
+                      "says which; set time_format in [log] of station.toml (\"%m/%d/%Y %H:%M\" month first, "
+                      "\"%d/%m/%Y %H:%M\" day first)");
+        }
+    }
+    // time_format says which, and no row needs to.
+    auto day_first = profile_of(meter_station + "[log]\ntime = \"Time\"\ntime_format = \"%d/%m/%Y %H:%M\"\n" + plain_columns);
+    outcome o = read(day_first, {file("log.csv", "Time,V,I,P\n02/06/2025 09:30,5000,2,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 1u);
+    EXPECT_EQ(o.rows[0].iso, "2025-06-02T09:30:00-05:00");
 }
 
 // Spring forward: 02:00 CST is 03:00 CDT, so 02:30 never happened. Fall back: 01:30 comes twice, first
