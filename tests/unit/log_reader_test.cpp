@@ -216,6 +216,18 @@ TEST_F(LogReader, EveryLoggedReadingIsJudged) {
     EXPECT_EQ(in.rows[1].what, kind::missing);
 }
 
+// A stamp written in UTC or another offset keeps its instant and is shown on the station's clock: an
+// evening in Chicago logged as the next day in UTC falls on Chicago's day.
+TEST_F(LogReader, AStampWithAnOffsetIsShownOnTheStationsClock) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-20T02:00:00Z,5000,2,9.5\n"
+                                         "2025-01-20T10:00:00+02:00,5000,2,9.5\n2025-07-20T02:00:00Z,5000,2,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 3u);
+    EXPECT_EQ(o.rows[0].iso, "2025-01-19T20:00:00-06:00");
+    EXPECT_EQ(o.rows[1].iso, "2025-01-20T02:00:00-06:00");
+    EXPECT_EQ(o.rows[2].iso, "2025-07-19T21:00:00-05:00");
+}
+
 // 02/06/2025 is 2 June to one station and 6 February to another. Without time_format the slashed
 // form is read only once a row proves its order (a first number over 12: day first; a second: month
 // first) or where day and month are the same; a date that could be either stops the run with one line.
