@@ -35,6 +35,7 @@ nominal_kw = 10
 antenna = "da"
 [log]
 time = ["Date", "Time"]
+time_format = "%m/%d/%Y %I:%M:%S %p"
 mode = "Pattern"
 status = { column = "TX", on = ["ON"] }
 [log.columns]
@@ -50,6 +51,7 @@ antenna = "da"
 [log]
 layout = "long"
 time = ["Date", "Time"]
+time_format = "%m/%d/%Y %I:%M:%S %p"
 [log.long]
 channel = "Channel"
 value = "Value"

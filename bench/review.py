@@ -38,6 +38,7 @@ nominal_kw = 10
 antenna = "da"
 [log]
 time = ["Date", "Time"]
+time_format = "%m/%d/%Y %H:%M"
 mode = "Pattern"
 status = { column = "TX", on = ["ON"] }
 [log.columns]
