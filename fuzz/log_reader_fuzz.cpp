@@ -76,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (row.what) {
         case logs::log_row::kind::reading:
             if (row.r.missing != rule::no_result::none) broken("a reading has its figures", std::to_string(row.line));
+            // A logged value is a reading, whatever its size, but never below 0; F rests on a DC input.
+            for (double v : row.value)
+                if (!(v >= 0)) broken("a logged value is 0 or more", std::to_string(row.line));
+            if (row.r.f_known && profile.how != rule::method::indirect && !(row.r.dc_input_kw > 0))
+                broken("F is known only from a DC input", std::to_string(row.line));
             break;
         case logs::log_row::kind::missing:
             if (row.missing_input < 0) broken("a gap names its input", std::to_string(row.line));
