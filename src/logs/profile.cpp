@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "logs/records.h"
+#include "logs/toml_guard.h"
 #include "rule/units.h"
 #include "text/names.h"
 
@@ -29,7 +30,7 @@ constexpr texts::choice layout_choices[] = {{"wide", static_cast<int>(layout::wi
 // The profile's keys are checked as they are read; the first fault ends the reading.
 class reader {
 public:
-    reader(const char* path, std::string& error) : path_(path), error_(error) {}
+    reader(const char* path, std::string_view text, std::string& error) : path_(path), text_(text), error_(error) {}
 
     bool fail(const toml::node& at, std::string_view key, std::string_view what) {
         return fail(at.source().begin.line, key, what);
@@ -76,10 +77,39 @@ public:
         out = *v.value<std::string>();
         return true;
     }
+    // An integer is taken as the nearest double: beyond 2^53 it is not exact, but it is far outside
+    // every range a key allows, and the message shows it as written.
     bool number(const toml::node& v, const std::string& key, double& out) {
-        if (!v.is_number()) return fail(v, key, "a number");
-        out = *v.value<double>();
-        return true;
+        if (const toml::value<std::int64_t>* i = v.as_integer()) {
+            out = static_cast<double>(i->get());
+            return true;
+        }
+        if (const toml::value<double>* d = v.as_floating_point()) {
+            out = d->get();
+            return true;
+        }
+        return fail(v, key, "a number");
+    }
+    // A value as the file writes it, from its first character to its last.
+    std::string_view as_written(const toml::node& v) const {
+        const toml::source_region& where = v.source();
+        if (where.begin.line != where.end.line || where.end.column <= where.begin.column) return {};
+        std::size_t at = 0;
+        for (toml::source_index line = 1; line < where.begin.line && at != std::string_view::npos; ++line) {
+            at = text_.find('\n', at);
+            if (at != std::string_view::npos) ++at;
+        }
+        if (at == std::string_view::npos) return {};
+        // Columns count characters, not bytes.
+        const auto skip_characters = [this](std::size_t from, toml::source_index count) {
+            for (; count > 0 && from < text_.size(); --count)
+                do ++from;
+                while (from < text_.size() && (static_cast<unsigned char>(text_[from]) & 0xc0) == 0x80);
+            return from;
+        };
+        const std::size_t first = skip_characters(at, where.begin.column - 1);
+        const std::size_t end = skip_characters(first, where.end.column - where.begin.column);
+        return text_.substr(first, end - first);
     }
     bool pick(const toml::node& v, const std::string& key, std::span<const texts::choice> choices, int& out) {
         std::string given;
@@ -106,10 +136,13 @@ public:
     }
     bool within(const toml::node& v, const std::string& key, double value, rule::limits range, const char* unit) {
         if (range.holds(value)) return true;
-        char what[96];
-        std::snprintf(what, sizeof what, "%g: outside %g to %g%s%s", value, range.lo, range.hi, *unit ? " " : "",
-                      unit);
-        return fail(v, key, what);
+        char bounds[64];
+        std::snprintf(bounds, sizeof bounds, "outside %g to %g%s%s", range.lo, range.hi, *unit ? " " : "", unit);
+        constexpr std::size_t longest_shown = 40;
+        std::string_view typed = as_written(v);
+        std::string what = typed.empty() ? std::string("the number") : std::string(typed.substr(0, longest_shown));
+        if (typed.size() > longest_shown) what += "...";
+        return fail(v, key, what + ": " + bounds);
     }
 
     bool station(const toml::table& top, station_profile& p);
@@ -123,6 +156,7 @@ public:
 
 private:
     const char* path_;
+    std::string_view text_;
     std::string& error_;
 };
 
@@ -390,7 +424,10 @@ bool quantity_of(rule::input i, rule::quantity& q) {
 bool parse_profile(std::string_view text, const char* path, station_profile& profile, std::string& error) {
     profile = station_profile{};
     profile.path = path;
-    reader r(path, error);
+    reader r(path, text, error);
+    if (long line = non_ascii_outside_text(text))
+        return r.fail(line, "", "a character beyond ASCII outside a text in quotes or a comment "
+                                "(names such as a mode's are written in quotes: [mode.\"nuit\"])");
     toml::parse_result parsed = toml::parse(text, std::string_view(path));
     if (!parsed) {
         const toml::parse_error& e = parsed.error();

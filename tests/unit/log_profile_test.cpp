@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,4 +138,83 @@ TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
             EXPECT_TRUE(error.starts_with("p.toml:")) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+TEST(LogProfile, NumbersOutsideTheirRangeAreShownAsWritten) {
+    const std::string antenna = "antenna = \"nda\"\n";
+    struct case_ {
+        std::string text;
+        const char* error;
+    };
+    // Integers beyond 2^53 have no exact double; the message must show the integer, not a stray value.
+    const case_ cases[] = {
+        {"nominal_kw = 9007199254740993\n" + antenna, "p.toml:1: nominal_kw: 9007199254740993: outside 0.01 to 50 kW"},
+        {"nominal_kw = -9223372036854775808\n" + antenna,
+         "p.toml:1: nominal_kw: -9223372036854775808: outside 0.01 to 50 kW"},
+        {"nominal_kw = 10\n" + antenna + "f = 9007199254740993\n", "p.toml:3: f: 9007199254740993: outside 0.01 to 0.99"},
+        {"nominal_kw = 10\n" + antenna + "resistance_ohm = 9_007_199_254_740_993\n",
+         "p.toml:3: resistance_ohm: 9_007_199_254_740_993: outside 0.01 to 1000 ohms"},
+        {"nominal_kw = 50.0000000001\n" + antenna, "p.toml:1: nominal_kw: 50.0000000001: outside 0.01 to 50 kW"},
+        {"nominal_kw = 5e1_0\n" + antenna, "p.toml:1: nominal_kw: 5e1_0: outside 0.01 to 50 kW"},
+        {"nominal_kw = inf\n" + antenna, "p.toml:1: nominal_kw: inf: outside 0.01 to 50 kW"},
+        {"nominal_kw = nan\n" + antenna, "p.toml:1: nominal_kw: nan: outside 0.01 to 50 kW"},
+        {"[mode.\"nuit \xc3\xa9\"]\nnominal_kw = 0x7fffffffffffffff\n" + antenna,
+         "p.toml:2: mode.nuit \xc3\xa9.nominal_kw: 0x7fffffffffffffff: outside 0.01 to 50 kW"},
+        {"nominal_kw = 0." + std::string(60, '0') + "1\n" + antenna,
+         "p.toml:1: nominal_kw: 0.00000000000000000000000000000000000000...: outside 0.01 to 50 kW"},
+    };
+    for (const case_& c : cases) {
+        logs::station_profile p;
+        std::string error;
+        EXPECT_FALSE(logs::parse_profile(c.text, "p.toml", p, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// The sanitizer build runs these too: no such character may reach the TOML reader.
+TEST(LogProfile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
+    const std::string mode = "nominal_kw = 10\nantenna = \"nda\"\n";
+    const auto utf8 = [](char32_t c) {
+        std::string out;
+        if (c < 0x800) {
+            out += static_cast<char>(0xc0 | c >> 6);
+        } else {
+            out += static_cast<char>(0xe0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        }
+        out += static_cast<char>(0x80 | (c & 0x3f));
+        return out;
+    };
+    const std::string refused = ": a character beyond ASCII outside a text in quotes or a comment "
+                                "(names such as a mode's are written in quotes: [mode.\"nuit\"])";
+    for (char32_t c = 0xa1; c <= 0x3f9; ++c) {
+        const std::string letter = utf8(c);
+        for (const std::string& text : {letter + " = 1\n" + mode, mode + "[mode." + letter + "x]\nnominal_kw = 1\n",
+                                        mode + "f = " + letter + "\n", mode + "station = '''x'''" + letter + "\n"}) {
+            logs::station_profile p;
+            std::string error;
+            ASSERT_FALSE(logs::parse_profile(text, "p.toml", p, error)) << text;
+            EXPECT_EQ(error, (text.starts_with(letter) ? "p.toml:1" : "p.toml:3") + refused) << text;
+        }
+    }
+    // In quotes of every kind and in comments they are text like any other.
+    const std::string quoted = "\xef\xbb\xbfstation = \"Radio \xc3\xa9t\xc3\xa9 \\\" \xc2\xa1\" # \xc3\xa9\n"
+                               "transmitter = '''\n\xc3\xa9'''\n"
+                               "[mode.\"nuit \xc3\xa9\"]  # \xcf\x80\n"
+                               "nominal_kw = 5\nantenna = \"nda\"\nf_source = \"\"\"\xc3\xa9\"\"\"\"\"\n"
+                               "[mode.'jour \xc3\xa9']\nnominal_kw = 5\nantenna = \"nda\"\n";
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile(quoted, "p.toml", p, error)) << error;
+    EXPECT_EQ(p.station, "Radio \xc3\xa9t\xc3\xa9 \" \xc2\xa1");
+    EXPECT_EQ(p.transmitter, "\xc3\xa9");
+    ASSERT_EQ(p.modes.size(), 2u);
+    const auto night = std::find_if(p.modes.begin(), p.modes.end(),
+                                    [](const logs::mode_profile& m) { return m.name == "nuit \xc3\xa9"; });
+    ASSERT_NE(night, p.modes.end());
+    EXPECT_EQ(night->f_source, "\xc3\xa9\"\"");
+    EXPECT_EQ(error, "");
+    // A character after a quoted text ends it is outside again; the line is the one it stands on.
+    EXPECT_FALSE(logs::parse_profile(mode + "station = \"a\"\n\"b\" = \"\"\"x\n\"\"\" \xc3\xa9\n", "p.toml", p, error));
+    EXPECT_EQ(error, "p.toml:5" + refused);
 }
