@@ -25,10 +25,13 @@ constexpr int largest_offset = 26 * seconds_per_hour;
 constexpr std::size_t largest_zone_file = 1 << 20;
 constexpr std::size_t longest_zone_name = 255;
 constexpr char default_zone_dir[] = "/usr/share/zoneinfo";
-// The changes of a zone file's footer rule are written into its table up to this year (fewer than 200
-// more transitions), so that a lookup is one search; later instants are worked out from the rule.
+// The changes of a zone file's footer rule are written into its table for the years station logs reach
+// (some 400 more transitions at most), so that a lookup is one search; other instants are worked out
+// from the rule. However far back the file's last transition lies, the table grows no larger.
 constexpr int first_tabled_year = 1900;
 constexpr int last_tabled_year = 2100;
+// The calendar repeats every 400 years to the weekday, and so does every rule of a footer.
+constexpr std::int64_t seconds_per_era = 146097 * seconds_per_day;
 
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -475,18 +478,25 @@ bool time_zone::load(std::string_view name, std::string& why) {
         why = "time zone " + std::string(name) + ": not a zone file";
         return false;
     }
-    if (!zone.read_tzif(data, why)) {
+    switch (zone.read_tzif(data, why)) {
+    case tzif_read::ok: break;
+    case tzif_read::damaged:
         why = "time zone " + std::string(name) + ": damaged zone file (" + why + ")";
+        return false;
+    case tzif_read::leap_seconds:
+        // Its instants count the leap seconds, which no station clock and no log does.
+        why = "time zone " + std::string(name) + ": counts leap seconds, which station logs do not" +
+              (name.starts_with("right/") ? " (use " + std::string(name.substr(6)) + ")" : "");
         return false;
     }
     *this = std::move(zone);
     return true;
 }
 
-bool time_zone::read_tzif(std::string_view data, std::string& why) {
+time_zone::tzif_read time_zone::read_tzif(std::string_view data, std::string& why) {
     const auto fail = [&why](const char* reason) {
         why = reason;
-        return false;
+        return tzif_read::damaged;
     };
     byte_reader in(data);
     tzif_header header{};
@@ -502,6 +512,7 @@ bool time_zone::read_tzif(std::string_view data, std::string& why) {
     if (header.typecnt == 0 || header.typecnt > 256 || header.charcnt == 0)
         return fail("no local time types");
     if (!in.has(header.data_size(time_width))) return fail("short data");
+    if (header.leapcnt != 0) return tzif_read::leap_seconds;
 
     transitions_.resize(header.timecnt);
     for (std::int64_t& at : transitions_) at = in.big_endian(time_width);
@@ -547,7 +558,7 @@ bool time_zone::read_tzif(std::string_view data, std::string& why) {
         }
     }
     extend_with_footer();
-    return true;
+    return tzif_read::ok;
 }
 
 bool time_zone::parse_posix_rule(std::string_view text, posix_rule& out) {
@@ -580,6 +591,8 @@ bool time_zone::parse_posix_rule(std::string_view text, posix_rule& out) {
 
 int time_zone::footer_offset_at(std::int64_t utc_seconds) const {
     if (!footer_.has_dst) return footer_.std_offset;
+    // Moved into the era from 1970 on, whose years the calendar's int holds with room either side.
+    utc_seconds -= texts::floor_div(utc_seconds, seconds_per_era) * seconds_per_era;
     int year = 0, month = 0, day = 0;
     civil_from_days(texts::floor_div(utc_seconds + footer_.std_offset, seconds_per_day), year, month, day);
     // The changes of the year before, this year and the next: the last one passed decides.
@@ -606,12 +619,18 @@ void time_zone::extend_with_footer() {
     if (types_[standard].abbreviation.empty()) types_[standard].abbreviation = footer_.std_name;
     if (types_[daylight].abbreviation.empty()) types_[daylight].abbreviation = footer_.dst_name;
 
+    // From the year before the last transition (its changes may fall after it), but never before the
+    // tabled years; past them there is nothing to table.
     int first_year = first_tabled_year;
-    if (!transitions_.empty()) {
+    const std::int64_t tabled_from = days_from_civil(first_tabled_year, 1, 1) * seconds_per_day;
+    if (!transitions_.empty() && transitions_.back() >= tabled_from) {
+        if (transitions_.back() >= days_from_civil(last_tabled_year + 1, 1, 1) * seconds_per_day) return;
         int month = 0, day = 0;
         civil_from_days(texts::floor_div(transitions_.back(), seconds_per_day), first_year, month, day);
-        --first_year;
+        first_year = std::max(first_year - 1, first_tabled_year);
     }
+    const bool leaves_a_stretch = !transitions_.empty() && transitions_.back() < tabled_from;
+    const std::size_t file_transitions = transitions_.size();
     std::vector<rule_change> changes;
     rule_changes(footer_, first_year, last_tabled_year, changes);
     int offset = transitions_.empty() ? footer_offset_at(changes.front().at - 1)
@@ -627,6 +646,14 @@ void time_zone::extend_with_footer() {
         transitions_.push_back(change.at);
         type_after_.push_back(type);
     }
+    if (leaves_a_stretch && transitions_.size() > file_transitions) {
+        untabled_after_ = transitions_[file_transitions - 1];
+        untabled_before_ = transitions_[file_transitions];
+    }
+}
+
+bool time_zone::untabled(std::int64_t from_utc, std::int64_t to_utc) const {
+    return has_footer_ && to_utc > untabled_after_ && from_utc < untabled_before_;
 }
 
 std::string_view time_zone::abbreviation_at(std::int64_t utc_seconds) const {
@@ -647,6 +674,7 @@ bool time_zone::clock_repeated(std::int64_t local_seconds) const {
 }
 
 int time_zone::offset_at(std::int64_t utc_seconds) const {
+    if (untabled(utc_seconds, utc_seconds)) return footer_offset_at(utc_seconds);
     const bool before_first = transitions_.empty() || utc_seconds < transitions_.front();
     if (has_footer_ && (before_first ? footer_before_first_ : utc_seconds >= transitions_.back()))
         return footer_offset_at(utc_seconds);
@@ -657,6 +685,7 @@ int time_zone::offset_at(std::int64_t utc_seconds) const {
 
 bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const {
     if (transitions_.empty()) return !has_footer_;
+    if (untabled(from_utc, to_utc)) return false;
     if (has_footer_ && ((footer_before_first_ && from_utc < transitions_.front()) || to_utc >= transitions_.back()))
         return false;
     return std::upper_bound(transitions_.begin(), transitions_.end(), from_utc) ==

@@ -67,12 +67,18 @@ private:
     int offset_before_first_ = 0;
     bool has_footer_ = false;
     bool footer_before_first_ = false;         // the file had no transitions: the rule holds before the table too
+    // After a last transition before the tabled years, the rule is worked out at each lookup up to the
+    // first tabled change: the stretch between, both ends excluded (empty when the table follows on).
+    std::int64_t untabled_after_ = INT64_MAX, untabled_before_ = INT64_MIN;
     posix_rule footer_;
 
     int footer_offset_at(std::int64_t utc_seconds) const;
+    // Whether part of the span lies in the stretch worked out from the rule.
+    bool untabled(std::int64_t from_utc, std::int64_t to_utc) const;
     // Whether one offset holds from one instant to the other, both included.
     bool one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const;
-    bool read_tzif(std::string_view data, std::string& why);
+    enum class tzif_read { ok, damaged, leap_seconds };
+    tzif_read read_tzif(std::string_view data, std::string& why);
     void extend_with_footer();
 };
 

@@ -141,11 +141,12 @@ struct zone_file {
     std::vector<int> type_after;
     std::vector<type> types;
 
-    std::string block(char version, int width) const {
+    // leap_seconds: the instants of each, as the right/ zones list them.
+    std::string block(char version, int width, const std::vector<std::int64_t>& leap_seconds = {}) const {
         std::string out = "TZif";
         out += version;
         out += std::string(15, '\0');
-        for (std::size_t count : {types.size(), types.size(), std::size_t{0}, transitions.size(), types.size(),
+        for (std::size_t count : {types.size(), types.size(), leap_seconds.size(), transitions.size(), types.size(),
                                   std::size_t{4}})
             put(out, static_cast<std::int64_t>(count), 4);
         for (std::int64_t at : transitions) put(out, at, width);
@@ -156,12 +157,18 @@ struct zone_file {
             put(out, 0, 1);
         }
         out += std::string("ABC", 4);
+        for (std::size_t i = 0; i < leap_seconds.size(); ++i) {
+            put(out, leap_seconds[i], width);
+            put(out, static_cast<std::int64_t>(i + 1), 4);
+        }
         out += std::string(2 * types.size(), '\0');
         return out;
     }
-    std::string version_1() const { return block('\0', 4); }
-    std::string version_2(const std::string& footer) const {
-        return block('2', 4) + block('2', 8) + "\n" + footer + "\n";
+    std::string version_1(const std::vector<std::int64_t>& leap_seconds = {}) const {
+        return block('\0', 4, leap_seconds);
+    }
+    std::string version_2(const std::string& footer, const std::vector<std::int64_t>& leap_seconds = {}) const {
+        return block('2', 4, leap_seconds) + block('2', 8, leap_seconds) + "\n" + footer + "\n";
     }
 };
 
@@ -223,6 +230,42 @@ TEST(LocalTime, ZoneFilesOfEachVersion) {
     logs::time_zone zone;
     EXPECT_FALSE(zone.load("America/Chicago", why)) << "$TZDIR replaces the system's directory";
     EXPECT_EQ(why, "unknown time zone America/Chicago");
+}
+
+// A last transition far in the past, and a daylight rule after it: only the years logs reach are
+// tabled, the rest worked out from the rule, so the load takes no time and no memory to speak of.
+TEST(LocalTime, ALastTransitionFarInThePastLoadsInBoundedWork) {
+    zone_dir zones;
+    const std::string rule = "CST6CDT,M3.2.0,M11.1.0";
+    zones.write("FarPast", zone_file{{-(std::int64_t{1} << 59)}, {1}, {{-20000, false}, {-21600, false}}}.version_2(rule));
+    zones.write("Ancient", zone_file{{-5000000000}, {1}, {{-20000, false}, {-21600, false}}}.version_2(rule));
+    for (const char* name : {"FarPast", "Ancient"}) {
+        const logs::time_zone zone = zone_named(name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(named_instants(zone, "1850-07-01T12:00:00"), std::vector<std::string>{"1850-07-01T12:00:00-05:00"});
+        EXPECT_EQ(named_instants(zone, "1850-03-10T02:30:00"), std::vector<std::string>{});
+        EXPECT_EQ(named_instants(zone, "1899-12-31T23:30:00"), std::vector<std::string>{"1899-12-31T23:30:00-06:00"});
+        EXPECT_EQ(named_instants(zone, "1900-03-11T02:30:00"), std::vector<std::string>{});
+        EXPECT_EQ(named_instants(zone, "2025-11-02T01:30:00"),
+                  (std::vector<std::string>{"2025-11-02T01:30:00-05:00", "2025-11-02T01:30:00-06:00"}));
+        EXPECT_EQ(named_instants(zone, "9999-07-01T00:00:00"), std::vector<std::string>{"9999-07-01T00:00:00-05:00"});
+        EXPECT_EQ(zone.offset_at(INT64_MAX), zone.offset_at(INT64_MAX - 146097LL * 86400 * 10));
+        EXPECT_EQ(zone.offset_at(INT64_MIN), zone.offset_at(INT64_MIN + 146097LL * 86400 * 10));
+    }
+}
+
+TEST(LocalTime, ZonesThatCountLeapSecondsAreRefused) {
+    zone_dir zones;
+    ASSERT_EQ(mkdir((zones.dir.path + "/right").c_str(), 0700), 0);
+    const zone_file leap{{1000000000}, {1}, {{3600, false}, {7200, true}}};
+    zones.write("right/Europe", leap.version_2("", {78796800, 94694401}));
+    zones.write("Leap", leap.version_1({78796800}));
+    std::string why;
+    logs::time_zone zone;
+    EXPECT_FALSE(zone.load("right/Europe", why));
+    EXPECT_EQ(why, "time zone right/Europe: counts leap seconds, which station logs do not (use Europe)");
+    EXPECT_FALSE(zone.load("Leap", why));
+    EXPECT_EQ(why, "time zone Leap: counts leap seconds, which station logs do not");
 }
 
 TEST(LocalTime, DamagedZoneFilesAreRefused) {
