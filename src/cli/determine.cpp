@@ -238,26 +238,6 @@ int determine_rows(const request& req, const settled& s, std::FILE* in, std::FIL
     if (int failed = finish_output(out, err)) return failed;
     return status;
 }
-
-// A write past the file size limit fails (EFBIG), to be reported, rather than end the command without a
-// word; whoever ignores or handles the signal already keeps that.
-class size_limit_as_error {
-public:
-    size_limit_as_error() {
-        struct sigaction now {};
-        taken_ = sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL;
-        if (taken_) signal(SIGXFSZ, SIG_IGN);
-    }
-    ~size_limit_as_error() {
-        if (taken_) signal(SIGXFSZ, SIG_DFL);
-    }
-    size_limit_as_error(const size_limit_as_error&) = delete;
-    size_limit_as_error& operator=(const size_limit_as_error&) = delete;
-
-private:
-    bool taken_;
-};
-
 }  // namespace
 
 void print_determine_help(std::FILE* out) {

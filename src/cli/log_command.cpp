@@ -81,7 +81,7 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
         in.given[i] = true;
     }
     // A log gives figures only: no record, no texts to put on one.
-    const char* single_only = r.record ? "--record" : r.force ? "--force" : nullptr;
+    const char* single_only = r.record ? "--record" : r.force && !r.html ? "--force" : nullptr;
     for (int t = 0; !single_only && t < text_option_count; ++t)
         if (r.text[t]) single_only = name_of(static_cast<text_option>(t));
     if (single_only) return refuse(err, "%s: not with --readings (its output is one line per reading)", single_only);

@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace cli {
@@ -36,6 +37,16 @@ int finish_output(std::FILE* out, std::FILE* err) {
 int write_failure(std::FILE* err) {
     refuse(err, "standard output: %s", std::strerror(errno ? errno : EIO));
     return exit_status::io_failure;
+}
+
+size_limit_as_error::size_limit_as_error() {
+    struct sigaction now {};
+    taken_ = sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL;
+    if (taken_) signal(SIGXFSZ, SIG_IGN);
+}
+
+size_limit_as_error::~size_limit_as_error() {
+    if (taken_) signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace cli

@@ -15,4 +15,17 @@ int finish_output(std::FILE* out, std::FILE* err);
 // The one line a failed write to standard output gives; returns exit_status::io_failure.
 int write_failure(std::FILE* err);
 
+// A write past the file size limit fails (EFBIG), to be reported, rather than end the command without a
+// word; whoever ignores or handles the signal already keeps that.
+class size_limit_as_error {
+public:
+    size_limit_as_error();
+    ~size_limit_as_error();
+    size_limit_as_error(const size_limit_as_error&) = delete;
+    size_limit_as_error& operator=(const size_limit_as_error&) = delete;
+
+private:
+    bool taken_;
+};
+
 }  // namespace cli

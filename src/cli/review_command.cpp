@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/stat.h>
 
 #include "cli/log_command.h"
 #include "cli/output.h"
@@ -14,13 +15,14 @@
 #include "review/review_output.h"
 #include "review/review_page.h"
 #include "rule/number_text.h"
+#include "toolkit/durable_file.h"
 
 const char* const review_usage_line =
     "usage: telvanix review --station-file FILE --readings LOG... [OPTIONS] (telvanix review --help)";
 
 const char* const review_usage =
     "usage: telvanix review --station-file FILE --readings LOG... [--gap MINUTES]\n"
-    "                       [--format text|json|csv] [--html FILE] [OPTIONS]\n";
+    "                       [--format text|json|csv] [--html FILE [--force]] [OPTIONS]\n";
 
 namespace cli {
 
@@ -68,6 +70,19 @@ constexpr texts::choice format_choices[] = {{"text", static_cast<int>(review_for
 // A gap of at least six seconds, at most thirty days.
 constexpr rule::limits gap_minutes{0.1, 30 * 24 * 60};
 
+int page_failure(const write_outcome& outcome, const std::string& name, std::FILE* err) {
+    switch (outcome.status) {
+    case record_status::written: return 0;
+    case record_status::exists: return refuse(err, "--html %s: the file exists (--force replaces it)", name.c_str());
+    case record_status::cannot_open: refuse(err, "--html %s: %s", name.c_str(), reason_of(outcome)); break;
+    case record_status::write_failed:
+        refuse(err, "--html %s: %s (no page written; a file that was there is kept as it was)", name.c_str(),
+               reason_of(outcome));
+        break;
+    }
+    return exit_status::io_failure;
+}
+
 
 review::sample sample_of(const logs::log_row& row, const logs::station_profile& profile) {
     review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
@@ -89,24 +104,34 @@ review::sample sample_of(const logs::log_row& row, const logs::station_profile& 
     return s;
 }
 
-int write_page_file(const char* path, const review::report& r, const logs::station_profile& profile, std::FILE* err) {
-    std::FILE* page = std::fopen(path, "wb");
-    if (!page) {
-        refuse(err, "--html %s: %s", shown(path).c_str(), std::strerror(errno));
-        return exit_status::io_failure;
+// The page goes where --html says, as a record does (--force to replace a file), but never over a log
+// being read or over the standard output: told before the logs are read, so that no review is lost.
+int check_page(const request& req, const log_run& run, int standard_input, std::FILE* out, std::FILE* err) {
+    const std::string name = shown(req.html);
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (durable_stream::identity(req.html, device, inode)) {
+        const auto same = [&](int fd, const char* path) {
+            struct stat info;
+            return (path ? stat(path, &info) : fstat(fd, &info)) == 0 && info.st_dev == device &&
+                   info.st_ino == inode && S_ISREG(info.st_mode);
+        };
+        for (const std::string& log : run.files)
+            if (log == "-" ? same(standard_input, nullptr) : same(-1, log.c_str()))
+                return refuse(err, "--html %s: a log being read (a page never replaces one)", name.c_str());
+        if (same(fileno(out), nullptr))
+            return refuse(err, "--html %s: the standard output goes there (the review would be lost)", name.c_str());
     }
-    review::write_page(page, r, {profile.station, profile.transmitter});
-    bool failed = std::ferror(page) != 0;
-    int saved = errno;
-    if (std::fclose(page) != 0 && !failed) {
-        failed = true;
-        saved = errno;
-    }
-    if (!failed) return 0;
-    refuse(err, "--html %s: %s", shown(path).c_str(), std::strerror(saved ? saved : EIO));
-    return exit_status::io_failure;
+    return page_failure(durable_stream::check(req.html, req.force != nullptr), name, err);
 }
 
+int write_page_file(const char* path, bool replace, const review::report& r, const logs::station_profile& profile,
+                    std::FILE* err) {
+    durable_stream page;
+    if (int status = page_failure(page.open(path, replace), shown(path), err)) return status;
+    review::write_page(page.stream(), r, {profile.station, profile.transmitter});
+    return page_failure(page.finish(), shown(path), err);
+}
 
 }  // namespace
 
@@ -114,6 +139,7 @@ int write_page_file(const char* path, const review::report& r, const logs::stati
 
 int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     using namespace cli;
+    size_limit_as_error size_limit;
     request req;
     switch (parse(argc, argv, req, err, "review", review_usage_line)) {
     case parsed::help:
@@ -149,6 +175,8 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
     std::string message;
     if (!reader.check(message)) return refuse_escaped(err, message);
+    if (req.html)
+        if (int status = check_page(req, run, fileno(in), out, err)) return status;
 
     review::reviewer reviewer(gap_seconds);
     int failed = 0;
@@ -173,7 +201,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     }
     if (int status = finish_output(out, err)) return status;
     if (req.html)
-        if (int status = write_page_file(req.html, report, run.profile, err)) return status;
+        if (int status = write_page_file(req.html, req.force != nullptr, report, run.profile, err)) return status;
     if (failed) return failed;
     if (report.refused) return exit_status::refused;
     // A log without one usable reading shows nothing within: it is no clean week.

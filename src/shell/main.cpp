@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "cli/determination.h"
@@ -66,7 +67,16 @@ int main(int argc, char** argv) {
     if (argc == 1) return run_full_screen(main_menu);
     std::string_view first = argv[1];
     for (const subcommand& c : subcommands)
-        if (first == c.name) return c.run(argc - 2, argv + 2, stdin, stdout, stderr);
+        if (first == c.name) {
+            // Whatever a log or a profile asks of the memory, running out of it is one line, not an abort.
+            try {
+                return c.run(argc - 2, argv + 2, stdin, stdout, stderr);
+            } catch (const std::bad_alloc&) {
+                std::fflush(stdout);
+                std::fputs("telvanix: out of memory\n", stderr);
+                return cli::exit_status::io_failure;
+            }
+        }
     for (const top_option& o : top_options)
         if (first == o.short_name || first == o.long_name) {
             if (argc > 2) return usage_error("unexpected argument", argv[2]);

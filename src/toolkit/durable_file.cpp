@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace {
 
 using path_buf = char[PATH_MAX];
@@ -183,25 +185,58 @@ write_outcome write_file(const char* path, const struct stat* old, const unsigne
 // A character device such as a printer takes the bytes as they come. A terminal would take them over
 // the program's own screen, so it is refused; the open does not wait (a serial line's carrier), and the
 // check is made on what was opened.
+int open_device(const char* path, int& kind_error);
+
 write_outcome write_device(const char* path, const unsigned char* bytes, int count) {
-    int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return failed(record_status::cannot_open, errno);
-    struct stat info;
-    int kind_error = fstat(fd, &info) != 0 ? errno
-                     : isatty(fd)          ? is_a_terminal
-                     : !S_ISCHR(info.st_mode) ? not_a_file_or_printer
-                                             : 0;
-    if (kind_error) {
-        close(fd);
-        return failed(record_status::cannot_open, kind_error);
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // a slow device is waited for
+    int kind_error = 0;
+    int fd = open_device(path, kind_error);
+    if (fd < 0) return failed(record_status::cannot_open, kind_error);
     int written = write_all(fd, bytes, count);
     int error = written == count ? 0 : errno;
     if (close(fd) != 0 && !error) error = errno;
     if (error) return failed(record_status::write_failed, error, written);
     return {record_status::written, written, 0};
+}
+
+// What stands under the name of a stream's file, the last name not followed when it is a link. written
+// when it may be written; device tells a character device, existing a file or link that is there.
+write_outcome stream_target(const char* name, bool replace, bool& device, struct stat& old, bool& existing) {
+    device = existing = false;
+    if (name[0] == '\0') return failed(record_status::cannot_open, ENOENT);
+    if (lstat(name, &old) != 0) {
+        if (errno != ENOENT) return failed(record_status::cannot_open, errno);
+        return {record_status::written, 0, 0};
+    }
+    existing = true;
+    if (S_ISCHR(old.st_mode)) {
+        device = true;
+        return {record_status::written, 0, 0};
+    }
+    if (S_ISDIR(old.st_mode)) return failed(record_status::cannot_open, EISDIR);
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return failed(record_status::cannot_open, not_a_file_or_printer);
+    if (!replace) return failed(record_status::exists, 0);
+    if (S_ISREG(old.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0)
+        return failed(record_status::cannot_open, errno);
+    return {record_status::written, 0, 0};
+}
+
+// A character device opened for writing, a terminal refused; -1 with errno (or our reason) otherwise.
+int open_device(const char* path, int& kind_error) {
+    kind_error = 0;
+    int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        kind_error = errno;
+        return -1;
+    }
+    struct stat info;
+    kind_error = fstat(fd, &info) != 0 ? errno : isatty(fd) ? is_a_terminal : !S_ISCHR(info.st_mode) ? not_a_file_or_printer : 0;
+    if (kind_error) {
+        close(fd);
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // a slow device is waited for
+    return fd;
 }
 
 }  // namespace
@@ -233,4 +268,106 @@ const char* reason_of(const write_outcome& outcome) {
     case is_a_terminal: return "a terminal";
     default: return std::strerror(outcome.error);
     }
+}
+
+// ==== a stream ===========================================================================================
+struct durable_stream::state {
+    std::string name;
+    bool replace = false;
+    bool beside = false;  // written to a file beside its place, not to a device
+    std::FILE* stream = nullptr;
+    std::unique_ptr<guarded_write> guard;
+};
+
+durable_stream::durable_stream() : state_(std::make_unique<state>()) {}
+
+durable_stream::~durable_stream() {
+    if (!state_->stream) return;
+    std::fclose(state_->stream);
+    if (state_->beside) {
+        state_->guard->hold();
+        unlink(temp_name);
+        temp_exists = 0;
+        state_->guard->release();
+    }
+}
+
+write_outcome durable_stream::check(const char* name, bool replace) {
+    bool device = false, existing = false;
+    struct stat old;
+    write_outcome outcome = stream_target(name, replace, device, old, existing);
+    if (outcome.status != record_status::written || !device) return outcome;
+    int kind_error = 0;
+    int fd = open_device(name, kind_error);
+    if (fd < 0) return failed(record_status::cannot_open, kind_error);
+    close(fd);
+    return outcome;
+}
+
+bool durable_stream::identity(const char* name, dev_t& device, ino_t& inode) {
+    struct stat info;
+    if (lstat(name, &info) != 0) return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    return true;
+}
+
+std::FILE* durable_stream::stream() const { return state_->stream; }
+
+write_outcome durable_stream::open(const char* name, bool replace) {
+    bool device = false, existing = false;
+    struct stat old;
+    write_outcome outcome = stream_target(name, replace, device, old, existing);
+    if (outcome.status != record_status::written) return outcome;
+    int fd = -1;
+    if (device) {
+        int kind_error = 0;
+        fd = open_device(name, kind_error);
+        if (fd < 0) return failed(record_status::cannot_open, kind_error);
+    } else {
+        state_->guard = std::make_unique<guarded_write>();
+        const bool takes_old = existing && S_ISREG(old.st_mode);
+        fd = create_beside(name, takes_old ? old.st_mode & 07777 : 0666, *state_->guard);
+        if (fd < 0) {
+            int error = errno;
+            state_->guard.reset();
+            return failed(record_status::cannot_open, error);
+        }
+        if (takes_old) {
+            // As for a record: the old file's owner, then its whole mode.
+            if (fchown(fd, old.st_uid, old.st_gid) != 0) {}
+            if (fchmod(fd, old.st_mode & 07777) != 0) {}
+        }
+    }
+    state_->stream = fdopen(fd, "wb");
+    if (!state_->stream) {
+        int error = errno;
+        close(fd);
+        if (!device) unlink(temp_name);
+        temp_exists = 0;
+        return failed(record_status::cannot_open, error);
+    }
+    state_->name = name;
+    state_->replace = replace;
+    state_->beside = !device;
+    return {record_status::written, 0, 0};
+}
+
+write_outcome durable_stream::finish() {
+    std::FILE* f = state_->stream;
+    if (!f) return failed(record_status::cannot_open, EBADF);
+    state_->stream = nullptr;
+    int error = std::fflush(f) != 0 || std::ferror(f) ? (errno ? errno : EIO) : 0;
+    if (!error && state_->beside && fsync(fileno(f)) != 0) error = errno;
+    if (std::fclose(f) != 0 && !error) error = errno;
+    if (!state_->beside) return error ? failed(record_status::write_failed, error) : write_outcome{record_status::written, 0, 0};
+    guarded_write& guard = *state_->guard;
+    guard.hold();
+    if (!error) error = put_in_place(state_->name.c_str(), state_->replace);
+    if (error) unlink(temp_name);
+    temp_exists = 0;
+    guard.release();
+    if (!error) return {record_status::written, 0, 0};
+    if (error == EEXIST) return failed(record_status::exists, 0);
+    return failed(record_status::write_failed, error);
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <sys/types.h>
 
 enum class record_status { written, exists, cannot_open, write_failed };
 
@@ -24,3 +27,31 @@ write_outcome write_durably(const char* name, const unsigned char* bytes, int co
 // Why the write failed, as a message tells it: the system's reason ("Permission denied"), or what the
 // name is when it is no file to write ("a terminal", "not a file or a printer").
 const char* reason_of(const write_outcome& outcome);
+
+// A file written as a stream, such as a page of unknown length, that is whole or not there as a record
+// is: written beside its place and put there only when complete and on the disk; an existing file kept
+// unless replace is true; a file size limit or a full disk a failed finish, with nothing left beside.
+// Unlike a record, a symbolic link under the name is not followed: with replace the link itself gives
+// way, and the file it names stays as it was. A character device (not a terminal) receives the bytes; a
+// FIFO, a terminal, a directory is refused.
+class durable_stream {
+public:
+    durable_stream();
+    ~durable_stream();  // a file beside that was never put in place is removed
+    durable_stream(const durable_stream&) = delete;
+    durable_stream& operator=(const durable_stream&) = delete;
+
+    // What open would refuse, told without creating anything: written when it may go ahead.
+    static write_outcome check(const char* name, bool replace);
+    // The file the name stands for, when there is one (a link itself, not what it names).
+    static bool identity(const char* name, dev_t& device, ino_t& inode);
+
+    write_outcome open(const char* name, bool replace);
+    std::FILE* stream() const;
+    // The bytes written out, then the file in its place. written, or why it failed.
+    write_outcome finish();
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};

@@ -151,10 +151,38 @@ def daily_files_in_any_order_are_read_in_time_order():
         assert r.returncode == 3, r
 
 
+def running_out_of_memory_is_one_line_and_exit_1():
+    # The sanitizers reserve more address space than any small limit leaves: only the plain build is tried.
+    linked = subprocess.run(["ldd", PROGRAM], capture_output=True).stdout
+    if b"libasan" in linked:
+        return
+    import resource
+    with tempfile.TemporaryDirectory() as d:
+        profile = os.path.join(d, "station.toml")
+        with open(profile, "w") as f:
+            f.write('method = "meter"\nnominal_kw = 10\nantenna = "nda"\n[log]\ntime = "Time"\n')
+        log = os.path.join(d, "log.csv")
+        with open(log, "w") as f:
+            # Every other reading outside: an excursion each, which the review keeps.
+            import datetime
+            start = datetime.datetime(2025, 1, 1)
+            f.write("Time,power,voltage,current\n")
+            for minute in range(200000):
+                at = start + datetime.timedelta(minutes=minute)
+                f.write("%sZ,%d,5000,2\n" % (at.isoformat(), 6 if minute % 2 else 10))
+
+        def small_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (16 << 20, resource.RLIM_INFINITY))
+
+        r = subprocess.run([PROGRAM, "review", "--station-file", profile, "--readings", log], capture_output=True,
+                           timeout=60, preexec_fn=small_memory)
+        assert r.returncode == 1 and r.stderr == b"telvanix: out of memory\n", (r.returncode, r.stderr[-300:])
+
+
 if __name__ == "__main__":
     c = Check()
     for fn in (the_four_logs_checked_whole, json_lines_carry_the_same_figures, a_readings_file_as_json_lines,
                a_profile_that_cannot_be_used_is_one_line_and_exit_2, a_live_log_is_answered_row_by_row,
-               daily_files_in_any_order_are_read_in_time_order):
+               daily_files_in_any_order_are_read_in_time_order, running_out_of_memory_is_one_line_and_exit_1):
         c.run(fn)
     c.finish()

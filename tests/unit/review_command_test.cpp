@@ -6,10 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli/review_command.h"
 #include "review/review_output.h"
@@ -105,6 +113,110 @@ TEST(ReviewCommand, RefusalsAndFailures) {
         else
             EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The page is written as a record is: never over a file unasked, never over a log, nowhere that waits.
+TEST(ReviewCommand, ThePageReplacesOnlyWhatItMay) {
+    station s;
+    const std::string log = file_text(s.log);
+    const std::string old = s.dir.path + "/old.html", hard = s.dir.path + "/hard.csv", link = s.dir.path + "/link.html";
+    ASSERT_EQ(::link(s.log.c_str(), hard.c_str()), 0);
+    ASSERT_EQ(symlink(s.log.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkfifo((s.dir.path + "/fifo").c_str(), 0600), 0);
+    std::ofstream(old) << "last week";
+    struct {
+        std::string page;
+        bool force;
+        int status;
+        std::string line;
+    } const cases[] = {
+        {old, false, 2, "telvanix: --html " + old + ": the file exists (--force replaces it)\n"},
+        {link, false, 2, "telvanix: --html " + link + ": the file exists (--force replaces it)\n"},
+        {s.log, true, 2, "telvanix: --html " + s.log + ": a log being read (a page never replaces one)\n"},
+        {hard, true, 2, "telvanix: --html " + hard + ": a log being read (a page never replaces one)\n"},
+        {s.dir.path + "/fifo", true, 1, "telvanix: --html " + s.dir.path + "/fifo: not a file or a printer\n"},
+        {s.dir.path, true, 1, "telvanix: --html " + s.dir.path + ": Is a directory\n"},
+        {"/dev/full", false, 1,
+         "telvanix: --html /dev/full: No space left on device (no page written; a file that was there is kept as it was)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::vector<std::string> args{"--station-file", s.profile, "--readings", s.log, "--html", c.page};
+        if (c.force) args.push_back("--force");
+        command_outcome o = run(args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err, c.line);
+    }
+    EXPECT_EQ(file_text(s.log), log);
+    EXPECT_EQ(file_text(old), "last week");
+
+    // With --force a file gives way, and so does a link itself: the log it names stays as it was.
+    for (const std::string& page : {old, link}) {
+        command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--html", page, "--force"});
+        EXPECT_EQ(o.status, 3) << o.err;
+        EXPECT_NE(file_text(page).find("</html>"), std::string::npos);
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(file_text(s.log), log);
+    EXPECT_EQ(s.dir.names(), (std::set<std::string>{"fifo", "hard.csv", "link.html", "old.html", "week.csv", "wxyz.toml"}));
+}
+
+// Past the file size limit, the page and the standard output each fail in one line, exit 1, and leave
+// nothing behind: no temporary beside the page, the page that was there as it was.
+TEST(ReviewCommand, TheFileSizeLimitIsOneLineAndStatusOne) {
+    station s;
+    const std::string page = s.dir.path + "/week.html";
+    std::ofstream(page) << "last week";
+    struct {
+        std::vector<std::string> extra;
+        std::string line;
+    } const cases[] = {
+        {{"--html", page, "--force"},
+         "telvanix: --html " + page + ": File too large (no page written; a file that was there is kept as it was)\n"},
+        {{"--format", "json"}, "telvanix: standard output: File too large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra[0]);
+        std::vector<std::string> args{"--station-file", s.profile, "--readings", s.log};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(pipe_ends[0]);
+            signal(SIGXFSZ, SIG_DFL);
+            // Room for the profile's and the log's reading, none for the review's output.
+            const rlimit small{2048, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &small);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            std::FILE* out = std::tmpfile();
+            std::FILE* err = fdopen(pipe_ends[1], "w");
+            const int code = review_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err);
+            std::fflush(err);
+            _exit(code);
+        }
+        close(pipe_ends[1]);
+        std::string err;
+        char chunk[512];
+        for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) err.append(chunk, static_cast<std::size_t>(n));
+        close(pipe_ends[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(err, c.line);
+    }
+    EXPECT_EQ(file_text(page), "last week");
+    EXPECT_EQ(s.dir.names(), (std::set<std::string>{"week.csv", "week.html", "wxyz.toml"}));
 }
 
 }  // namespace
