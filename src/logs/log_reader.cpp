@@ -27,6 +27,13 @@ constexpr std::size_t shown_field_chars = 40;  // a field longer than this is cu
 // A field as a message shows it: escaped, and cut when long.
 std::string shown(std::string_view field) { return texts::escaped_cut(field, shown_field_chars); }
 
+// The option that gives an input: --rf-current for rf_current.
+std::string option_of(rule::input i) {
+    std::string option = std::string("--") + rule::info_of(i).name;
+    std::replace(option.begin(), option.end(), '_', '-');
+    return option;
+}
+
 }  // namespace
 
 // ==== the files =========================================================================================
@@ -90,11 +97,21 @@ log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
 log_reader::~log_reader() = default;
 
 bool log_reader::check(std::string& message) const {
+    // An input is given once: by an option, or by the log. A column the profile names for it says the log.
+    for (input i : rule::info_of(inputs_.how).inputs) {
+        const int k = rule::index_of(i);
+        const column_ref& column = profile_.log.columns[k].column;
+        if (source_of_[k] != source::option || !column.given()) continue;
+        const std::string option = option_of(i);
+        message = option + ": " + profile_.path + " gives " + rule::info_of(i).name + " from the log (" +
+                  (column.name.empty() ? "column " + std::to_string(column.position) : "column \"" + shown(column.name) + "\"") +
+                  "): one or the other";
+        return false;
+    }
     for (input i : log_inputs_) {
         if (column_of_[rule::index_of(i)].given()) continue;
         const rule::input_info& info = rule::info_of(i);
-        std::string option = std::string("--") + info.name;
-        std::replace(option.begin(), option.end(), '_', '-');
+        const std::string option = option_of(i);
         message = std::string("--method ") + rule::info_of(inputs_.how).name + " needs " + option + " or [log.columns] " +
                   info.name + " in " + profile_.path + " (" + rule::range_text(info.range, info.unit) + ")";
         return false;
@@ -173,7 +190,7 @@ bool names(std::string_view field, const std::string& name, std::string_view& un
 
 // Which field holds which column. False with `why` when a column is not there, or a unit in the header
 // cannot be the input's.
-bool log_reader::map_header(long long line, std::string& why) {
+bool log_reader::map_header(long long line, std::string& why, int& found) {
     const log_shape& log = profile_.log;
     record_reader& r = file_->reader;
     struct wanted {
@@ -202,13 +219,28 @@ bool log_reader::map_header(long long line, std::string& why) {
             *w.at = j;
             if (w.input >= 0) header_unit[w.input] = unit;
         }
+    found = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](const wanted& w) { return *w.at >= 0; }));
     for (const wanted& w : columns)
         if (*w.at < 0) {
-            why = "no column \"" + w.ref->name + "\"";
+            why = "no column \"" + shown(w.ref->name) + "\"";
             return false;
         }
     char where[32];
     std::snprintf(where, sizeof where, ":%lld: ", line);
+    // An input given as an option is not read from the log: a column of the log under its name would
+    // be a second value for it.
+    if (log.rows == layout::wide)
+        for (input i : rule::info_of(inputs_.how).inputs) {
+            const int k = rule::index_of(i);
+            if (source_of_[k] != source::option) continue;
+            for (int j = 0; j < r.field_count(); ++j) {
+                std::string_view unit;
+                if (!names(r.field(j), rule::info_of(i).name, unit)) continue;
+                why = file_->name + where + "column \"" + shown(r.field(j)) + "\" gives " + rule::info_of(i).name +
+                      ", and so does " + option_of(i) + ": one or the other";
+                return false;
+            }
+        }
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         const input_column& c = log.columns[k];
@@ -261,19 +293,28 @@ bool log_reader::find_header(log_row& row) {
             return false;
         }
         if (r.blank() || (log.header_line && r.line() < log.header_line)) continue;
-        std::string why;
+        std::string why, line_why;
         bool header_unit_refused = false;
+        int most_found = -1;
         for (char d : log.delimiter ? std::string_view(&log.delimiter, 1) : delimiters) {
             r.use_delimiter(d);
             why.clear();
-            if (r.problem() == record_reader::fault::none && map_header(r.line(), why)) return true;
+            int found = 0;
+            if (r.problem() == record_reader::fault::none && map_header(r.line(), why, found)) return true;
             // A column found with a unit it cannot have: the header is this line, and it is wrong.
             if (why.starts_with(file_->name + ":")) {
                 header_unit_refused = true;
                 break;
             }
-            if (first_why.empty() || d == ',') first_why = why;
+            if (found > most_found) {
+                most_found = found;
+                line_why = why;
+            }
         }
+        // The reason told is the first line's, the one a header stands on: as split by the delimiter
+        // that finds the most of the columns.
+        if (first_why.empty() && !header_unit_refused)
+            first_why = line_why + " in line " + std::to_string(r.line()) + ": " + shown(r.bytes());
         if (header_unit_refused) {
             fail(row, failure::unusable_log, why);
             return false;
@@ -334,13 +375,27 @@ void log_reader::read_time(log_row& row) {
         if (profile_.log.time_format.empty()) row.fix = "time_format in [log]";
         refuse(row, "time " + shown(row.time_text) + ": not a time stamp (" +
                         (profile_.log.time_format.empty() ? std::string("ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM")
-                                                          : "time_format " + profile_.log.time_format) + ")");
+                                                          : "time_format " + shown(profile_.log.time_format)) + ")");
         return;
     }
     if (!to_utc(t, profile_.zone, has_last_ ? last_utc_ : INT64_MIN, utc)) {
-        refuse(row, "time " + shown(row.time_text) + ": skipped at the change to daylight time in " +
+        // A wall time the zone skipped: an hour at a change to daylight time, or a whole day where a
+        // zone moved across the date line.
+        const int skipped = profile_.zone.offset_at(t.local_seconds + 2 * 86400) -
+                            profile_.zone.offset_at(t.local_seconds - 2 * 86400);
+        refuse(row, "time " + shown(row.time_text) +
+                        (skipped >= 86400 ? ": on a day skipped in " : ": skipped at the change to daylight time in ") +
                         profile_.time_zone_name);
         return;
+    }
+    // In an hour the clock repeats, a step back is the change back to standard time only when the row
+    // is then the next reading, no later than half a step more than the step before; else it is a row
+    // that goes back, as anywhere else.
+    if (!t.has_offset && has_last_ && last_step_ > 0) {
+        std::int64_t named[2];
+        if (profile_.zone.instants(t.local_seconds, named) == 2 && named[0] < last_utc_ && utc == named[1] &&
+            utc - last_utc_ > last_step_ + last_step_ / 2)
+            utc = named[0];
     }
     row.has_time = true;
     row.utc = utc;
@@ -354,6 +409,7 @@ void log_reader::read_time(log_row& row) {
                         std::to_string(last_line_) + " " + shown(last_time_text_) + " (" + last_iso + ")");
         return;
     }
+    if (has_last_) last_step_ = utc - last_utc_;
     has_last_ = true;
     last_utc_ = utc;
     last_offset_ = row.offset;
@@ -604,7 +660,7 @@ log_reader::got log_reader::next(log_row& row) {
     if (!ordered_) order_files();
     for (;;) {
         if (!file_) {
-            if (next_file_ == files_.size()) return got::end;
+            if (next_file_ == files_.size()) return unseen_channel(row) ? got::failed : got::end;
             if (!open_next(row)) return got::failed;
         }
         got g = profile_.log.rows == layout::wide ? wide_row(row) : long_record(row);
@@ -689,19 +745,25 @@ log_reader::got log_reader::long_record(log_row& row) {
             return log_reader::got::row;
         }
         join_time(r);
-        bool ends_one = gathering_->active && time_text_ != gathering_->time_text;
+        bool ends_one = gathering_->active && time_text_ != gathering_->time_text &&
+                        !same_instant(time_text_, gathering_->time_text);
         if (ends_one) std::swap(gathering_, finished_);
         group& g = *gathering_;
         if (!g.active || ends_one) {
             g.start(r.line());
             g.time_text = time_text_;
-            if (mode_at_ >= 0) g.mode_text = trimmed(r.field(mode_at_));
-            if (status_at_ >= 0) g.status_text = trimmed(r.field(status_at_));
+        }
+        // A logger may write the mode and the transmitter's state on one row of the time stamp only.
+        if (mode_at_ >= 0 && g.mode_text.empty()) g.mode_text = trimmed(r.field(mode_at_));
+        if (status_at_ >= 0) {
+            std::string_view status = trimmed(r.field(status_at_));
+            if (g.status_text.empty() || (!is_on(g.status_text) && is_on(status))) g.status_text = status;
         }
         std::string_view channel = trimmed(r.field(channel_at_));
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
-            if (channel != column_of_[k].name) continue;
+            if (!texts::same_letters(channel, column_of_[k].name)) continue;
+            channel_seen_[k] = true;
             if (!g.refusal.empty()) break;
             std::string why;
             auto where = [&] { return file_->name + ":" + std::to_string(r.line()) + ": "; };
@@ -726,8 +788,35 @@ log_reader::got log_reader::long_record(log_row& row) {
     }
 }
 
+// Two time stamps written differently ("...Z" and "...-06:00") may name one instant: then they are one.
+bool log_reader::same_instant(std::string_view a, std::string_view b) const {
+    wall_time ta{}, tb{};
+    const std::string_view format = profile_.log.time_format;
+    if (!parse_time(a, format, ta) || !parse_time(b, format, tb)) return false;
+    const std::int64_t previous = has_last_ ? last_utc_ : INT64_MIN;
+    std::int64_t ua = 0, ub = 0;
+    return to_utc(ta, profile_.zone, previous, ua) && to_utc(tb, profile_.zone, previous, ub) && ua == ub;
+}
+
+// A channel the profile names that no row of the whole log carries is a name mistyped, not a week of
+// dropouts: told once, as a log that cannot be used.
+bool log_reader::unseen_channel(log_row& row) {
+    if (profile_.log.rows != layout::long_rows || !any_group_ || channels_checked_) return false;
+    channels_checked_ = true;
+    for (input i : log_inputs_) {
+        const int k = rule::index_of(i);
+        if (channel_seen_[k]) continue;
+        fail(row, failure::unusable_log,
+             "channel \"" + shown(column_of_[k].name) + "\" (" + rule::info_of(i).name + ", " + profile_.path +
+                 ") is in no row of the log");
+        return true;
+    }
+    return false;
+}
+
 void log_reader::finish_group(group& g, log_row& row) {
     g.active = false;
+    any_group_ = true;
     clear(row, file_->name.c_str(), g.line);
     row.time_text = g.time_text;
     if (!g.refusal.empty()) {

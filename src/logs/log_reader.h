@@ -84,11 +84,13 @@ private:
     void order_files();
     bool open_next(log_row& row);
     bool find_header(log_row& row);
-    bool map_header(long long line, std::string& why);
+    bool map_header(long long line, std::string& why, int& found);
     void positions();
     got wide_row(log_row& row);
     got long_record(log_row& row);
     void finish_group(group& g, log_row& row);
+    bool same_instant(std::string_view a, std::string_view b) const;
+    bool unseen_channel(log_row& row);
     void join_time(const record_reader& r);
     void read_time(log_row& row);
     void resolve_mode(std::string_view text, log_row& row, bool on_air);
@@ -135,11 +137,15 @@ private:
     // The row the next must not come before.
     bool has_last_ = false;
     std::int64_t last_utc_ = 0;
+    std::int64_t last_step_ = 0;  // from the row before that to it
     int last_offset_ = 0;
     long long last_line_ = 0;
     std::string last_file_, last_time_text_;
 
     std::unique_ptr<group> gathering_, finished_;  // the long layout: the time stamp being gathered
+    bool channel_seen_[rule::input_count] = {};     // the long layout: a row of the input's channel was read
+    bool any_group_ = false;
+    bool channels_checked_ = false;
 };
 
 }  // namespace logs

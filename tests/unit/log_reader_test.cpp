@@ -105,7 +105,7 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
         const char* message;
     };
     const case_ cases[] = {
-        {"", "Time,V,I,Power", "no line names the columns of station.toml (no column \"P\")"},
+        {"", "Time,V,I,Power", "no line names the columns of station.toml (no column \"P\" in line 1: Time,V,I,Power)"},
         {"", "Time,V (kA),I,P", "1: column \"V (kA)\": kA is not a unit of voltage (mV, V, kV)"},
         {"header_line = 2\n", "Time,V,I,P", "no header at line 2: the file ends before it"},
         {"", "Time,V (\x01V),I,P", "1: column \"V (\\x01V)\": \\x01V is not a unit of voltage (mV, V, kV)"},
@@ -414,4 +414,94 @@ TEST_F(LogReader, SeveralFilesInTimeOrder) {
                                      day10 + ":3 2025-01-19 09:50 (2025-01-19T09:50:00-06:00)");
     EXPECT_EQ(o.rows[4].line, 4);
     EXPECT_EQ(o.rows[4].what, kind::refused);  // 09:45 is still before 09:50
+}
+
+// The column asked for, and the first line that could have been the header: not the reason of whatever
+// line the search ended on.
+TEST_F(LogReader, AMissingColumnIsToldOnTheLineAHeaderStandsOn) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    std::string path = file("log.csv", "Time;V;I;Pwr\n2025-01-19T09:30;5000;2;9500\n2025-01-19T09:31;5000;2;9500\n");
+    EXPECT_EQ(read(p, {path}).failure_message,
+              path + ": no line names the columns of station.toml (no column \"P\" in line 1: Time;V;I;Pwr)");
+}
+
+// An input comes from the options or from the log, never from both.
+TEST_F(LogReader, AnInputGivenAsAnOptionAndByTheLogIsRefused) {
+    logs::run_inputs in;
+    in.how = rule::method::meter;
+    in.given[rule::index_of(rule::input::power)] = true;
+    in.value[rule::index_of(rule::input::power)] = 9;
+    auto named = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    std::string message;
+    EXPECT_FALSE(log_reader(named, in, {}).check(message));
+    EXPECT_EQ(message, "--power: station.toml gives power from the log (column \"P\"): one or the other");
+
+    auto implied = profile_of(meter_station + "[log]\ntime = \"Time\"\n");
+    outcome o = read(implied, {file("log.csv", "Time,voltage,current,power [kW]\n2025-01-19 09:30,5000,2,9.5\n")}, in);
+    EXPECT_EQ(o.failure, log_reader::failure::unusable_log);
+    EXPECT_EQ(o.failure_message,
+              dir.path + "/log.csv:1: column \"power [kW]\" gives power, and so does --power: one or the other");
+}
+
+// At the change back, a step back is the change only when the row is then the next reading; a row that
+// goes back within the repeated hour is refused like any other.
+TEST_F(LogReader, AStepBackWithinTheRepeatedHour) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    std::string path = file("log.csv", "Time,V,I,P\n"
+                                       "2025-11-02 01:10,5000,2,9.5\n"
+                                       "2025-11-02 01:30,5000,2,9.5\n"
+                                       "2025-11-02 01:10,5000,2,9.5\n"
+                                       "2025-11-02 01:50,5000,2,9.5\n"
+                                       "2025-11-02 01:10,5000,2,9.5\n"
+                                       "2025-11-02 01:30,5000,2,9.5\n");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 6u);
+    EXPECT_EQ(o.rows[2].what, kind::refused);
+    EXPECT_EQ(o.rows[2].message, path + ":4: time 2025-11-02 01:10 (2025-11-02T01:10:00-05:00) goes back, after " + path +
+                                     ":3 2025-11-02 01:30 (2025-11-02T01:30:00-05:00)");
+    EXPECT_EQ(o.rows[3].iso, "2025-11-02T01:50:00-05:00");
+    EXPECT_EQ(o.rows[4].iso, "2025-11-02T01:10:00-06:00");  // twenty minutes on: the clock went back
+    EXPECT_EQ(o.rows[5].iso, "2025-11-02T01:30:00-06:00");
+}
+
+TEST_F(LogReader, ADaySkippedByTheZoneIsCalledOne) {
+    auto p = profile_of("time_zone = \"Pacific/Apia\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
+                        "[log]\ntime = \"Time\"\n" + plain_columns);
+    std::string path = file("log.csv", "Time,V,I,P\n2011-12-30 12:00,5000,2,9.5\n");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 1u);
+    EXPECT_EQ(o.rows[0].message, path + ":2: time 2011-12-30 12:00: on a day skipped in Pacific/Apia");
+}
+
+// The long layout reads a time stamp as its instant, a channel's name as modes and units are read, and
+// the transmitter's state and the mode from whichever row of the time stamp gives them.
+TEST_F(LogReader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
+    auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
+                        "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 5\nantenna = \"da\"\n"
+                        "[log]\nlayout = \"long\"\ntime = \"T\"\nmode = \"M\"\nstatus = { column = \"S\", on = [\"ON\"] }\n"
+                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" + plain_columns);
+    std::string path = file("long.csv", "T,M,S,Ch,Val\n"
+                                        "2025-01-19T15:30:00Z,,,v,5000\n"
+                                        "2025-01-19T09:30:00-06:00,day,ON,i,2\n"
+                                        "2025-01-19T15:30:00Z,,,p,9.5\n"
+                                        "2025-01-19T09:31:00-06:00,,,V,5000\n"
+                                        "2025-01-19T09:31:00-06:00,day,OFF,I,2\n"
+                                        "2025-01-19T09:31:00-06:00,,,P,9.5\n");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].what, kind::reading) << o.rows[0].message;
+    EXPECT_EQ(o.rows[0].mode, "day");
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
+    EXPECT_EQ(o.rows[1].what, kind::off);
+
+    // A channel no row carries is a name mistyped: one message, the log unusable.
+    auto typo = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\n"
+                           "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n"
+                           "[log.columns]\nvoltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"Pwr\" }\n");
+    outcome mistyped = read(typo, {file("typo.csv", "T,Ch,Val\n2025-01-19 09:30,V,5000\n2025-01-19 09:30,I,2\n"
+                                                    "2025-01-19 09:30,P,9.5\n2025-01-19 09:31,V,5000\n")});
+    ASSERT_EQ(mistyped.rows.size(), 2u);
+    EXPECT_EQ(mistyped.rows[0].what, kind::missing);
+    EXPECT_EQ(mistyped.failure, log_reader::failure::unusable_log);
+    EXPECT_EQ(mistyped.failure_message, "channel \"Pwr\" (power, station.toml) is in no row of the log");
 }
