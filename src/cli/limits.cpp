@@ -1,6 +1,8 @@
 #include "cli/limits.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -74,8 +76,10 @@ constexpr card_quantity plate_current{
     }};
 
 // The fewest decimals, from the least, at which the 90 % figure rounded up and the 105 % figure
-// rounded down are both within by the rule's verdict.
-card_line line_of(const card_quantity& q, const card_request& r, double authorized_kw, int least_decimals) {
+// rounded down are both within by the rule's verdict, and differ: a card whose two bounds read alike
+// tells the operator nothing.
+card_line line_of(const card_quantity& q, const card_request& r, double authorized_kw, int least_decimals,
+                  rule::input entered_as) {
     double exact[card_columns];
     for (int c = 0; c < card_columns; ++c) exact[c] = q.from_power(authorized_kw * card_percents[c] / 100, r);
     auto within = [&](double figure) {
@@ -84,9 +88,11 @@ card_line line_of(const card_quantity& q, const card_request& r, double authoriz
     card_line line{};
     for (int d = least_decimals;; ++d) {
         double scale = std::pow(10.0, d);
-        line = {{round_up(exact[0], scale), std::round(exact[1] * scale) / scale, round_down(exact[2], scale)}, d};
-        if ((within(line.value[0]) && within(line.value[2])) || d == most_decimals) return line;
+        line = {{round_up(exact[0], scale), std::round(exact[1] * scale) / scale, round_down(exact[2], scale)}, d, {}};
+        if ((within(line.value[0]) && within(line.value[2]) && line.value[0] < line.value[2]) || d == most_decimals) break;
     }
+    for (int c = 0; c < card_columns; ++c) line.outside[c] = !rule::info_of(entered_as).range.holds(line.value[c]);
+    return line;
 }
 
 // ==== the options ========================================================================================
@@ -165,10 +171,20 @@ card_request request_for(const logs::mode_profile& m, const card_options& o) {
 }
 
 // ==== the card ===========================================================================================
+// A figure outside what can be entered is marked by a star in its column's last place.
 void print_line(std::FILE* out, const char* label, const card_line& line, const char* after) {
     std::fprintf(out, "%-20s", label);
-    for (double v : line.value) std::fprintf(out, " %10.*f", line.decimals, v);
+    for (int c = 0; c < card_columns; ++c)
+        std::fprintf(out, line.outside[c] ? "%10.*f*" : " %10.*f", line.decimals, line.value[c]);
     std::fprintf(out, "%s\n", after);
+}
+
+// Under a card with a marked figure: what a reading of that quantity can be entered as.
+void print_outside_note(std::FILE* out, const char* what, const card_line& line, rule::input entered_as) {
+    if (std::none_of(std::begin(line.outside), std::end(line.outside), [](bool b) { return b; })) return;
+    const rule::input_info& info = rule::info_of(entered_as);
+    std::fprintf(out, "* outside what a reading of the %s can be entered as (%s)\n", what,
+                 range_text(info.range, info.unit).c_str());
 }
 
 void print_card(std::FILE* out, const card_request& r, const current_card& card) {
@@ -192,6 +208,9 @@ void print_card(std::FILE* out, const card_request& r, const current_card& card)
                             std::string(f, static_cast<std::size_t>(kf));
         print_line(out, "plate current, A", card.plate, after.c_str());
     }
+    print_outside_note(out, "power", card.power, input::power);
+    if (card.has_antenna) print_outside_note(out, "antenna current", card.antenna, input::rf_current);
+    if (card.has_plate) print_outside_note(out, "plate current", card.plate, input::current);
 }
 
 constexpr const char* card_note =
@@ -205,11 +224,12 @@ current_card make_card(const card_request& r) {
     current_card card{};
     card.da = rule::da_factor(r.directional, r.nominal_kw);
     card.authorized_kw = rule::authorized_power(r.nominal_kw, card.da);
-    card.power = line_of(power_figure, r, card.authorized_kw, power_decimals);
+    card.power = line_of(power_figure, r, card.authorized_kw, power_decimals, input::power);
     card.has_antenna = r.resistance_ohm > 0;
-    if (card.has_antenna) card.antenna = line_of(antenna_current, r, card.authorized_kw, current_decimals);
+    if (card.has_antenna)
+        card.antenna = line_of(antenna_current, r, card.authorized_kw, current_decimals, input::rf_current);
     card.has_plate = r.voltage_v > 0 && r.f > 0;
-    if (card.has_plate) card.plate = line_of(plate_current, r, card.authorized_kw, current_decimals);
+    if (card.has_plate) card.plate = line_of(plate_current, r, card.authorized_kw, current_decimals, input::current);
     return card;
 }
 

@@ -19,10 +19,12 @@ struct card_request {
     double voltage_v, f;    // 0: no plate current
 };
 
-// One line of the card: the figure at each percent, as printed.
+// One line of the card: the figure at each percent, as printed, and whether it lies outside what a
+// reading of its quantity can be entered as (such a figure can never be typed at the worksheet).
 struct card_line {
     double value[card_columns];
     int decimals;
+    bool outside[card_columns];
 };
 
 struct current_card {

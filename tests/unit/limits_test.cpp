@@ -190,3 +190,35 @@ TEST(LimitsCommand, RefusalsAreOneLineAndStatusTwo) {
 }
 
 }  // namespace
+
+// A card whose 90 % and 105 % figures print alike is no use: a decimal more until they differ.
+TEST(LimitsCard, TheTwoBoundsNeverPrintAlike) {
+    struct case_ {
+        cli::card_request r;
+        const cli::card_line cli::current_card::*line;
+        int decimals;
+    };
+    const case_ cases[] = {
+        {{0.01, false, 1000, 0, 0}, &cli::current_card::antenna, 3},  // 0.095 to 0.102 A: 0.10 both at two
+        {{0.01, false, 0, 25000, 0.99}, &cli::current_card::plate, 5},
+    };
+    for (const case_& c : cases) {
+        const cli::current_card card = cli::make_card(c.r);
+        const cli::card_line& line = card.*c.line;
+        EXPECT_EQ(line.decimals, c.decimals);
+        EXPECT_LT(printed(line.value[0], line.decimals), printed(line.value[2], line.decimals));
+    }
+}
+
+TEST(LimitsCommand, FiguresNoReadingCanBeEnteredAsAreMarked) {
+    command_outcome o = run({"--nominal", "50", "--antenna", "da", "--resistance", "0.01"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out,
+              "authorized power 52.650 kW: nominal 50 kW, directional antenna x 1.053\n"
+              "                           90 %      100 %      105 %\n"
+              "power, kW                47.385     52.650     55.282\n"
+              "antenna current, A     2176.81*   2294.56*   2351.22*   at 0.01 ohms\n"
+              "* outside what a reading of the antenna current can be entered as (0.01 to 100 A)\n"
+              "A reading from the 90 % to the 105 % figure is within 90 to 105 % of the authorized power\n"
+              "(47 CFR 73.1560): the 90 % figures are rounded up, the 105 % figures down.\n");
+}
