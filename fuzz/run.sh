@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time (60 seconds unless given), on a
 # working copy of its seed corpus:
-#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: keys, options, readings, logs (all by default)
+#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: keys, options, readings, logs, profile, zone (all by default)
 # An input that crashes or breaks a rule lands in build-fuzz/ as crash-*; replay one with
 #   build-fuzz/fuzz/telvanix_readings_fuzz build-fuzz/crash-...
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(keys options readings logs)
+((${#targets[@]})) || targets=(keys options readings logs profile zone)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTELVANIX_FUZZ=ON -DTELVANIX_TESTS=OFF >/dev/null
 for target in "${targets[@]}"; do
@@ -26,7 +26,15 @@ for target in "${targets[@]}"; do
           for seed in 0:wide_units.csv 1:semicolon.csv 2:long.csv 3:2025-03-09.csv; do
             { printf "\\x0${seed%%:*}"; cat "build-fuzz/logs/${seed#*:}"; } > "build-fuzz/$corpus/${seed#*:}"
           done ;;
-    *) echo "fuzz/run.sh: unknown target $target (keys, options, readings, logs)" >&2; exit 2 ;;
+    # Seeds: the project's example profiles beside the ones kept in the corpus.
+    profile) binary=telvanix_profile_fuzz corpus=profile_corpus flags=(-max_len=4096)
+             mkdir -p "build-fuzz/$corpus"
+             cp doc/profiles/*.toml tests/fixtures/logs/*.toml "build-fuzz/$corpus/" ;;
+    # Seeds: a zone of the system's database beside the ones kept in the corpus.
+    zone) binary=telvanix_zone_fuzz corpus=zone_corpus flags=(-max_len=4096)
+          mkdir -p "build-fuzz/$corpus"
+          cp /usr/share/zoneinfo/America/Chicago "build-fuzz/$corpus/chicago" ;;
+    *) echo "fuzz/run.sh: unknown target $target (keys, options, readings, logs, profile, zone)" >&2; exit 2 ;;
   esac
   cmake --build build-fuzz --target "$binary"
   mkdir -p "build-fuzz/$corpus"

@@ -25,9 +25,19 @@ public:
             if (static_cast<unsigned char>(c) > 0x7f) return line_;
             if (c == '#') {
                 skip_comment();
-            } else if (c == '"' || c == '\'') {
+                end_run();
+            } else if ((c == '"' || c == '\'') && opens_text()) {
                 skip_quoted(c);
+                end_run();
+                after_text_ = true;
             } else {
+                if (ends_a_run(c, run_first_)) {
+                    end_run();
+                } else if (!run_first_) {
+                    run_first_ = c;
+                    run_after_text_ = after_text_;
+                }
+                after_text_ = false;
                 step();
             }
         }
@@ -35,6 +45,26 @@ public:
     }
 
 private:
+    // A quote opens a text only where the TOML reader takes it as one. Right after a number or a date
+    // ("1\"...", "1.\"...") it reads on through the quote as part of the value, so what follows is no
+    // text to it. A quoted part of a dotted key ("mode.\"nuit\"") follows a dot after a bare key, which
+    // starts with a letter, or after a quoted part.
+    bool opens_text() const {
+        if (!run_first_) return true;
+        if (text_[at_ - 1] != '.') return false;
+        return is_letter(run_first_) || (run_first_ == '.' && run_after_text_);
+    }
+    static bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    // A number or a date is read on to a blank, a comma, a closing bracket or brace: an '=' or an
+    // opening bracket does not end it for the TOML reader, so it does not end it here.
+    static bool ends_a_run(char c, char first) {
+        const bool value = first && !is_letter(first) && first != '.';
+        return std::string_view(value ? " \t\r\n,]}" : " \t\r\n=[]{},").find(c) != std::string_view::npos;
+    }
+    void end_run() {
+        run_first_ = 0;
+        run_after_text_ = after_text_ = false;
+    }
     bool at(std::string_view s) const { return text_.substr(at_, s.size()) == s; }
     void step() {
         if (text_[at_] == '\n') ++line_;
@@ -70,6 +100,11 @@ private:
     std::string_view text_;
     std::size_t at_;
     long line_ = 1;
+    // The run of characters of a bare key or value being read: its first, and whether a quoted text
+    // ended just before it.
+    char run_first_ = 0;
+    bool run_after_text_ = false;
+    bool after_text_ = false;
 };
 
 }  // namespace

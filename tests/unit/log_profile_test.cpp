@@ -197,6 +197,16 @@ TEST(LogProfile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
             EXPECT_EQ(error, (text.starts_with(letter) ? "p.toml:1" : "p.toml:3") + refused) << text;
         }
     }
+    // A quote right after a number or a date is read by the TOML reader as part of that value, so what
+    // it encloses is outside any text.
+    for (const char* value : {"1\"a\xcf\xb9\"", "1.\"\xcf\xb9\"", "[1\"\xcf\xb9\"]", "1979-05-27\"\xcf\xb9\"",
+                              "+inf\"\xcf\xb9\"", "1'\xcf\xb9'", "{a=1\"\xcf\xb9\"}", "0x1F\"\xcf\xb9\""}) {
+        const std::string text = mode + "f_source = " + value + "\n";
+        logs::station_profile p;
+        std::string error;
+        ASSERT_FALSE(logs::parse_profile(text, "p.toml", p, error)) << text;
+        EXPECT_EQ(error, "p.toml:3" + refused) << text;
+    }
     // In quotes of every kind and in comments they are text like any other.
     const std::string quoted = "\xef\xbb\xbfstation = \"Radio \xc3\xa9t\xc3\xa9 \\\" \xc2\xa1\" # \xc3\xa9\n"
                                "transmitter = '''\n\xc3\xa9'''\n"
