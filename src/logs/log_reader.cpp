@@ -27,6 +27,17 @@ constexpr std::size_t shown_field_chars = 40;  // a field longer than this is cu
 // A field as a message shows it: escaped, and cut when long.
 std::string shown(std::string_view field) { return texts::escaped_cut(field, shown_field_chars); }
 
+// A name with its letters as capitals: names alike but for case are one, as texts::same_letters has it.
+std::string letters_up(std::string_view name) {
+    std::string up(name);
+    for (char& c : up)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return up;
+}
+
+// The modes of a message naming them all: the first few, then how many more.
+constexpr std::size_t most_modes_named = 20;
+
 // The option that gives an input: --rf-current for rf_current.
 std::string option_of(rule::input i) {
     std::string option = std::string("--") + rule::info_of(i).name;
@@ -92,6 +103,16 @@ log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
         column_of_[k] = profile_.log.columns[k].column;
         if (!column_of_[k].given() && !profile_.log.by_position) column_of_[k].name = rule::info_of(i).name;
     }
+    // Modes are looked up once a row: by name, built once; the first of names alike in case holds.
+    for (std::size_t m = 0; m < profile_.modes.size(); ++m) {
+        mode_named_.try_emplace(letters_up(profile_.modes[m].name), static_cast<int>(m));
+        if (m < most_modes_named) {
+            known_modes_ += m ? ", " : "";
+            known_modes_ += profile_.modes[m].name;
+        }
+    }
+    if (profile_.modes.size() > most_modes_named)
+        known_modes_ += " and " + std::to_string(profile_.modes.size() - most_modes_named) + " more";
 }
 
 log_reader::~log_reader() = default;
@@ -429,17 +450,12 @@ void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) 
     row.mode = 0;
     if (mode_at_ < 0) return;
     std::string_view name = trimmed(text);
-    std::string known;
-    for (std::size_t m = 0; m < profile_.modes.size(); ++m) {
-        if (texts::same_letters(name, profile_.modes[m].name)) {
-            row.mode = static_cast<int>(m);
-            return;
-        }
-        known += known.empty() ? "" : ", ";
-        known += profile_.modes[m].name;
+    if (auto found = mode_named_.find(letters_up(name)); found != mode_named_.end()) {
+        row.mode = found->second;
+        return;
     }
     // Off the air the pattern column may say anything (often nothing); on the air it must name a mode.
-    if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known);
+    if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known_modes_);
 }
 
 // A column's unit is the same on every row: the last one looked up is kept with its scale.

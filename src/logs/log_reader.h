@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "rule/determination.h"
@@ -134,6 +135,8 @@ private:
     std::string time_text_;
     const char* fix_ = nullptr;  // the key that would read the input read_input last refused
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
+    std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names in capitals
+    std::string known_modes_;                       // as a message names them
     // The row the next must not come before.
     bool has_last_ = false;
     std::int64_t last_utc_ = 0;

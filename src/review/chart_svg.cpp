@@ -24,6 +24,15 @@ constexpr std::int64_t hour = 3600, day = 24 * hour;
 constexpr std::int64_t time_steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, day, 2 * day,
                                        7 * day, 14 * day, 30 * day, 61 * day, 91 * day, 365 * day};
 constexpr std::size_t most_excursion_labels = 40;  // beyond it the table tells the times
+// The legend: rows of this many modes under the chart, as many rows as hold the most; the rest counted.
+constexpr std::size_t legend_per_row = 8, most_legend_entries = 3 * legend_per_row;
+constexpr double legend_row_height = 12, legend_entry_width = 110;
+
+std::size_t legend_rows(const report& r) {
+    if (r.modes.size() < 2) return 1;
+    const std::size_t entries = std::min(r.modes.size(), most_legend_entries);
+    return (entries + legend_per_row - 1) / legend_per_row;
+}
 
 constexpr const char* mode_colours[] = {"#c6dbef", "#fdd0a2", "#c7e9c0", "#dadaeb", "#fcbba1", "#d9d9d9"};
 
@@ -84,9 +93,12 @@ void put_percent_axis(std::FILE* out, const scale& s) {
 
 // Ticks on whole steps of the station's clock: midnights for a week, hours for a day.
 void put_time_axis(std::FILE* out, const report& r, const scale& s) {
-    std::int64_t step = time_steps[std::size(time_steps) - 1];
+    // Past the longest step, whole numbers of years: however long the log, no more ticks than the most.
+    const std::int64_t span = r.last.utc - r.first.utc;
+    const std::int64_t longest = time_steps[std::size(time_steps) - 1];
+    std::int64_t step = (span / most_time_ticks / longest + 1) * longest;
     for (std::int64_t candidate : time_steps)
-        if ((r.last.utc - r.first.utc) / candidate <= most_time_ticks) {
+        if (span / candidate <= most_time_ticks) {
             step = candidate;
             break;
         }
@@ -236,15 +248,23 @@ void put_modes(std::FILE* out, const report& r, const scale& s) {
     }
     close_run(plot_x + plot_width);
     // The legend, when the station has more than one mode.
+    // Rows of entries within the chart's width, the last saying how many modes it leaves out.
     if (r.modes.size() < 2) return;
-    double x = plot_x;
-    for (std::size_t m = 0; m < r.modes.size(); ++m) {
-        std::fprintf(out, "<rect x=\"%.0f\" y=\"%.0f\" width=\"10\" height=\"8\" fill=\"%s\"/>", x, svg_height - 12,
+    const std::size_t shown_entries = std::min(r.modes.size(), most_legend_entries);
+    for (std::size_t m = 0; m < shown_entries; ++m) {
+        const double x = plot_x + static_cast<double>(m % legend_per_row) * legend_entry_width;
+        const double y = svg_height + static_cast<double>(m / legend_per_row) * legend_row_height;
+        const bool last_of_many = m + 1 == shown_entries && shown_entries < r.modes.size();
+        if (last_of_many) {
+            std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">and %zu more modes</text>\n", x, y - 4,
+                         r.modes.size() - m);
+            break;
+        }
+        std::fprintf(out, "<rect x=\"%.0f\" y=\"%.0f\" width=\"10\" height=\"8\" fill=\"%s\"/>", x, y - 12,
                      mode_colours[m % std::size(mode_colours)]);
-        std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">mode ", x + 14, svg_height - 4);
+        std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">mode ", x + 14, y - 4);
         put_escaped(out, shown_mode(r, static_cast<int>(m)));
         std::fputs("</text>\n", out);
-        x += 110;
     }
 }
 
@@ -252,10 +272,11 @@ void put_modes(std::FILE* out, const report& r, const scale& s) {
 
 void write_chart_svg(std::FILE* out, const report& r) {
     scale s = scale_of(r);
+    const double height = svg_height + static_cast<double>(legend_rows(r) - 1) * legend_row_height;
     std::fprintf(out,
                  "<svg class=\"chart\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
                  "aria-label=\"percent of authorized power over time\">\n",
-                 svg_width, svg_height, svg_width, svg_height);
+                 svg_width, height, svg_width, height);
     put_percent_axis(out, s);
     put_time_axis(out, r, s);
     put_gaps(out, r, s);

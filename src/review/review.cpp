@@ -47,10 +47,10 @@ reviewer::reviewer(std::int64_t gap_seconds) : fixed_gap_(gap_seconds) {}
 
 int reviewer::mode_index(std::string_view mode) {
     if (last_mode_ != -1 && mode == last_mode_name_) return last_mode_;
-    auto found = std::find(r_.modes.begin(), r_.modes.end(), mode);
-    if (found == r_.modes.end()) found = r_.modes.insert(found, std::string(mode));
-    last_mode_ = static_cast<int>(found - r_.modes.begin());
-    last_mode_name_ = *found;
+    auto [found, added] = mode_at_.try_emplace(std::string(mode), static_cast<int>(r_.modes.size()));
+    if (added) r_.modes.emplace_back(mode);
+    last_mode_ = found->second;
+    last_mode_name_ = r_.modes[static_cast<std::size_t>(last_mode_)];
     return last_mode_;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -133,6 +134,7 @@ private:
     report r_;
     std::int64_t fixed_gap_;
     step_histogram steps_;
+    std::unordered_map<std::string, int> mode_at_;  // each of r_.modes by its name: one lookup a row
     int last_mode_ = -1;                // the mode of the row before, and its name in r_.modes,
     std::string_view last_mode_name_;  // so that a row of the same mode is not looked up
     reading_at last_reading_;

@@ -220,3 +220,36 @@ TEST(ReviewCommand, TheFileSizeLimitIsOneLineAndStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chart's ticks and legend are bounded whatever the span and the count of modes: a log over ten
+// thousand years and thirty modes gives a page of a few kilobytes, every label inside the chart.
+TEST(ReviewCommand, TheChartStaysWithinItselfWhateverTheSpanAndTheModes) {
+    temp_dir dir;
+    const std::string profile = dir.path + "/many.toml", log = dir.path + "/years.csv", page = dir.path + "/p.html";
+    {
+        std::ofstream p(profile);
+        p << "method = \"meter\"\n[log]\ntime = \"Time\"\nmode = \"Mode\"\n";
+        for (int m = 0; m < 30; ++m) p << "[mode.m" << m << "]\nnominal_kw = 10\nantenna = \"nda\"\n";
+        std::ofstream l(log);
+        l << "Time,Mode,power,voltage,current\n";
+        for (int m = 0; m < 30; ++m)
+            l << (m < 10 ? "000" : "00") << m << "-01-01T00:00:00Z,m" << m << ",10,5000,2\n";
+        l << "9999-12-31T00:00:00Z,m1,10,5000,2\n";
+    }
+    command_outcome o = run({"--station-file", profile, "--readings", log, "--html", page});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string html = file_text(page);
+    EXPECT_LT(html.size(), std::size_t{64 * 1024});
+    EXPECT_NE(html.find(">and 7 more modes</text>"), std::string::npos);
+    // Every label of the chart starts within its width.
+    for (std::size_t at = html.find("<text class=\"tick\" x=\""); at != std::string::npos;
+         at = html.find("<text class=\"tick\" x=\"", at + 1)) {
+        const double x = std::atof(html.c_str() + at + 22);
+        EXPECT_GE(x, 0);
+        EXPECT_LT(x, 1000);
+    }
+}
+
+}  // namespace
