@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-deps
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVANIX_WERROR="${TELVANIX_WERROR:-OFF}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVANIX_TESTS=ON -DTELVANIX_WERROR="${TELVANIX_WERROR:-OFF}"
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
