@@ -641,12 +641,16 @@ void screen_writer::frame(const scrn_char (&cells)[25][80], int cursor_col, int 
     set_line_drawing(false);
 }
 
-void screen_writer::notice(const char* text) {
+void screen_writer::notice(const std::vector<std::string>& lines) {
     set_pen(pen{});
     set_line_drawing(false);
     append_cap(caps_.clear);
-    const std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(std::max(term_cols_ - 1, 0)));
-    append(text, n);  // short of the last column, so that it never wraps
+    const std::size_t width = static_cast<std::size_t>(std::max(term_cols_ - 1, 0));
+    for (int row = 0; row < std::min(static_cast<int>(lines.size()), term_rows_); ++row) {
+        if (lines[row].empty()) continue;
+        append_cap(caps_.cup, row, 0);
+        append(lines[row].data(), std::min(lines[row].size(), width));  // short of the last column: no wrap
+    }
     forget_cursor();
     valid_ = false;
 }

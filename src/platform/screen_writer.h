@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/terminfo.h"
 #include "toolkit/console.h"
@@ -23,8 +25,8 @@ public:
     // Collects what brings the terminal to these cells with the cursor at (cursor_col, cursor_row),
     // both 1-based; nothing at all when the terminal already shows them.
     void frame(const scrn_char (&cells)[25][80], int cursor_col, int cursor_row);
-    // A short notice alone on a cleared screen, clipped to the terminal's width.
-    void notice(const char* text);
+    // A notice alone on a cleared screen, a line a row from the top, clipped to the terminal's size.
+    void notice(const std::vector<std::string>& lines);
     void bell();
     // Bytes of the caller's own (entering and leaving the full-screen mode), in line with the rest.
     void append(const char* bytes, std::size_t n);

@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int escape_ms = 25;  // how long the rest of an escape sequence may take to arrive
-// Short enough for an 80-column terminal of too few rows, the common case (24 rows), and saying how to get
-// the row that is missing.
-constexpr const char* too_small_notice = "TELVANIX needs 80 x 25 (xterm -geometry 80x25; tmux: resize-window -y 25).";
 // xterm's metaSendsEscape: while the program owns the terminal, Alt+letter comes as Esc then the letter
 // (the form the key table reads), not as the letter with its eighth bit set. Terminals without the
 // mode ignore it.
@@ -142,6 +139,7 @@ bool tty_terminal::open(std::string& why) {
     }
     const char* no_color = std::getenv("NO_COLOR");
     monochrome_ = !d.colours || (no_color && *no_color);
+    host_ = size_notice::host_of(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
     writer_.emplace(d.caps, utf8_, monochrome_);
 
     // Leaving: where there is no screen of its own to leave, the shell goes on below ours.
@@ -190,6 +188,8 @@ void tty_terminal::read_size() {
         rows = ws.ws_row;
         cols = ws.ws_col;
     }
+    rows_ = rows;
+    cols_ = cols;
     too_small_ = rows < con::screen_rows || cols < con::screen_cols;
     notice_shown_ = false;
     writer_->set_size(rows, cols);
@@ -198,8 +198,10 @@ void tty_terminal::read_size() {
 // ==== keys ===============================================================================================
 bool tty_terminal::wait_input(int timeout_ms) {
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+    const bool was_too_small = too_small_;
     for (;;) {
         handle_signals();
+        if (was_too_small && !too_small_) return true;  // the keys held under the notice are read now
         bool room = input_count_ < static_cast<int>(sizeof input_);
         pollfd fds[2] = {{room ? STDIN_FILENO : -1, POLLIN, 0}, {tty_signals::wake_fd(), POLLIN, 0}};
         int wait = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - now_ms()));
@@ -223,7 +225,8 @@ int tty_terminal::read_key(int timeout_ms) {
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (;;) {
         handle_signals();
-        if (input_count_ > 0) {
+        // While the notice shows, the keys typed wait: the program acts on them once its screen is seen.
+        if (input_count_ > 0 && !too_small_) {
             keys::decoded d = decoder_.decode(input_, input_count_, false, utf8_);
             if (d.kind == keys::decoded::partial) {
                 if (wait_input(escape_ms)) continue;
@@ -286,7 +289,7 @@ void tty_terminal::show(const scrn_char (&cells)[25][80], int cursor_col, int cu
     if (!too_small_) {
         writer_->frame(cells, cursor_col, cursor_row);
     } else if (!notice_shown_) {
-        writer_->notice(too_small_notice);
+        writer_->notice(size_notice::lines(host_, rows_, cols_));
         notice_shown_ = true;
     }
     for (; pending_bells_ > 0; --pending_bells_) writer_->bell();

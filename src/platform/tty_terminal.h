@@ -8,6 +8,7 @@
 
 #include "platform/keymap.h"
 #include "platform/screen_writer.h"
+#include "platform/size_notice.h"
 #include "toolkit/console.h"
 #include "toolkit/terminal.h"
 
@@ -34,7 +35,8 @@ private:
     void read_size();
     void repaint();
     void flush();
-    bool wait_input(int timeout_ms);  // true when bytes came in; handles signals on the way
+    // True when bytes came in, or when the terminal grew out of the notice; handles signals on the way.
+    bool wait_input(int timeout_ms);
     void handle_signals();
     void suspend();
 
@@ -46,8 +48,10 @@ private:
     int input_count_ = 0;
     bool utf8_ = false;
     bool monochrome_ = false;
-    bool too_small_ = false;
+    bool too_small_ = false;    // the notice shows in place of the screen, and keys wait unread
     bool notice_shown_ = false;
+    int rows_ = 0, cols_ = 0;   // the terminal's size
+    size_notice::host host_ = size_notice::host::other;
     int pending_bells_ = 0;
     const scrn_char (*wanted_)[25][80] = nullptr;  // the cells last shown, with their cursor
     int cursor_col_ = 1, cursor_row_ = 1;

@@ -263,9 +263,10 @@ def too_small_shows_a_notice_and_growing_back_redraws_exactly():
         mid_entry = screen(t)
         for width, height in ((79, 25), (80, 24), (40, 10)):
             resize(t, width, height)
-            lines = t.wait_for(lambda l: "80 x 25" in l[0], what="the notice at %d x %d" % (width, height))
-            assert [x for x in lines if x.strip()] == [lines[0]], "one notice line, not %r" % lines
-            assert len(lines[0]) <= width, "the notice wraps"
+            size = "this terminal is %d x %d" % (width, height)
+            lines = t.wait_for(lambda l: l[0].startswith("TELVANIX needs 80 x 25") and size in " ".join(l),
+                               what="the notice at %d x %d" % (width, height))
+            assert all(len(x) < width for x in lines), "a notice line wraps: %r" % lines
         t.type("2")  # typed while too small: kept
         resize(t, 80, 25)
         t.wait_for(lambda l: l[24].startswith("ENTER nominal power"), what="the entry again")
@@ -277,6 +278,43 @@ def too_small_shows_a_notice_and_growing_back_redraws_exactly():
         assert "".join(c for c, _ in rows[24]).rstrip().endswith(" 12"), rows[24]
         t.send("Enter")
         t.wait_for(lambda l: "12.000" in l[5], what="the value 12 in its cell")
+
+
+def notice_lines(t):
+    return [x for x in t.capture().split("\n")[:24] if x.strip()]
+
+
+def the_notice_says_how_to_get_25_rows_here_and_how_to_leave():
+    # Inside tmux (TMUX is set in the pane), in screen (STY) and in a plain xterm (neither).
+    for env_prefix, says in (([], "tmux set status off"), (["env", "-u", "TMUX", "STY=1.pts-0.host"], ":height 25 80"),
+                             (["env", "-u", "TMUX"], "xterm -geometry 80x25")):
+        with Tmux(env_prefix + [PROGRAM], height=24) as t:
+            t.wait_for(lambda l: "80 x 25" in l[0], what="the notice")
+            lines = notice_lines(t)
+            text = " ".join(lines)
+            assert lines[0] == "TELVANIX needs 80 x 25; this terminal is 80 x 24. Ctrl+C leaves.", lines
+            assert says in text, "%s: %r" % (env_prefix, lines)
+
+
+def under_the_notice_keys_wait_and_ctrl_c_leaves():
+    with tempfile.TemporaryDirectory() as d:
+        status = os.path.join(d, "status")
+        with Tmux(["sh", "-c", "%s; echo $? > status; sleep 30" % shell_quote(PROGRAM)], cwd=d, height=24) as t:
+            t.wait_for(lambda l: "80 x 25" in l[0], what="the notice")
+            t.type("qy")  # the menu's quit question and its yes: they act only once the screen is back
+            time.sleep(0.3)
+            assert not os.path.exists(status), "keys typed under the notice acted"
+            resize(t, 80, 25)
+            deadline = time.time() + 5
+            while not os.path.exists(status) and time.time() < deadline:
+                time.sleep(0.02)
+            assert os.path.exists(status), "the keys typed meanwhile were not kept"
+            assert open(status).read().strip() == "0"
+    with Tmux(PROGRAM, height=24) as t:
+        t.wait_for(lambda l: "80 x 25" in l[0], what="the notice")
+        t.send("C-c")
+        t.wait_for(lambda l: t.dead(), what="the end of the program")
+        assert t.pane("#{pane_dead_signal}") == str(int(signal.SIGINT)), t.pane("#{pane_dead_signal}")
 
 
 def a_larger_terminal_shows_the_screen_top_left():
@@ -343,7 +381,8 @@ if __name__ == "__main__":
     for fn in (ctrl_s_is_a_key_and_typing_still_answers, a_file_size_limit_fails_the_save_not_the_program,
                a_closed_pane_ends_it_at_once, end_of_input_ends_it_without_a_hangup_signal,
                ctrl_z_then_fg_brings_the_screen_back, too_small_shows_a_notice_and_growing_back_redraws_exactly,
-               a_larger_terminal_shows_the_screen_top_left, dumb_terminal_gives_one_error_line_and_status_1,
+               a_larger_terminal_shows_the_screen_top_left, the_notice_says_how_to_get_25_rows_here_and_how_to_leave,
+               under_the_notice_keys_wait_and_ctrl_c_leaves, dumb_terminal_gives_one_error_line_and_status_1,
                not_a_terminal_gives_one_error_line_and_status_1, command_line,
                help_and_version_in_a_terminal_leave_the_screen_alone):
         checks.append((fn.__name__, fn, ()))

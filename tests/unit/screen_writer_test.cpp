@@ -441,13 +441,22 @@ TEST(screen_writer, without_the_newline_glitch_the_bottom_right_cell_is_never_wr
     EXPECT_EQ(bytes.find("0123456789"), std::string::npos) << "the screen would scroll";
 }
 
-TEST(screen_writer, a_small_terminal_gets_the_notice_clipped_short_of_its_width) {
+std::string shown_row(const test_terminal& t, int row) {
+    std::string text;
+    for (const shown_cell& c : t.cells[row]) text += c.glyph;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(screen_writer, the_notice_puts_a_line_a_row_and_clips_short_of_the_last_column_and_row) {
     drawing d(xterm());
-    d.writer->set_size(10, 40);
-    d.writer->notice("TELVANIX needs 80 x 25 (xterm -geometry 80x25; tmux: resize-window -y 25).");
-    const std::string bytes(d.writer->bytes(), d.writer->size());
-    EXPECT_NE(bytes.find("\x1b[H\x1b[2JTELVANIX needs 80 x 25 (xterm -geometry"), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.find("geometry 8"), std::string::npos) << "39 columns at most";
+    d.terminal.feed("junk left on the screen");
+    d.writer->set_size(3, 10);
+    d.writer->notice({"first line too long", "", "third", "fourth: past the last row"});
+    d.terminal.feed(std::string(d.writer->bytes(), d.writer->size()));
+    EXPECT_EQ(shown_row(d.terminal, 0), "first lin");
+    EXPECT_EQ(shown_row(d.terminal, 1), "");
+    EXPECT_EQ(shown_row(d.terminal, 2), "third");
+    EXPECT_EQ(shown_row(d.terminal, 3), "") << "below the terminal's rows";
 }
 
 }  // namespace
