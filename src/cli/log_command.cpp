@@ -27,7 +27,8 @@ struct counts {
 }  // namespace
 
 // A readings file without a profile: the station's one mode is the options', its columns have the
-// command's own names, and it has no time column.
+// command's own names, and its time column, where it has one, is passed on as it reads (no zone says
+// what its times are).
 int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) {
     method how = method::meter;
     if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
@@ -35,6 +36,9 @@ int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) 
     if (!r.nominal) return refuse_missing(err, how, about_nominal().option, about_nominal());
     if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", name_of(how));
     p.modes.assign(1, logs::mode_profile{});
+    p.log.time[0].name = "time";
+    p.log.time_columns = 1;
+    p.log.time_passed_through = true;
     return 0;
 }
 
@@ -141,8 +145,8 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
         // waited for.
         if (!reader.pending() && std::fflush(out) != 0) return write_failure(err);
     }
-    std::fprintf(err, "telvanix: %lld readings, %lld within, %lld outside, %lld missing, %lld off, %lld refused\n",
-                 n.readings, n.within, n.outside, n.missing, n.off, n.refused);
+    std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused\n",
+                 n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
     if (int status = finish_output(out, err)) return status;
     if (failed) return failed;
     if (n.refused) return exit_status::refused;

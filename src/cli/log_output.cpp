@@ -121,9 +121,14 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         line += ", \"time_iso\": \"";
         line += iso;
         line += '"';
+    } else if (!row.time_text.empty()) {
+        line += ", \"time\": ";  // a readings file's own, passed on
+        texts::append_json_string(line, row.time_text);
     }
-    line += ", \"mode\": ";
-    texts::append_json_string(line, mode);
+    if (!mode.empty()) {  // a station of one mode has no name for it
+        line += ", \"mode\": ";
+        texts::append_json_string(line, mode);
+    }
     for (input i : inputs_of(how_)) {
         int k = index_of(i);
         if (!shows_input(row, k)) continue;

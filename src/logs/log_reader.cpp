@@ -218,9 +218,11 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
         const column_ref* ref;
         int* at;
         int input;  // wide layout: the input of the column, else -1
+        bool optional = false;
     };
     std::vector<wanted> columns;
-    for (int t = 0; t < log.time_columns; ++t) columns.push_back({&log.time[t], &time_at_[t], -1});
+    for (int t = 0; t < log.time_columns; ++t)
+        columns.push_back({&log.time[t], &time_at_[t], -1, log.time_passed_through});
     if (log.mode.given()) columns.push_back({&log.mode, &mode_at_, -1});
     if (log.status.given()) columns.push_back({&log.status, &status_at_, -1});
     if (log.rows == layout::long_rows) {
@@ -242,7 +244,7 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
         }
     found = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](const wanted& w) { return *w.at >= 0; }));
     for (const wanted& w : columns)
-        if (*w.at < 0) {
+        if (*w.at < 0 && !w.optional) {
             why = "no column \"" + shown(w.ref->name) + "\"";
             return false;
         }
@@ -375,7 +377,7 @@ void log_reader::positions() {
 
 // ==== a row's parts =====================================================================================
 void log_reader::read_time(log_row& row) {
-    if (time_at_[0] < 0) return;
+    if (time_at_[0] < 0 || profile_.log.time_passed_through) return;
     wall_time t{};
     std::int64_t utc = 0;
     if (row.time_text.empty()) {

@@ -48,6 +48,8 @@ struct log_shape {
     bool by_position = false;   // no header: every column by its position
     column_ref time[2];         // one column, or date and time in two
     int time_columns = 0;
+    // A readings file without a profile: its time column is passed on as it reads, and may be absent.
+    bool time_passed_through = false;
     std::string time_format;    // "": ISO 8601 and the US forms
     column_ref mode;
     column_ref status;

@@ -72,8 +72,17 @@ def a_readings_file_as_json_lines():
     assert [(o["line"], o["percent_of_authorized"], o["within_tolerance"]) for o in objects] == [
         (2, 90.2, True), (3, 85.5, False)], objects
     assert objects[0]["voltage"] == 5000 and objects[0]["f"] == 0.95, objects
+    # The file's time column as it reads; no mode, for a station of one.
+    assert [o["time"] for o in objects] == ["2024-03-01 06:00", "2024-03-01 06:01"], objects
+    assert not any("mode" in o or "time_iso" in o for o in objects), objects
     assert r.stderr == b"telvanix: 2 readings, 1 within, 1 outside, 0 missing, 0 off, 0 refused\n", r.stderr
     assert r.returncode == 3
+    # Without a time column it is read all the same; one reading is one.
+    r = determine("--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "-", "--format", "json",
+                  stdin=b"voltage,current,power\n5000,2,9.5\n")
+    objects = [json.loads(line) for line in r.stdout.decode().splitlines()]
+    assert [(o["line"], "time" in o) for o in objects] == [(2, False)], objects
+    assert r.stderr == b"telvanix: 1 reading, 1 within, 0 outside, 0 missing, 0 off, 0 refused\n", r.stderr
 
 
 GOOD_LOG = '[log]\ntime = "Time"\n[log.columns]\nvoltage = { name = "V" }\ncurrent = { name = "I" }\npower = { name = "P" }\n'
