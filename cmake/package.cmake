@@ -53,6 +53,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 of an AM broadcast station. It makes the formal determination of operating
 power that the station records need: the direct method with an RF power meter
 or with RF current and resistance, and the indirect method. A worksheet can be
-saved as a text record. The command telvanix determine makes the same
-determination from the command line and from logged readings.")
+saved as a text record. Its commands work without the screen: telvanix
+determine makes the same determination from the command line and from a
+station's remote-control log, telvanix review makes the weekly review of such
+a log (text, JSON, CSV and a printable page), and telvanix limits prints the
+current card of meter readings at 90, 100 and 105 % of the authorized power.")
 include(CPack)

@@ -64,6 +64,13 @@ def file_names_after_the_options_that_take_a_file():
             got = candidates(["telvanix", sub, option, "lo"], cwd=d)
             assert got == ["log.csv", "logbook", "logs.csv"], "%s: %s" % (option, got)
         assert candidates(["telvanix", "determine", "--station-file", "st"], cwd=d) == ["station.toml"]
+        # --readings takes several: more files after the first (and after standard input), not after another
+        # option's value.
+        for words in (["review", "--readings", "log.csv", "lo"], ["determine", "--readings", "-", "log.csv", "lo"]):
+            assert candidates(["telvanix"] + words, cwd=d) == ["log.csv", "logbook", "logs.csv"], words
+        assert candidates(["telvanix", "review", "--readings", "log.csv", "--gap", "5", "--h"], cwd=d) == [
+            "--help", "--html"]
+        assert candidates(["telvanix", "review", "--readings", "log.csv", "--gap", "5", "lo"], cwd=d) == []
 
 
 if __name__ == "__main__":
