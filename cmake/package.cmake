@@ -22,6 +22,9 @@ install(FILES ${TELVANIX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completion/telvanix DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 install(FILES README.md packaging/copyright doc/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY doc/profiles/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/profiles)
+# A week of log for each example profile and the review it gives, for the README's first commands; the
+# script that makes them stays in the source.
+install(DIRECTORY doc/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples PATTERN "*.py" EXCLUDE)
 # The distribution's own changelog, which dpkg and lintian read: the version, pointing to CHANGELOG.md.
 configure_file(packaging/changelog.Debian.in ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
 set(TELVANIX_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
