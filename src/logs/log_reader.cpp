@@ -234,13 +234,16 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
             columns.push_back({&column_of_[rule::index_of(i)], &input_at_[rule::index_of(i)], rule::index_of(i)});
     }
     for (wanted& w : columns) *w.at = -1;
-    std::string_view header_unit[rule::input_count];
+    for (std::string& u : header_unit_) u.clear();
     for (int j = 0; j < r.field_count(); ++j)
         for (wanted& w : columns) {
             std::string_view unit;
             if (*w.at >= 0 || !names(r.field(j), w.ref->name, unit)) continue;
             *w.at = j;
-            if (w.input >= 0) header_unit[w.input] = unit;
+            if (w.input >= 0) {
+                header_unit_[w.input] = unit;
+                header_name_[w.input] = r.field(j);
+            }
         }
     found = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](const wanted& w) { return *w.at >= 0; }));
     for (const wanted& w : columns)
@@ -264,6 +267,20 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
                 return false;
             }
         }
+    // Units on a line of their own come later; brackets in the header stand until then.
+    if (!take_units(line, header_unit_, why)) return false;
+    header_fields_ = r.field_count();
+    header_bytes_.assign(r.bytes());
+    needed_fields_ = 0;
+    return true;
+}
+
+// The scale of each input's column: its unit from the header (or the units line, `line`), checked
+// against the profile's. False with `why` when a unit cannot be the input's.
+bool log_reader::take_units(long long line, const std::string (&unit_of)[rule::input_count], std::string& why) {
+    const log_shape& log = profile_.log;
+    char where[32];
+    std::snprintf(where, sizeof where, ":%lld: ", line);
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         const input_column& c = log.columns[k];
@@ -271,9 +288,9 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
         bool has_unit = quantity_of(i, q);
         column_scale_[k] = 1;
         if (!c.unit.empty()) column_scale_[k] = rule::unit_scale(q, c.unit);
-        if (log.rows != layout::wide || header_unit[k].empty()) continue;
-        std::string column = "column \"" + shown(r.field(input_at_[k])) + "\": ";
-        std::string unit(header_unit[k]);
+        if (log.rows != layout::wide || unit_of[k].empty()) continue;
+        std::string column = "column \"" + shown(header_name_[k]) + "\": ";
+        const std::string& unit = unit_of[k];
         double scale = has_unit ? rule::unit_scale(q, unit) : 0;
         if (scale == 0) {
             why = file_->name + where + column +
@@ -282,15 +299,57 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
             return false;
         }
         if (!c.unit.empty() && scale != column_scale_[k]) {
-            why = file_->name + where + column + "the header says " + unit + ", " + profile_.path + " says " + c.unit;
+            why = file_->name + where + column + "the " + (line == log.units_line ? "units line" : "header") + " says " +
+                  unit + ", " + profile_.path + " says " + c.unit;
             return false;
         }
         column_scale_[k] = scale;
     }
-    header_fields_ = r.field_count();
-    header_bytes_.assign(r.bytes());
-    needed_fields_ = 0;
     return true;
+}
+
+// A units line under the header: each input's unit in its column, read as a unit in the header's
+// brackets is. An empty field leaves the header's unit.
+bool log_reader::read_units_line(log_row& row) {
+    record_reader& r = file_->reader;
+    long long header_at = r.line();
+    long long at = profile_.log.units_line;
+    if (at <= header_at) {
+        fail(row, failure::unusable_log,
+             file_->name + ": units_line " + std::to_string(at) + " is not below the header, at line " +
+                 std::to_string(header_at));
+        return false;
+    }
+    std::string unit_of[rule::input_count];
+    for (int k = 0; k < rule::input_count; ++k) unit_of[k] = header_unit_[k];
+    for (;;) {
+        record_reader::got read = r.next();
+        if (read == record_reader::got::read_error) {
+            fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+            return false;
+        }
+        if (read == record_reader::got::end) {
+            fail(row, failure::unusable_log,
+                 file_->name + ": no units line at line " + std::to_string(at) + ": the file ends before it");
+            return false;
+        }
+        if (r.line() < at) continue;
+        for (input i : log_inputs_) {
+            int at_field = input_at_[rule::index_of(i)];
+            if (r.line() > at || at_field >= r.field_count()) {
+                fail(row, failure::unusable_log,
+                     file_->name + ":" + std::to_string(at) + ": units line: no field for column \"" +
+                         shown(header_name_[rule::index_of(i)]) + "\"");
+                return false;
+            }
+            std::string_view unit = trimmed(r.field(at_field));
+            if (!unit.empty()) unit_of[rule::index_of(i)] = unit;
+        }
+        std::string why;
+        if (take_units(at, unit_of, why)) return true;
+        fail(row, failure::unusable_log, why);
+        return false;
+    }
 }
 
 // The header is the profile's header line, or the first line that names every column; the lines
@@ -323,7 +382,8 @@ bool log_reader::find_header(log_row& row) {
             r.use_delimiter(d);
             why.clear();
             int found = 0;
-            if (r.problem() == record_reader::fault::none && map_header(r.line(), why, found)) return true;
+            if (r.problem() == record_reader::fault::none && map_header(r.line(), why, found))
+                return !log.units_line || log.rows != layout::wide || read_units_line(row);
             // A column found with a unit it cannot have: the header is this line, and it is wrong.
             if (why.starts_with(file_->name + ":")) {
                 header_unit_refused = true;
@@ -490,6 +550,9 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
     fix_ = nullptr;
     std::string_view own_unit;
     double number = 0;
+    // The words this logger writes for a reading it has not got ("-9999", "ERR"), as written.
+    for (const std::string& word : profile_.log.missing)
+        if (texts::same_letters(trimmed(field), word)) return reading_of::gap;
     value_kind kind = read_value(field, decimal, number, own_unit);
     std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
     // "PA Volts 15.00 kA": the column, the field, and the unit column's unit when it gave the unit.
@@ -695,7 +758,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
         if (read == record_reader::got::read_error)
             return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
         // Blank lines, and the header again where logs were joined end to end, are no rows.
-        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_)) continue;
+        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_) || r.line() < profile_.log.data_line) continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         clear(row, file_->name.c_str(), r.line());
         row.bytes = r.bytes();
@@ -754,7 +817,7 @@ log_reader::got log_reader::long_record(log_row& row) {
             return failure_ != failure::none ? log_reader::got::failed : log_reader::got::row;
         }
         // Blank lines, and the header again where logs were joined end to end, are no rows.
-        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_)) continue;
+        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_) || r.line() < profile_.log.data_line) continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         if (std::string why = unreadable(r, header_fields_, needed_fields_); !why.empty()) {
             clear(row, file_->name.c_str(), r.line());

@@ -86,6 +86,8 @@ private:
     bool open_next(log_row& row);
     bool find_header(log_row& row);
     bool map_header(long long line, std::string& why, int& found);
+    bool take_units(long long line, const std::string (&unit_of)[rule::input_count], std::string& why);
+    bool read_units_line(log_row& row);
     void positions();
     got wide_row(log_row& row);
     got long_record(log_row& row);
@@ -123,6 +125,8 @@ private:
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
     double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units
+    std::string header_name_[rule::input_count];   // wide layout: the header's field of each input
+    std::string header_unit_[rule::input_count];   // and the unit in its brackets, "" for none
     int header_fields_ = 0;  // 0: no header
     std::string header_bytes_;
     int needed_fields_ = 0;  // the most fields a row must have to hold every column

@@ -1,6 +1,7 @@
 #include "logs/profile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "logs/records.h"
 #include "logs/toml_guard.h"
+#include "logs/values.h"
 #include "rule/units.h"
 #include "text/names.h"
 
@@ -133,6 +135,12 @@ public:
             return true;
         }
         return fail(v, key, "a column name in double quotes, or a position from 1");
+    }
+    bool line_number(const toml::node& v, const std::string& key, long long& out) {
+        if (!v.is_integer() || *v.value<std::int64_t>() < 1 || *v.value<std::int64_t>() > INT32_MAX)
+            return fail(v, key, "a line number from 1");
+        out = *v.value<std::int64_t>();
+        return true;
     }
     bool within(const toml::node& v, const std::string& key, double value, rule::limits range, const char* unit) {
         if (range.holds(value)) return true;
@@ -277,10 +285,19 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
               log.decimal = d[0];
               return true;
           }},
-         {"header_line",
+         {"header_line", [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.header_line); }},
+         {"units_line", [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.units_line); }},
+         {"data_line", [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.data_line); }},
+         {"missing",
           [&](const toml::node& n, const std::string& k) {
-              if (!n.is_integer() || *n.value<std::int64_t>() < 1) return fail(n, k, "a line number from 1");
-              log.header_line = *n.value<std::int64_t>();
+              const toml::array* a = n.as_array();
+              if (!a || a->empty()) return fail(n, k, "a list of the words the log writes for a missing reading");
+              for (const toml::node& e : *a) {
+                  std::string word;
+                  if (!text(e, k, word)) return false;
+                  if (trimmed(word).empty()) return fail(e, k, "an empty word: an empty field is missing already");
+                  log.missing.push_back(std::string(trimmed(word)));
+              }
               return true;
           }},
          {"time",
@@ -407,6 +424,16 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     if (named && placed) return fail(line, "log", "columns by name and by position mixed: a log without a header is read by positions only");
     log.by_position = placed > 0;
     if (log.by_position && log.header_line) return fail(line, "log.header_line", "a log read by positions has no header");
+    if (log.units_line) {
+        if (log.by_position) return fail(line, "log.units_line", "a log read by positions has no header to stand under");
+        if (log.rows != layout::wide) return fail(line, "log.units_line", "the long layout has its units in a column");
+        if (log.header_line && log.units_line <= log.header_line)
+            return fail(line, "log.units_line", "at or above header_line");
+    }
+    if (log.data_line) {
+        if (log.header_line && log.data_line <= log.header_line) return fail(line, "log.data_line", "at or above header_line");
+        if (log.units_line && log.data_line <= log.units_line) return fail(line, "log.data_line", "at or above units_line");
+    }
     if (log.rows == layout::long_rows)
         for (const input_column& c : log.columns)
             if (c.column.position) return fail(line, "log.columns", "in the long layout a column names its channel");

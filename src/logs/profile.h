@@ -45,6 +45,9 @@ struct log_shape {
     char delimiter = 0;  // 0: found from the header
     char decimal = '.';
     long long header_line = 0;  // 0: the first line naming the columns
+    long long units_line = 0;   // 0: units only in the header's brackets, or in the profile
+    long long data_line = 0;    // the first line of rows; the lines between the header and it are skipped
+    std::vector<std::string> missing;  // the logger's own words for a reading it has not got
     bool by_position = false;   // no header: every column by its position
     column_ref time[2];         // one column, or date and time in two
     int time_columns = 0;

@@ -10,7 +10,8 @@ namespace {
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::string_view missing_words[] = {"NULL", "N/A"};
+// NaN is a datalogger's mark of a value it could not take, in any case ("NAN", "nan").
+constexpr std::string_view missing_words[] = {"NULL", "N/A", "NaN"};
 constexpr std::string_view alarm_marks = "*#";
 
 bool alarm_mark(char c) { return alarm_marks.find(c) != std::string_view::npos; }

@@ -9,7 +9,7 @@ namespace logs {
 enum class value_kind { number, gap, not_a_number };
 
 // `decimal` is the log's decimal mark ('.' or ','); the other mark is then no part of a number. A gap is
-// an empty field, NULL, N/A, a run of dashes with or without a point ("--.---"), or a value with an
+// an empty field, NULL, N/A, NaN, a run of dashes with or without a point ("--.---"), or a value with an
 // alarm mark before or after it ('*', '#'). `unit` is what follows the number, blanks left out ("" for
 // none); the caller decides whether it is a unit of the value's quantity.
 value_kind read_value(std::string_view field, char decimal, double& number, std::string_view& unit);

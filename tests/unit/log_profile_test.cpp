@@ -126,6 +126,12 @@ TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
         {mode + "[log]\ntime = \"T\"\n[log.columns]\nvoltage = { position = 2 }\n",
          "p.toml:3: log: columns by name and by position mixed: a log without a header is read by positions only"},
         {mode + "[log]\nheader_line = 2\ntime = 1\n", "p.toml:3: log.header_line: a log read by positions has no header"},
+        {mode + "[log]\nheader_line = 2\nunits_line = 2\n", "p.toml:3: log.units_line: at or above header_line"},
+        {mode + "[log]\nunits_line = 3\ndata_line = 3\n", "p.toml:3: log.data_line: at or above units_line"},
+        {mode + "[log]\nunits_line = 2\ntime = 1\n", "p.toml:3: log.units_line: a log read by positions has no header to stand under"},
+        {mode + "[log]\nunits_line = 2.5\n", "p.toml:4: log.units_line: a line number from 1"},
+        {mode + "[log]\nmissing = []\n", "p.toml:4: log.missing: a list of the words the log writes for a missing reading"},
+        {mode + "[log]\nmissing = [\"ERR\", \" \"]\n", "p.toml:4: log.missing: an empty word: an empty field is missing already"},
         {"time_zone = \"../etc/passwd\"\n" + mode, nullptr},
     };
     for (const case_& c : cases) {

@@ -324,6 +324,41 @@ TEST_F(LogReader, StatusAndModeColumns) {
     EXPECT_EQ(o.rows[4].message, path + ":6: mode DA-2: none of day, night");
 }
 
+// A datalogger's table file: a line about the logger, the header, a units line and a line of how each
+// value was taken, then the rows.
+TEST_F(LogReader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
+    auto p = profile_of(meter_station +
+                        "[log]\ntime = \"TS\"\nheader_line = 2\nunits_line = 3\ndata_line = 5\n"
+                        "missing = [\"-9999\", \"ERR\"]\n" + plain_columns);
+    std::string path = file("table.dat", "\"TOA5\",\"site\",\"CR1000\"\n"
+                                         "\"TS\",\"RN\",\"P\",\"V\",\"I\"\n"
+                                         "\"TS\",\"RN\",\"kW\",\"kV\",\"\"\n"
+                                         "\"\",\"\",\"Avg\",\"Avg\",\"Avg\"\n"
+                                         "\"2025-01-19 09:30:00\",1,9.5,5,2\n"
+                                         "\"2025-01-19 09:31:00\",2,\"NAN\",5,2\n"
+                                         "\"2025-01-19 09:32:00\",3,-9999,5,2\n"
+                                         "\"2025-01-19 09:33:00\",4,err,5,2\n"
+                                         "\"2025-01-19 09:34:00\",5,9.5,#N/A,2\n");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].what, kind::reading);
+    EXPECT_EQ(o.rows[0].line, 5);
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);  // kW from the units line, not W
+    EXPECT_TRUE(o.rows[0].f_known);                             // 5 kV x 2 A: 10 kW DC input
+    for (int r = 1; r < 4; ++r) EXPECT_EQ(o.rows[r].what, kind::missing) << r;
+    EXPECT_EQ(o.rows[4].what, kind::reading);  // a plate voltage of #N/A leaves F unknown only
+    EXPECT_FALSE(o.rows[4].f_known);
+
+    // A unit on the units line is checked as one in the header is.
+    std::string wrong = file("wrong.dat", "x\nTS,P,V,I\nTS,kA,kV,A\n,,,\n2025-01-19 09:30:00,9.5,5,2\n");
+    o = read(p, {wrong});
+    EXPECT_EQ(o.failure, log_reader::failure::unusable_log);
+    EXPECT_EQ(o.failure_message, wrong + ":3: column \"P\": kA is not a unit of power (W, kW, MW)");
+    std::string short_file = file("short.dat", "x\nTS,P,V,I\n");
+    o = read(p, {short_file});
+    EXPECT_EQ(o.failure_message, short_file + ": no units line at line 3: the file ends before it");
+}
+
 TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n[log.columns]\npower = { name = \"P\", unit = \"W\" }\n");
     logs::run_inputs in;

@@ -50,7 +50,9 @@ TEST(LogValues, GapMarkersAndWhatIsNoNumber) {
         {"14.95#", '.', value_kind::gap},     {"#", '.', value_kind::gap},          {"5,5", '.', value_kind::not_a_number},
         {"5.5", ',', value_kind::not_a_number}, {"1 000", '.', value_kind::not_a_number},
         {"1.234,5", ',', value_kind::not_a_number}, {"kV", '.', value_kind::not_a_number},
-        {"nan", '.', value_kind::not_a_number}, {"inf", '.', value_kind::not_a_number},
+        {"nan", '.', value_kind::gap},        {"NAN", '.', value_kind::gap},        {"NaN", '.', value_kind::gap},
+        {"#N/A", '.', value_kind::gap},       {"nano", '.', value_kind::not_a_number},
+        {"inf", '.', value_kind::not_a_number},
         {"1.5.5", '.', value_kind::not_a_number},
     };
     for (const case_& c : cases) {
