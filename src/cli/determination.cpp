@@ -107,13 +107,11 @@ int format_limit(double limit, char (&text)[figure_chars]) {
 }
 
 number_check read_number(std::string_view text, const input_info& info, double& value) {
-    std::string_view unit;
-    if (!number_with_unit(text, value, unit)) return number_check::not_a_number;
-    if (!unit.empty()) {
-        if (!info.measures) return number_check::takes_no_unit;
-        double scale = rule::unit_scale(*info.measures, unit);
-        if (scale == 0) return number_check::not_its_unit;
-        value = rule::converted(value, scale);
+    switch (rule::read_in_unit(text, info.measures, value)) {
+    case rule::unit_reading::ok: break;
+    case rule::unit_reading::not_a_number: return number_check::not_a_number;
+    case rule::unit_reading::not_its_unit: return number_check::not_its_unit;
+    case rule::unit_reading::takes_no_unit: return number_check::takes_no_unit;
     }
     return info.range.holds(value) ? number_check::ok : number_check::outside;
 }

@@ -101,11 +101,6 @@ bool leaves_part_unread(char c) {
 
 }  // namespace
 
-bool entry_value(const char* text, double& value) {
-    std::string_view unit;
-    return number_with_unit(text, value, unit);
-}
-
 bool number_with_unit(std::string_view text, double& value, std::string_view& unit) {
     std::size_t n = read_decimal(text, value);
     if (n == 0) return false;

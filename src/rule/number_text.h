@@ -18,14 +18,10 @@ std::size_t read_decimal(std::string_view text, double& value, char decimal_mark
 // there is none).
 double decimal_value(const char* text, const char** end = nullptr);
 
-// A whole entry as a number: the number, then at most blanks and letters, such as a unit ("10kW",
-// "5000 V"). A digit, a comma or a point after the number ("5,5", "1 000", "1.5.5") would leave part of
-// what was typed unread, so such an entry, like one without a number, gives false.
-bool entry_value(const char* text, double& value);
-
-// A value with its unit: the number, then optional blanks, then the unit, which is "" when nothing
-// follows. As for an entry, false when no number leads or when what follows holds a digit, a comma, a
-// point or a control character (a NUL, a line end): that would be part of the number left unread.
+// A value with its unit, as a person types it at a prompt or an option: the number, then optional
+// blanks, then the unit, which is "" when nothing follows ("10kW", "5000 V"). False when no number
+// leads, or when what follows holds a digit, a comma, a point or a control character (a NUL, a line
+// end): that would be part of the number left unread ("5,5", "1 000", "1.5.5").
 bool number_with_unit(std::string_view text, double& value, std::string_view& unit);
 
 // A number with a fixed count of decimals (at most 6), rounded to the nearest; but a value beyond

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "rule/number_text.h"
 #include "text/names.h"
 
 namespace rule {
@@ -44,5 +45,16 @@ double converted(double number, double scale) {
 const char* unit_names(quantity q) { return names[static_cast<int>(q)]; }
 
 const char* quantity_name(quantity q) { return quantity_names[static_cast<int>(q)]; }
+
+unit_reading read_in_unit(std::string_view text, std::optional<quantity> measures, double& value) {
+    std::string_view unit;
+    if (!number_with_unit(text, value, unit)) return unit_reading::not_a_number;
+    if (unit.empty()) return unit_reading::ok;
+    if (!measures) return unit_reading::takes_no_unit;
+    double scale = unit_scale(*measures, unit);
+    if (scale == 0) return unit_reading::not_its_unit;
+    value = converted(value, scale);
+    return unit_reading::ok;
+}
 
 }  // namespace rule

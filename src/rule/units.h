@@ -3,6 +3,7 @@
 // the value is converted, never guessed, and a unit of another quantity is refused by the caller.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace rule {
@@ -21,5 +22,12 @@ double converted(double number, double scale);
 const char* unit_names(quantity q);
 // What a quantity is called in a message: "voltage".
 const char* quantity_name(quantity q);
+
+// A number as a person writes it, with or without its unit after it ("15kV", "4100 mA", "52.6"), in the
+// quantity's own unit: 15000 and 4.1 for those. A value of no quantity (F) takes no unit. The screen's
+// prompts and the command's options both read a typed value so, so that neither takes "15kV" as another
+// number than the other does.
+enum class unit_reading { ok, not_a_number, not_its_unit, takes_no_unit };
+unit_reading read_in_unit(std::string_view text, std::optional<quantity> measures, double& value);
 
 }  // namespace rule

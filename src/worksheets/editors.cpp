@@ -1,6 +1,7 @@
 #include "worksheets/editors.h"
 
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 #include "rule/determination.h"
@@ -25,28 +26,31 @@ struct field_editor {
     const char* prompt;
     entry kind;
     int value_col, value_row;
-    double worksheet_values::*number;  // a number entry: the variable, its limits and its decimals in 8 cells
-    rule::limits range;
+    double worksheet_values::*number;  // a number entry: the variable, its limits, its decimals in 8 cells
+    rule::limits range;                // and the quantity whose units it takes
     int decimals;
+    std::optional<rule::quantity> measures;
     rule::text text;  // a text entry
 };
 
 using V = worksheet_values;
 using T = rule::text;
+using Q = rule::quantity;
+constexpr std::optional<Q> unitless;  // F, and the texts
 
 // clang-format off
 const field_editor editors[] = {
-    {s_name,         'S', nullptr, 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     {},                       0,       T::station},
-    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &V::nom_power,  rule::nominal_power_kw,   3,       T::count},
-    {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, {},                     0,       T::count},
-    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &V::meas_power, rule::operating_power_kw, 3,       T::count},
-    {dev_name,       'D', nullptr, 46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     {},                       0,       T::device},
-    {rc_source,      'D', nullptr, 48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     {},                       0,       T::resistance_source},
-    {f_data,         'D', nullptr, 48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     {},                       0,       T::f_source},
-    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &V::f_factor,   rule::entered_f_factor,   3,       T::count},
-    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &V::voltage,    rule::dc_voltage_v,       1,       T::count},
-    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &V::current,    rule::dc_current_a,       3,       T::count},
-    {xmtr,           'T', nullptr, 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     {},                       0,       T::transmitter},
+    {s_name,         'S', nullptr, 1, 6,  "ENTER station call letters:",             entry::text,    12, 6,  nullptr,     {},                       0, unitless,   T::station},
+    {n_power,        'N', "123", 25, 6, "ENTER nominal power <kW>:",               entry::number,  42, 6,  &V::nom_power,  rule::nominal_power_kw,   3, Q::power,   T::count},
+    {antenna,        'A', "123", 71, 6, antenna_prompt,                            entry::antenna, da_box_col, 6, nullptr, {},                     0, unitless,   T::count},
+    {o_power,        'O', "1",   3, 8,  "ENTER measured power <kW>:",              entry::number,  21, 8,  &V::meas_power, rule::operating_power_kw, 3, Q::power,   T::count},
+    {dev_name,       'D', nullptr, 46, 8, "ENTER power device name/serial number:",  entry::text,    56, 8,  nullptr,     {},                       0, unitless,   T::device},
+    {rc_source,      'D', nullptr, 48, 10, "ENTER Source/date for RESISTANCE value:", entry::text,   56, 10, nullptr,     {},                       0, unitless,   T::resistance_source},
+    {f_data,         'D', nullptr, 48, 8, "ENTER Source for F Factor:",              entry::text,    56, 8,  nullptr,     {},                       0, unitless,   T::f_source},
+    {input_f_factor, 'F', "3",   8, 16, "ENTER F Factor <0.01 to 0.99>:",          entry::number,  21, 16, &V::f_factor,   rule::entered_f_factor,   3, unitless,   T::count},
+    {dc_voltage,     'V', "123", 9, 10, "ENTER input voltage <volts>:",            entry::number,  21, 10, &V::voltage,    rule::dc_voltage_v,       1, Q::voltage, T::count},
+    {dc_current,     'C', "123", 9, 12, "ENTER input current <amps>:",             entry::number,  21, 12, &V::current,    rule::dc_current_a,       3, Q::current, T::count},
+    {xmtr,           'T', nullptr, 41, 16, "ENTER transmitter name/serial number:",  entry::text,    56, 16, nullptr,     {},                       0, unitless,   T::transmitter},
 };
 // clang-format on
 
@@ -80,7 +84,7 @@ void print_number(const field_editor& e, const worksheet_values& v) {
 }
 
 void edit_number(const field_editor& e) {
-    values.*e.number = data_input(e.prompt, e.range.lo, e.range.hi);
+    values.*e.number = data_input(e.prompt, e.range.lo, e.range.hi, e.measures);
     if (values.*e.number == 0) beep();
     print_number(e, values);
 }

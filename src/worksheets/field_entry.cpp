@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "toolkit/console.h"
-#include "rule/number_text.h"
 #include "toolkit/prompt.h"
 
 namespace {
@@ -36,7 +35,7 @@ void text_input(const char* data_str, char* text_str, int length) {
     if (is_empty(text_str)) beep();
 }
 
-double data_input(const char* data_str, double lo, double hi) {
+double data_input(const char* data_str, double lo, double hi, std::optional<rule::quantity> measures) {
     for (;;) {
         show_prompt(data_str);
         char buf[130];
@@ -45,9 +44,11 @@ double data_input(const char* data_str, double lo, double hi) {
             beep();
             return 0;
         }
-        // Text that is not wholly a number is refused like a number out of its limits.
+        // Text that is not wholly a number in the field's unit, or a scale of it, is refused like a
+        // number out of its limits: nothing typed is taken as another number without a word.
         double value;
-        if (entry_value(buf, value) && lo <= value && value <= hi) return value;
+        if (rule::read_in_unit(buf, measures, value) == rule::unit_reading::ok && lo <= value && value <= hi)
+            return value;
         refuse();
     }
 }

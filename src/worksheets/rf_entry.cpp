@@ -13,19 +13,20 @@ constexpr int rf_row = 8;
 constexpr int r_label_col = 36, r_label_width = 3;
 constexpr int power_col = 21;
 
-// One RF value: the word of the form row that blinks while it is entered, its prompt, its limits,
-// its variable and its 7-cell value cell.
+// One RF value: the word of the form row that blinks while it is entered, its prompt, its limits and
+// the quantity whose units it takes, its variable and its 7-cell value cell.
 struct rf_value {
     int word_col, word_width;
     const char* prompt;
     rule::limits range;
+    rule::quantity measures;
     double worksheet_values::*variable;
     int value_col;
 };
 
-const rf_value rf_current_entry = {41, 7, "ENTER RF CURRENT <amps>:", rule::rf_current_a,
+const rf_value rf_current_entry = {41, 7, "ENTER RF CURRENT <amps>:", rule::rf_current_a, rule::quantity::current,
                                    &worksheet_values::rf_current, 49};
-const rf_value rf_resistance_entry = {59, 10, "ENTER RESISTANCE <ohms>:", rule::rf_resistance_ohm,
+const rf_value rf_resistance_entry = {59, 10, "ENTER RESISTANCE <ohms>:", rule::rf_resistance_ohm, rule::quantity::resistance,
                                       &worksheet_values::rf_resistance, 71};
 
 void print_value(const rf_value& e, const worksheet_values& v) {
@@ -38,7 +39,7 @@ void print_value(const rf_value& e, const worksheet_values& v) {
 
 void enter(const rf_value& e) {
     do_blink(e.word_col, rf_row, e.word_width);
-    values.*e.variable = data_input(e.prompt, e.range.lo, e.range.hi);  // an empty entry stores 0
+    values.*e.variable = data_input(e.prompt, e.range.lo, e.range.hi, e.measures);  // an empty entry stores 0
     if (values.*e.variable == 0) beep();
     print_value(e, values);
     un_blink(e.word_col, rf_row, e.word_width);

@@ -161,6 +161,28 @@ def refused_number_comes_back():
         t.wait_for(lambda l: l[24] == "ENTER nominal power <kW>::", timeout=5, what="the prompt again")
 
 
+def a_unit_is_read_as_the_command_line_reads_it():
+    """15kV at the voltage prompt is 15000 V and 4100mA at the current prompt 4.1 A, as --voltage and
+    --current read them; 15kW at the voltage prompt is refused, not taken as 15 V."""
+    with Tmux(PROGRAM) as t:
+        at_prompt(t, MENU_PROMPT)
+        t.type("1")
+        at_prompt(t)
+        entry(t, "V", "15kV")
+        lines = entry(t, "C", "4100mA")
+        assert lines[9].startswith("| INPUT <V>OLTAGE :  15000.0 Volts"), lines[9]
+        assert lines[11].startswith("| INPUT <C>URRENT :    4.100 Amperes"), lines[11]
+        t.type("V")
+        t.wait_for(lambda l: l[24] == "ENTER input voltage <volts>::", what="the voltage prompt")
+        t.type("15kW")
+        t.send("Enter")
+        t.wait_for(lambda l: l[24] == "!!! DATA VALUE TOO BIG or too small !!!", timeout=2, what="the refusal")
+        t.wait_for(lambda l: l[24] == "ENTER input voltage <volts>::", timeout=5, what="the prompt again")
+        t.send("Escape")
+        lines = at_prompt(t)
+        assert lines[9].startswith("| INPUT <V>OLTAGE :          Volts"), lines[9]
+
+
 def numbers_keep_the_decimal_point_in_any_locale():
     """A user whose locale writes numbers with a decimal comma types and reads them with a point, as
     the forms and the saved files have them."""
@@ -180,6 +202,7 @@ def numbers_keep_the_decimal_point_in_any_locale():
 
 if __name__ == "__main__":
     c = Check()
-    for fn in (road_of_one_determination, fifty_kw_directional_by_the_indirect_method, refused_number_comes_back, numbers_keep_the_decimal_point_in_any_locale):
+    for fn in (road_of_one_determination, fifty_kw_directional_by_the_indirect_method, refused_number_comes_back,
+               a_unit_is_read_as_the_command_line_reads_it, numbers_keep_the_decimal_point_in_any_locale):
         c.run(fn)
     c.finish()

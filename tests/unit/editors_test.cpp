@@ -31,6 +31,10 @@ const number_case number_cases[] = {
     {pwr_direct, "O9.5\r", 21, 8, "   9.500 ", &values.meas_power, 9.5},
     {pwr_indirect, "F0.99\r", 21, 16, "   0.990 ", &values.f_factor, 0.99},
     {pwr_direct, "V1234.56\r", 21, 10, "  1234.6 ", &values.voltage, 1234.56},
+    // a unit of the field's quantity, as the command line takes it
+    {pwr_direct, "V15kV\r", 21, 10, " 15000.0 ", &values.voltage, 15000},
+    {pwr_direct, "C4100mA\r", 21, 12, "   4.100 ", &values.current, 4.1},
+    {pwr_direct, "O52600 W\r", 21, 8, "  52.600 ", &values.meas_power, 52.6},
 };
 
 TEST(editors, numbers_print_in_their_cells_by_their_formats) {
@@ -43,6 +47,20 @@ TEST(editors, numbers_print_in_their_cells_by_their_formats) {
         EXPECT_EQ(s.attrs(c.col, c.row, 9), "70 70 70 70 70 70 70 70 07") << c.typed;
         EXPECT_EQ(*c.variable, c.stored) << c.typed;
     }
+}
+
+TEST(editors, a_unit_of_another_quantity_is_refused_with_the_range_message) {
+    session s;
+    reset_worksheet_state();
+    std::string message;
+    s.term.on_show = [&] {
+        if (message.empty() && s.row(25).starts_with("!!!")) message = s.row_trimmed(25);
+    };
+    s.term.type("V15kW\r15kV\r");
+    s.run(pwr_direct);
+    EXPECT_EQ(message, "!!! DATA VALUE TOO BIG or too small !!!");
+    EXPECT_EQ(values.voltage, 15000) << "taken only when typed again with its own unit";
+    EXPECT_EQ(s.row(10).substr(20, 9), " 15000.0 ");
 }
 
 TEST(editors, the_label_blinks_while_the_value_is_taken) {

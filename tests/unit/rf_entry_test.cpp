@@ -62,6 +62,8 @@ TEST(rf_entry, current_and_resistance_print_by_their_format) {
         {"C0.01\r", 49, "   0.01"},
         {"r1000\r", 71, "1000.00"},
         {"R0.01\r", 71, "   0.01"},
+        {"c2500mA\r", 49, "   2.50"},  // a unit of the value's quantity is converted
+        {"R50 ohms\r", 71, "  50.00"},
     };
     for (const auto& c : cases) {
         session s;

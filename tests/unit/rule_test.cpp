@@ -27,7 +27,8 @@ using rule::no_result;
 // A number as a person writes it, read as the program reads it.
 double typed(const char* text) {
     double value;
-    EXPECT_TRUE(entry_value(text, value)) << text;
+    std::string_view unit;
+    EXPECT_TRUE(number_with_unit(text, value, unit) && unit.empty()) << text;
     return value;
 }
 
