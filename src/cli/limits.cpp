@@ -5,6 +5,7 @@
 #include <iterator>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/determination.h"
 #include "cli/options.h"
@@ -38,7 +39,9 @@ constexpr const char* help_text =
     "  --voltage V          plate voltage Ep, 1 to 25000 V, and\n"
     "  --f F                efficiency factor F, 0.01 to 0.99: the plate current Ip = P x 1000 / (F x Ep)\n"
     "  --station-file FILE  a station's profile: a card for each of its modes, with the nominal power,\n"
-    "                       antenna, resistance and F it gives; an option given overrides it\n"
+    "                       antenna, resistance_ohm, voltage_v and f it gives; an option given\n"
+    "                       overrides it. A plate voltage without F (or --f without one) for a mode\n"
+    "                       is refused, as without a profile\n"
     "\n"
     "Exit status: 0 the card printed, 2 a usage error, a refused value or an unusable profile, 1 a\n"
     "failure to write.\n"
@@ -98,7 +101,8 @@ card_line line_of(const card_quantity& q, const card_request& r, double authoriz
 // ==== the options ========================================================================================
 struct card_options {
     const char* station_file = nullptr;
-    bool nominal_given = false, antenna_given = false, resistance_given = false, f_given = false;
+    bool nominal_given = false, antenna_given = false, resistance_given = false, voltage_given = false,
+         f_given = false;
     card_request given{0, false, 0, 0, 0};
 };
 
@@ -138,7 +142,7 @@ int settle_card(const request& r, card_options& o, std::FILE* err) {
     };
     constexpr number_option numbers[] = {
         {input::resistance, &card_request::resistance_ohm, &card_options::resistance_given},
-        {input::voltage, &card_request::voltage_v, nullptr},
+        {input::voltage, &card_request::voltage_v, &card_options::voltage_given},
         {input::f, &card_request::f, &card_options::f_given},
     };
     for (const number_option& n : numbers) {
@@ -146,7 +150,7 @@ int settle_card(const request& r, card_options& o, std::FILE* err) {
         if (!text) continue;
         input_info info = about(n.which);
         if (!read_option(text, info, o.given.*n.slot, err)) return exit_status::refused;
-        if (n.given) o.*n.given = true;
+        o.*n.given = true;
     }
     if (!o.station_file) {
         if (!o.nominal_given)
@@ -165,9 +169,35 @@ card_request request_for(const logs::mode_profile& m, const card_options& o) {
     if (!o.nominal_given) r.nominal_kw = m.nominal_kw;
     if (!o.antenna_given) r.directional = m.directional;
     if (!o.resistance_given) r.resistance_ohm = m.has_resistance ? m.resistance_ohm : 0;
+    if (!o.voltage_given) r.voltage_v = m.has_voltage ? m.voltage_v : 0;
     if (!o.f_given) r.f = m.has_f ? m.f : 0;
-    if (r.voltage_v == 0) r.f = 0;  // without a plate voltage there is no plate current
     return r;
+}
+
+// The key of a mode's value as the profile has it: "f" for a station of one mode, "mode.night.f".
+std::string key_of(const logs::mode_profile& m, const char* key) {
+    return m.name.empty() ? key : "mode." + m.name + "." + key;
+}
+
+// A plate voltage without F, or an F given for the card without a plate voltage, is refused rather
+// than dropped: the card would lack the plate current it was asked for. An F the profile gives for the
+// indirect method asks for no plate current.
+int check_plate(const logs::mode_profile& m, const card_request& r, const card_options& o, const request& req,
+                const char* path, std::FILE* err) {
+    std::string file = shown(path);
+    if (r.voltage_v > 0 && r.f == 0) {
+        if (o.voltage_given)
+            return refuse(err, "--voltage %s: the plate current needs F: --f, or %s in %s",
+                          shown(req.number[index_of(input::voltage)]).c_str(), shown(key_of(m, "f")).c_str(),
+                          file.c_str());
+        return refuse(err, "%s: %s: the plate current needs F too: %s, or --f", file.c_str(),
+                      shown(key_of(m, "voltage_v")).c_str(), shown(key_of(m, "f")).c_str());
+    }
+    if (r.f > 0 && r.voltage_v == 0 && o.f_given)
+        return refuse(err, "--f %s: the plate current needs a plate voltage: --voltage, or %s in %s",
+                      shown(req.number[index_of(input::f)]).c_str(), shown(key_of(m, "voltage_v")).c_str(),
+                      file.c_str());
+    return 0;
 }
 
 // ==== the card ===========================================================================================
@@ -258,19 +288,24 @@ int limits_command(int argc, char* const* argv, std::FILE*, std::FILE* out, std:
             texts::append_escaped(line, why);
             return refuse(err, "%s", line.c_str());
         }
+        std::vector<card_request> cards;
+        for (const logs::mode_profile& m : profile.modes) {
+            cards.push_back(request_for(m, o));
+            if (int status = check_plate(m, cards.back(), o, req, o.station_file, err)) return status;
+        }
         if (!profile.station.empty()) {
             std::string station;
             texts::append_escaped(station, profile.station);
             std::fprintf(out, "station %s\n\n", station.c_str());
         }
-        for (const logs::mode_profile& m : profile.modes) {
+        for (std::size_t k = 0; k < cards.size(); ++k) {
+            const logs::mode_profile& m = profile.modes[k];
             if (!m.name.empty()) {
                 std::string name;
                 texts::append_escaped(name, m.name);
-                std::fprintf(out, "%smode %s\n", &m == &profile.modes.front() ? "" : "\n", name.c_str());
+                std::fprintf(out, "%smode %s\n", k == 0 ? "" : "\n", name.c_str());
             }
-            card_request r = request_for(m, o);
-            print_card(out, r, make_card(r));
+            print_card(out, cards[k], make_card(cards[k]));
         }
     }
     std::fputs(card_note, out);

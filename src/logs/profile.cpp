@@ -192,13 +192,17 @@ bool reader::mode_keys(const toml::node& v, const std::string& key, mode_profile
         return number(v, key, m.resistance_ohm) &&
                within(v, key, m.resistance_ohm, rule::rf_resistance_ohm, "ohms");
     }
+    if (name == "voltage_v") {
+        m.has_voltage = true;
+        return number(v, key, m.voltage_v) && within(v, key, m.voltage_v, rule::dc_voltage_v, "V");
+    }
     if (name == "f_source") return text(v, key, m.f_source);
     if (name == "resistance_source") return text(v, key, m.resistance_source);
     return fail(v, key, "unknown key");
 }
 
 bool is_mode_key(std::string_view k) {
-    for (std::string_view name : {"nominal_kw", "antenna", "f", "f_source", "resistance_ohm", "resistance_source"})
+    for (std::string_view name : {"nominal_kw", "antenna", "f", "f_source", "resistance_ohm", "resistance_source", "voltage_v"})
         if (k == name) return true;
     return false;
 }

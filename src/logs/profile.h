@@ -32,6 +32,8 @@ struct mode_profile {
     bool has_resistance = false;  // the rf method's antenna resistance, when the profile gives it
     double resistance_ohm = 0;
     std::string resistance_source;
+    bool has_voltage = false;  // the plate voltage the current card gives the plate current at, with F
+    double voltage_v = 0;
 };
 
 struct input_column {

@@ -157,6 +157,68 @@ TEST(LimitsCommand, ACardForEachModeOfAProfileAndTheOptionsOverIt) {
         << o.out;
 }
 
+// Each mode's plate voltage and F give its plate current: Ip = P x 1000 / (F x Ep).
+TEST(LimitsCommand, AModesPlateVoltageAndFGiveItsPlateCurrent) {
+    temp_dir dir;
+    std::string profile = dir.path + "/ktst.toml";
+    std::ofstream(profile) << "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nvoltage_v = 5000\nf = 0.8\n"
+                              "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\nvoltage_v = 2000\nf = 0.6\n";
+    command_outcome o = run({"--station-file", profile});
+    EXPECT_EQ(o.status, 0) << o.err;
+    // Day: 4500 / 4000 = 1.125 up to 1.13; 5000 / 4000 = 1.25; 5250 / 4000 = 1.3125 down to 1.31.
+    // Night: 1.08 kW authorized; 972 / 1200 = 0.81; 1080 / 1200 = 0.9; 1134 / 1200 = 0.945 down to 0.94.
+    EXPECT_NE(o.out.find("mode day\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("plate current, A           1.13       1.25       1.31   at Ep 5000 V, F 0.8\n"
+                         "\nmode night\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("plate current, A           0.81       0.90       0.94   at Ep 2000 V, F 0.6\n"),
+              std::string::npos)
+        << o.out;
+
+    // --voltage over every mode, each with its own F.
+    o = run({"--station-file", profile, "--voltage", "4kV"});
+    EXPECT_NE(o.out.find("at Ep 4000 V, F 0.8\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("at Ep 4000 V, F 0.6\n"), std::string::npos) << o.out;
+}
+
+// With a profile, as without one: a plate voltage that has no F to go with it, or an F given for the
+// card without a plate voltage, is refused and no card is printed.
+TEST(LimitsCommand, APlateVoltageWithoutFIsRefusedWithAProfileToo) {
+    temp_dir dir;
+    auto write = [&](const char* name, const char* text) {
+        std::string path = dir.path + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    };
+    std::string no_f = write("no_f.toml", "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nf = 0.8\n"
+                                          "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n");
+    std::string voltage_alone = write("v.toml", "nominal_kw = 1\nantenna = \"nda\"\nvoltage_v = 2000\n");
+    struct {
+        std::vector<std::string> args;
+        std::string line;
+    } const cases[] = {
+        {{"--station-file", no_f, "--voltage", "230"},
+         "telvanix: --voltage 230: the plate current needs F: --f, or mode.night.f in " + no_f + "\n"},
+        {{"--station-file", no_f, "--f", "0.7"},
+         "telvanix: --f 0.7: the plate current needs a plate voltage: --voltage, or mode.day.voltage_v in " + no_f +
+             "\n"},
+        {{"--station-file", voltage_alone},
+         "telvanix: " + voltage_alone + ": voltage_v: the plate current needs F too: f, or --f\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        command_outcome o = run(c.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.line);
+    }
+    // The F of the indirect method alone asks for no plate current: the card has none, and no word.
+    command_outcome o = run({"--station-file", no_f});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.find("plate current"), std::string::npos) << o.out;
+}
+
 TEST(LimitsCommand, RefusalsAreOneLineAndStatusTwo) {
     struct {
         std::vector<std::string> args;

@@ -109,6 +109,8 @@ TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
          "p.toml:1: mode: the modes are in [mode.*] tables: no nominal_kw or antenna outside them"},
         {"[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\npower = 3\n", "p.toml:4: mode.day.power: unknown key"},
         {mode + "f = 1.2\n", "p.toml:3: f: 1.2: outside 0.01 to 0.99"},
+        {"[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nvoltage_v = 30000\n",
+         "p.toml:4: mode.day.voltage_v: 30000: outside 1 to 25000 V"},
         {mode + "[log]\ndelimiter = \"|\"\n", "p.toml:4: log.delimiter: one of \",\", \";\", \"\\t\""},
         {mode + "[log]\ndelimiter = \",\"\ndecimal = \",\"\n", "p.toml:3: log.decimal: \",\" is the delimiter too"},
         {mode + "[log]\nheader_line = 0\n", "p.toml:4: log.header_line: a line number from 1"},
