@@ -27,6 +27,7 @@ constexpr plain_option plain_options[] = {
     {"--record", &request::record, true},     {"--force", &request::force, false},
     {"--readings", &request::readings, true}, {"--station-file", &request::station_file, true},
     {"--gap", &request::gap, true},           {"--html", &request::html, true},
+    {"--from", &request::from, true},         {"--explain", &request::explain, false},
 };
 
 // Where an option's value goes, or nullptr for a name that is no option.
@@ -110,14 +111,6 @@ bool pick(const char* given, std::span<const texts::choice> choices, int& value)
     return c != nullptr;
 }
 
-// A text the screen's entry could have typed: its characters, at most its width.
-bool valid_text(const char* text, int width) {
-    int n = 0;
-    for (; text[n]; ++n)
-        if (!is_text_char(static_cast<unsigned char>(text[n])) || n == width) return false;
-    return true;
-}
-
 }  // namespace
 
 // ==== what is checked before anything is computed ========================================================
@@ -167,6 +160,13 @@ int settle(const request& r, settled& s, std::FILE* err) {
                           shown(r.text[t]).c_str(), width_of(which));
     }
     return 0;
+}
+
+bool valid_text(const char* text, int width) {
+    int n = 0;
+    for (; text[n]; ++n)
+        if (!is_text_char(static_cast<unsigned char>(text[n])) || n == width) return false;
+    return true;
 }
 
 const char* name_of(text_option t) { return text_option_names[static_cast<int>(t)]; }

@@ -33,6 +33,8 @@ struct request {
     const char* station_file = nullptr;
     const char* gap = nullptr;   // review: the shortest gap, minutes
     const char* html = nullptr;  // review: the page
+    const char* from = nullptr;     // profile: the log a profile is written for
+    const char* explain = nullptr;  // determine: how the profile reads the log, instead of the rows
     const char* number[input_count] = {};
     const char* text[text_option_count] = {};
 };
@@ -54,6 +56,9 @@ struct settled {
 // The method, the nominal power and the antenna, and no option that the method or the way in does not
 // take. Returns 0, or the exit status of the refusal it reported.
 int settle(const request& r, settled& s, std::FILE* err);
+
+// A text the screen's entry could have typed: printable ASCII, at most `width` characters.
+bool valid_text(const char* text, int width);
 
 // The texts of the request by the record's texts, nullptr for one not given.
 void texts_of(const request& r, method how, const char* (&texts)[rule::text_count]);

@@ -8,6 +8,7 @@
 #include "cli/determination.h"
 #include "cli/determine.h"
 #include "cli/limits.h"
+#include "cli/profile_command.h"
 #include "cli/output.h"
 #include "cli/review_command.h"
 #include "platform/tty_terminal.h"
@@ -17,7 +18,8 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: telvanix [--help | --version | determine OPTIONS | review OPTIONS | limits OPTIONS]";
+    "usage: telvanix [--help | --version | determine OPTIONS | review OPTIONS | limits OPTIONS |\n"
+    "                 profile OPTIONS]";
 
 void print_help() {
     std::printf("%s\n\n"
@@ -34,6 +36,8 @@ void print_help() {
     std::printf("\nThe weekly review of a station's log, and the current card for the transmitter:\n\n");
     std::fputs(review_usage, stdout);
     std::fputs(limits_usage, stdout);
+    std::printf("\nA starting profile for a station's log:\n\n");
+    std::fputs(profile_usage, stdout);
     std::printf("\nExamples:\n");
     std::fputs(determine_examples, stdout);
 }
@@ -53,7 +57,8 @@ struct subcommand {
     int (*run)(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
 };
 constexpr subcommand subcommands[] = {
-    {"determine", determine_command}, {"review", review_command}, {"limits", limits_command}};
+    {"determine", determine_command}, {"review", review_command}, {"limits", limits_command},
+    {"profile", profile_command}};
 
 // A usage error: the line that names it, then the usage line.
 int usage_error(const char* what, std::string_view arg) {
