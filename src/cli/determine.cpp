@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "cli/determination.h"
+#include "cli/explain.h"
 #include "cli/log_command.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -25,7 +26,7 @@ const char* const determine_usage =
     "       telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda [INPUTS]\n"
     "                          --readings FILE.csv|-\n"
     "       telvanix determine --station-file STATION.toml [OPTIONS] --readings LOG...\n"
-    "                          [--format csv|json]\n";
+    "                          [--format csv|json | --explain]\n";
 
 const char* const determine_examples =
     "  telvanix determine --method meter --nominal 50 --antenna da \\\n"
@@ -110,7 +111,18 @@ constexpr const char* help_station_file =
     "                      gap, the figures) or, with --format json, one JSON object a line, and\n"
     "                      a line of counts goes to standard error at the end. A gap (an empty,\n"
     "                      NULL, N/A, --.--- or alarm-marked reading) is written without figures\n"
-    "                      and a row with the transmitter off is counted; neither is an error.\n";
+    "                      and a row with the transmitter off is counted; neither is an error.\n"
+    "                      A column's name in the profile matches a header field whose text,\n"
+    "                      blanks around it left out, is the name exactly, letters in the same\n"
+    "                      case, or whose text before a unit in brackets is (\"PA Volts\" matches\n"
+    "                      \"PA Volts (kV)\" and \"PA Volts [kV]\", and reads the unit); an input\n"
+    "                      with no column in the profile is looked for as its own name (voltage).\n"
+    "  --explain           with --station-file: instead of the rows, how the profile reads the log:\n"
+    "                      the header line found, each input's column and unit, the time stamps'\n"
+    "                      form and zone, the modes and status values of the first rows and the\n"
+    "                      first reading's figures; a profile that reads no reading there says\n"
+    "                      why in one line (exit 2). telvanix profile --from LOG writes a\n"
+    "                      starting profile for a log.\n";
 
 void print_help_body(std::FILE* out) {
     std::string lowest = texts::shortest(rule::lowest_percent), highest = texts::shortest(rule::highest_percent);
@@ -255,6 +267,8 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     case parsed::ok: break;
     }
     if (req.gap || req.html) return refuse(err, "%s: an option of review, not of determine", req.gap ? "--gap" : "--html");
+    if (req.from) return refuse(err, "--from: an option of profile, not of determine");
+    if (req.explain) return explain_log(req, in, out, err);
     // A station's log, or a readings file as JSON Lines: both are read by the log reader.
     bool json_lines = req.readings && req.format && texts::same_letters(req.format, "json");
     if (req.station_file || (json_lines && !req.more_readings_count)) return determine_log(req, in, out, err);

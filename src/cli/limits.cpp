@@ -116,7 +116,8 @@ bool read_option(const char* text, const input_info& info, double& value, std::F
 // Only the options of the card: those of a determination it does not take are refused by name.
 int settle_card(const request& r, card_options& o, std::FILE* err) {
     const char* not_taken = r.method ? "--method" : r.format ? "--format" : r.record ? "--record" : r.force ? "--force"
-                            : r.readings ? "--readings" : r.gap ? "--gap" : r.html ? "--html" : nullptr;
+                            : r.readings ? "--readings" : r.gap ? "--gap" : r.html ? "--html" : r.from ? "--from"
+                            : r.explain ? "--explain" : nullptr;
     for (input i : {input::power, input::rf_current, input::current})
         if (!not_taken && r.number[index_of(i)]) not_taken = about(i).option;
     for (int t = 0; !not_taken && t < text_option_count; ++t)

@@ -179,9 +179,12 @@ void write_modes(profile_text& p, const log_sniff& s) {
         write_mode_keys(p, s);
         return;
     }
+    // A mode is found in any case: its table is named in small letters, as a key usually is.
     for (const std::string& m : s.modes_seen) {
+        std::string key = m;
+        for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         p.blank();
-        p.line("[mode." + (bare_key(m) ? m : quoted(m)) + "]",
+        p.line("[mode." + (bare_key(key) ? key : quoted(key)) + "]",
                "the rows where " + column_label(s, s.mode_at) + " says " + in_comment(m));
         write_mode_keys(p, s);
     }

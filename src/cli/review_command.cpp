@@ -149,6 +149,8 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     case parsed::refused: return exit_status::refused;
     case parsed::ok: break;
     }
+    if (req.explain || req.from)
+        return refuse(err, "%s: not an option of review", req.explain ? "--explain" : "--from");
     if (!req.station_file) return refuse(err, "review needs --station-file FILE (the station's profile)");
 
     review_format format = review_format::text;

@@ -142,6 +142,26 @@ bool log_reader::check(std::string& message) const {
 
 bool log_reader::pending() const { return file_ && file_->reader.pending(); }
 
+bool log_reader::layout(file_layout& out) const {
+    if (!file_) return false;
+    out = {};
+    out.file = file_->name;
+    out.header_line = header_line_;
+    out.header = header_bytes_;
+    out.delimiter = file_->reader.delimiter();
+    for (int t = 0; t < 2; ++t) out.time_field[t] = time_at_[t];
+    out.mode_field = mode_at_;
+    out.status_field = status_at_;
+    out.channel_field = channel_at_;
+    out.value_field = value_at_;
+    out.unit_field = unit_at_;
+    for (int k = 0; k < rule::input_count; ++k) {
+        out.input_field[k] = input_at_[k];
+        out.input_scale[k] = column_scale_[k];
+    }
+    return true;
+}
+
 log_reader::got log_reader::fail(log_row& row, failure why, const std::string& what) {
     row.what = log_row::kind::refused;
     row.message.clear();
@@ -270,6 +290,7 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
     // Units on a line of their own come later; brackets in the header stand until then.
     if (!take_units(line, header_unit_, why)) return false;
     header_fields_ = r.field_count();
+    header_line_ = line;
     header_bytes_.assign(r.bytes());
     needed_fields_ = 0;
     return true;
@@ -433,6 +454,8 @@ void log_reader::positions() {
         column_scale_[k] = !c.unit.empty() && quantity_of(i, q) ? rule::unit_scale(q, c.unit) : 1;
     }
     header_fields_ = 0;
+    header_line_ = 0;
+    header_bytes_.clear();
 }
 
 // ==== a row's parts =====================================================================================

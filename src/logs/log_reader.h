@@ -77,6 +77,20 @@ public:
     // The inputs that come from the log, in the method's order.
     const std::vector<rule::input>& log_inputs() const { return log_inputs_; }
 
+    // Where the file being read keeps each column, as field indexes (-1: none), once a row of it came:
+    // what a person is told when asking how the profile reads the log. False with no file open.
+    struct file_layout {
+        std::string file;
+        long long header_line = 0;  // 0: a log without a header, read by positions
+        std::string header;         // the header's bytes as they stand in the file
+        char delimiter = 0;
+        int time_field[2] = {-1, -1};
+        int mode_field = -1, status_field = -1, channel_field = -1, value_field = -1, unit_field = -1;
+        int input_field[rule::input_count] = {};  // the wide layout's; only the log's inputs
+        double input_scale[rule::input_count] = {};
+    };
+    bool layout(file_layout& out) const;
+
 private:
     struct open_file;
     struct group;
@@ -128,6 +142,7 @@ private:
     std::string header_name_[rule::input_count];   // wide layout: the header's field of each input
     std::string header_unit_[rule::input_count];   // and the unit in its brackets, "" for none
     int header_fields_ = 0;  // 0: no header
+    long long header_line_ = 0;
     std::string header_bytes_;
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
 

@@ -1,0 +1,280 @@
+#include "cli/explain.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/determination.h"
+#include "cli/log_command.h"
+#include "cli/output.h"
+#include "logs/log_reader.h"
+#include "logs/records.h"
+#include "logs/values.h"
+#include "rule/units.h"
+
+namespace cli {
+
+namespace {
+
+using logs::log_reader;
+using logs::log_row;
+
+std::string number_text(double value) {
+    char text[figure_chars];
+    return std::string(text, static_cast<std::size_t>(format_limit(value, text)));
+}
+
+// The fields of one line of the file as the reader split it: the header, or a row's bytes.
+std::vector<std::string> fields_of(std::string_view bytes, char delimiter) {
+    logs::memory_source source(bytes);
+    auto reader = std::make_unique<logs::record_reader>(source);
+    reader->use_delimiter(delimiter);
+    std::vector<std::string> fields;
+    if (reader->next() == logs::record_reader::got::record)
+        for (int f = 0; f < reader->field_count(); ++f) fields.emplace_back(reader->field(f));
+    return fields;
+}
+
+// "column 5 "PA Volts"", or "column 5" in a log without a header.
+std::string column_text(const std::vector<std::string>& header, int field) {
+    std::string text = "column " + std::to_string(field + 1);
+    if (field >= 0 && field < static_cast<int>(header.size())) text += " \"" + shown(logs::trimmed(header[field])) + "\"";
+    return text;
+}
+
+// The unit a scale stands for: "kV" for 1000 at a voltage.
+std::string unit_of_scale(rule::quantity q, double scale) {
+    std::string_view names = rule::unit_names(q);
+    while (!names.empty()) {
+        std::size_t end = names.find(", ");
+        std::string_view name = names.substr(0, end);
+        if (rule::unit_scale(q, name) == scale) return std::string(name);
+        names = end == std::string_view::npos ? std::string_view() : names.substr(end + 2);
+    }
+    return "x " + number_text(scale);
+}
+
+// A value seen in the first rows, and how often.
+struct seen_value {
+    std::string text;
+    int times;
+};
+void count(std::vector<seen_value>& seen, std::string_view value) {
+    for (seen_value& s : seen)
+        if (s.text == value) {
+            ++s.times;
+            return;
+        }
+    seen.push_back({std::string(value), 1});
+}
+std::string list_of(const std::vector<seen_value>& seen) {
+    std::string text;
+    for (const seen_value& s : seen) text += (text.empty() ? "" : ", ") + shown(s.text) + " (" + std::to_string(s.times) + ")";
+    return text.empty() ? "none" : text;
+}
+
+class explainer {
+public:
+    explainer(const log_run& run, std::FILE* out) : run_(run), out_(out) {}
+    // One of the first rows, taken as it comes: what it points at is the reader's until the next.
+    void watch(const log_row& row, const log_reader::file_layout& l);
+    void header(const log_reader::file_layout& l);
+    void time(const log_reader::file_layout& l);
+    void inputs(const log_reader& reader, const log_reader::file_layout& l);
+    void seen(const log_reader::file_layout& l);
+    void refused();
+    void first_reading();
+    int rows() const { return rows_; }
+    int refused_rows() const { return static_cast<int>(refusals_.size()); }
+    const std::string& first_refusal() const { return refusals_.front(); }
+    bool has_reading() const { return has_first_; }
+
+private:
+    const log_run& run_;
+    std::FILE* out_;
+    std::vector<std::string> header_;
+    int rows_ = 0, on_ = 0, off_ = 0;
+    std::vector<seen_value> modes_, statuses_;
+    std::vector<std::string> refusals_;
+    bool has_first_ = false;
+    log_row first_;
+    std::string first_time_;
+};
+
+void explainer::watch(const log_row& row, const log_reader::file_layout& l) {
+    ++rows_;
+    if (row.what == log_row::kind::refused) {
+        refusals_.push_back(row.message);
+        return;
+    }
+    (row.what == log_row::kind::off ? off_ : on_) += 1;
+    if (l.mode_field >= 0) count(modes_, run_.profile.modes[static_cast<std::size_t>(row.mode)].name);
+    if (l.status_field >= 0 && !row.bytes.empty()) {
+        std::vector<std::string> fields = fields_of(row.bytes, l.delimiter);
+        if (l.status_field < static_cast<int>(fields.size())) count(statuses_, logs::trimmed(fields[l.status_field]));
+    }
+    if (has_first_ || row.what != log_row::kind::reading) return;
+    has_first_ = true;
+    first_ = row;
+    first_time_ = row.time_text;
+    first_.time_text = {};
+    first_.bytes = {};
+}
+
+void explainer::header(const log_reader::file_layout& l) {
+    const char* delimiter = l.delimiter == '\t' ? "tab" : l.delimiter == ';' ? "\";\"" : "\",\"";
+    std::fprintf(out_, "log %s: delimiter %s, decimal mark \"%c\"\n", shown(l.file).c_str(), delimiter,
+                 run_.profile.log.decimal);
+    if (!l.header_line) {
+        std::fprintf(out_, "header: none, every column by its position\n");
+        return;
+    }
+    header_ = fields_of(l.header, l.delimiter);
+    std::fprintf(out_, "header: line %lld, %zu columns: %s\n", l.header_line, header_.size(), shown(l.header).c_str());
+}
+
+void explainer::time(const log_reader::file_layout& l) {
+    const logs::log_shape& log = run_.profile.log;
+    if (l.time_field[0] < 0) {
+        std::fprintf(out_, "time: no time column (log.time)\n");
+        return;
+    }
+    std::string columns = column_text(header_, l.time_field[0]);
+    if (l.time_field[1] >= 0) columns += " and " + column_text(header_, l.time_field[1]) + ", joined by a blank";
+    std::string form = log.time_format.empty() ? "ISO 8601, or MM/DD/YYYY HH:MM[:SS] with or without AM/PM"
+                                               : "time_format \"" + shown(log.time_format) + "\"";
+    std::string zone = run_.profile.time_zone_name.empty() ? "UTC (no time_zone)" : shown(run_.profile.time_zone_name);
+    std::fprintf(out_, "time: %s, read as %s, in %s\n", columns.c_str(), form.c_str(), zone.c_str());
+}
+
+void explainer::inputs(const log_reader& reader, const log_reader::file_layout& l) {
+    const logs::log_shape& log = run_.profile.log;
+    bool long_rows = log.rows == logs::layout::long_rows;
+    if (long_rows) {
+        std::string unit = l.unit_field >= 0 ? ", unit in " + column_text(header_, l.unit_field) : "";
+        std::fprintf(out_, "layout: one row per channel: channel in %s, value in %s%s\n",
+                     column_text(header_, l.channel_field).c_str(), column_text(header_, l.value_field).c_str(),
+                     unit.c_str());
+    }
+    for (input i : inputs_of(run_.inputs.how)) {
+        int k = index_of(i);
+        const rule::input_info& info = rule::info_of(i);
+        bool from_log = false;
+        for (input j : reader.log_inputs()) from_log = from_log || j == i;
+        if (run_.inputs.given[k]) {
+            std::fprintf(out_, "%s: %s %s, given as an option\n", info.name, number_text(run_.inputs.value[k]).c_str(), info.unit);
+            continue;
+        }
+        if (!from_log) {
+            std::fprintf(out_, "%s: the mode's %s in the profile\n", info.name, i == input::f ? "f" : "resistance_ohm");
+            continue;
+        }
+        rule::quantity q{};
+        bool has_unit = logs::quantity_of(i, q);
+        std::string unit = !has_unit ? "no unit" : unit_of_scale(q, l.input_scale[k]);
+        const logs::input_column& c = log.columns[k];
+        std::string whence = !has_unit ? "" : !c.unit.empty() ? " (the profile's unit)" : l.input_scale[k] != 1 ? " (the header's unit)" : "";
+        std::string in_values = has_unit ? ", or a unit written after the value" : "";
+        if (long_rows) {
+            std::string channel = c.column.given() ? c.column.name : info.name;
+            std::fprintf(out_, "%s: the channel \"%s\", in %s%s%s%s\n", info.name, shown(channel).c_str(), unit.c_str(),
+                         whence.c_str(), l.unit_field >= 0 ? ", or the unit column's" : "", in_values.c_str());
+        } else {
+            std::fprintf(out_, "%s: %s, in %s%s%s\n", info.name, column_text(header_, l.input_field[k]).c_str(),
+                         unit.c_str(), whence.c_str(), in_values.c_str());
+        }
+    }
+}
+
+// The modes and the status values of the first rows: in the wide layout as the fields have them.
+void explainer::seen(const log_reader::file_layout& l) {
+    const logs::log_shape& log = run_.profile.log;
+    std::string n = std::to_string(rows_);
+    if (l.mode_field >= 0)
+        std::fprintf(out_, "mode: %s; in the first %s rows: %s\n", column_text(header_, l.mode_field).c_str(), n.c_str(),
+                     list_of(modes_).c_str());
+    else
+        std::fprintf(out_, "mode: %s for every row (no mode column)\n",
+                     run_.profile.modes.front().name.empty() ? "the station's one mode"
+                                                             : shown(run_.profile.modes.front().name).c_str());
+    if (l.status_field < 0) return;
+    std::string on_values;
+    for (const std::string& v : log.status_on) on_values += (on_values.empty() ? "" : ", ") + shown(v);
+    std::fprintf(out_, "status: %s, on: %s; in the first %s rows: %s; %d on, %d off\n",
+                 column_text(header_, l.status_field).c_str(), on_values.c_str(), n.c_str(),
+                 statuses_.empty() ? "(one per time stamp)" : list_of(statuses_).c_str(), on_, off_);
+}
+
+void explainer::refused() {
+    constexpr std::size_t told = 3;
+    for (std::size_t k = 0; k < refusals_.size() && k < told; ++k) std::fprintf(out_, "refused: %s\n", refusals_[k].c_str());
+    if (refusals_.size() > told) std::fprintf(out_, "refused: %zu more of the first %d rows\n", refusals_.size() - told, rows_);
+}
+
+void explainer::first_reading() {
+    if (!has_first_) {
+        std::fprintf(out_, "first reading: none in the first %d rows\n", rows_);
+        return;
+    }
+    char iso[32] = "";
+    if (first_.has_time) logs::format_iso8601(first_.utc, first_.offset, iso);
+    const std::string& mode = run_.profile.modes[static_cast<std::size_t>(first_.mode)].name;
+    std::fprintf(out_, "first reading: line %lld, %s%s%s%s\n", first_.line, shown(first_time_).c_str(), *iso ? " = " : "",
+                 iso, mode.empty() ? "" : (", mode " + shown(mode)).c_str());
+    std::string inputs;
+    for (input i : inputs_of(run_.inputs.how)) {
+        const rule::input_info& info = rule::info_of(i);
+        inputs += (inputs.empty() ? "" : ", ") + std::string(info.name) + " " + number_text(first_.value[index_of(i)]) +
+                  (*info.unit ? " " : "") + info.unit;
+    }
+    std::fprintf(out_, "  %s\n", inputs.c_str());
+    for (figure which : figures_of(run_.inputs.how)) {
+        const figure_info& fi = info_of(which);
+        char value[figure_chars];
+        int n = format_figure(which, first_.r, value);
+        std::fprintf(out_, "  %s: %.*s%s%s\n", fi.label, n, value, *fi.unit ? " " : "", fi.unit);
+    }
+}
+
+}  // namespace
+
+int explain_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err) {
+    if (!r.station_file) return refuse(err, "--explain: only with --station-file (how a station's profile reads its log)");
+    if (r.format) return refuse(err, "--format: not with --explain");
+    log_run run;
+    if (int status = settle_log_run(r, run, err)) return status;
+    log_reader reader(run.profile, run.inputs, run.files, fileno(in));
+    std::string message;
+    if (!reader.check(message)) return refuse(err, "%s", message.c_str());
+
+    explainer e(run, out);
+    log_reader::file_layout layout;
+    bool laid_out = false;
+    int failed = 0;
+    log_row row;
+    while (e.rows() < explained_rows && next_log_row(reader, row, err, failed)) {
+        if (!laid_out) laid_out = reader.layout(layout);
+        e.watch(row, layout);
+    }
+    if (failed) return failed;  // its one line is told
+    if (!laid_out) return refuse(err, "%s: no row in %s", shown(r.station_file).c_str(), shown(run.files.front()).c_str());
+    std::fprintf(out, "profile %s: method %s\n", shown(r.station_file).c_str(), name_of(run.inputs.how));
+    e.header(layout);
+    e.time(layout);
+    e.inputs(reader, layout);
+    e.seen(layout);
+    e.refused();
+    e.first_reading();
+    if (int status = finish_output(out, err)) return status;
+    if (!e.has_reading()) {
+        if (e.refused_rows())
+            return refuse(err, "%s reads no reading in the first %d rows: %s", shown(r.station_file).c_str(), e.rows(),
+                          e.first_refusal().c_str());
+        return refuse(err, "%s reads no reading in the first %d rows: the transmitter is off in them, or every one is a gap",
+                      shown(r.station_file).c_str(), e.rows());
+    }
+    return 0;
+}
+
+}  // namespace cli
