@@ -18,8 +18,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: telvanix [--help | --version | determine OPTIONS | review OPTIONS | limits OPTIONS |\n"
-    "                 profile OPTIONS]";
+    "usage: telvanix [--help | --version | determine|review|limits|profile OPTIONS]";
 
 void print_help() {
     std::printf("%s\n\n"

@@ -26,7 +26,8 @@ def it_is_registered_for_telvanix():
 
 
 CASES = [
-    (["telvanix", ""], ["determine", "limits", "review"]),
+    (["telvanix", ""], ["determine", "limits", "profile", "review"]),
+    (["telvanix", "profile", "--"], ["--from", "--help", "--station"]),
     (["telvanix", "d"], ["determine"]),
     (["telvanix", "--"], ["--help", "--version"]),
     (["telvanix", "determine", "--me"], ["--method"]),

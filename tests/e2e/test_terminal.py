@@ -358,7 +358,7 @@ def command_line():
                         ([""], "unknown command "), (["-\x1b[2J"], "unknown option -\\x1b[2J")):
         r = subprocess.run([PROGRAM, *args], capture_output=True, text=True, timeout=5)
         assert r.returncode == 2 and r.stdout == "", (args, r)
-        assert r.stderr.splitlines() == ["telvanix: " + named, "usage: telvanix [--help | --version | determine OPTIONS | review OPTIONS | limits OPTIONS]"], (args, r.stderr)
+        assert r.stderr.splitlines() == ["telvanix: " + named, "usage: telvanix [--help | --version | determine|review|limits|profile OPTIONS]"], (args, r.stderr)
     for short, long in (("-h", "--help"), ("-V", "--version")):
         a, b = (subprocess.run([PROGRAM, o], capture_output=True, timeout=5) for o in (short, long))
         assert a.returncode == 0 and a.stdout == b.stdout, (short, a, b)
