@@ -66,13 +66,19 @@ std::vector<record> records_of(const std::string& text, char delimiter) {
     return out;
 }
 
-// How many records at the end have the last record's number of fields: the rows of the log and,
-// before them, its header.
-std::size_t run_at_end(const std::vector<record>& records) {
-    if (records.empty()) return 0;
-    std::size_t width = records.back().fields.size(), run = 0;
-    for (std::size_t k = records.size(); k-- > 0 && records[k].fields.size() == width;) ++run;
-    return run;
+// The number of fields most records have, and how many have it: the rows of the log and its header.
+// A title line above them, or a last line cut short, has another.
+struct widest_run {
+    std::size_t width = 0, records = 0;
+};
+widest_run usual_width(const std::vector<record>& records) {
+    widest_run best;
+    for (const record& r : records) {
+        std::size_t width = r.fields.size(), n = 0;
+        for (const record& o : records) n += o.fields.size() == width;
+        if (n > best.records || (n == best.records && width > best.width)) best = {width, n};
+    }
+    return best;
 }
 
 bool is_number(std::string_view field, char decimal) {
@@ -238,7 +244,7 @@ public:
         : out_(out), header_(header ? &records[first] : nullptr) {
         for (std::size_t k = header ? first + 1 : first; k < records.size() && rows_.size() < sniffed_records; ++k)
             if (!header_ || records[k].fields != header_->fields) rows_.push_back(&records[k]);
-        width_ = static_cast<int>(records.back().fields.size());
+        width_ = static_cast<int>(records.front().fields.size());
         used_.assign(static_cast<std::size_t>(width_), false);
     }
 
@@ -491,18 +497,16 @@ bool sniff_log(byte_source& in, log_sniff& out, std::string& why, bool& read_fai
         why = std::strerror(errno ? errno : EIO);
         return false;
     }
-    // The delimiter that gives the longest run of records of one width at the end, the widest on a tie.
+    // The delimiter that gives the most records of one width, the widest on a tie.
     std::vector<record> best;
-    std::size_t best_run = 0, best_width = 0;
+    widest_run chosen;
     for (char d : delimiters) {
         std::vector<record> records = records_of(text, d);
-        std::size_t run = run_at_end(records);
-        if (run == 0 || records.back().fields.size() < 2) continue;
-        std::size_t width = records.back().fields.size();
-        if (run > best_run || (run == best_run && width > best_width)) {
+        widest_run run = usual_width(records);
+        if (run.width < 2) continue;
+        if (run.records > chosen.records || (run.records == chosen.records && run.width > chosen.width)) {
             best = std::move(records);
-            best_run = run;
-            best_width = width;
+            chosen = run;
             out.delimiter = d;
         }
     }
@@ -510,13 +514,15 @@ bool sniff_log(byte_source& in, log_sniff& out, std::string& why, bool& read_fai
         why = text.empty() ? "empty: no line to look at" : "no delimiter (comma, semicolon or tab) splits its lines into columns";
         return false;
     }
-    std::size_t first_of_run = best.size() - best_run;
-    bool header = names_columns(best[first_of_run]);
-    if (header) out.header_line = best[first_of_run].line;
-    if (header && best_run == 1) {
+    // The records of another width go; the first of the rest may be the header.
+    std::erase_if(best, [&](const record& r) { return r.fields.size() != chosen.width; });
+    bool header = names_columns(best.front());
+    if (header) out.header_line = best.front().line;
+    if (header && best.size() == 1) {
         why = "a header and no row under it";
         return false;
     }
+    std::size_t first_of_run = 0;
     sniffer(out, best, first_of_run, header).run();
     return true;
 }

@@ -126,12 +126,19 @@ TEST(ProfileFrom, ReadsEachExampleShapeAsItsShippedProfileDoes) {
 // The log of the engineer who wrote a profile from the docs alone: the unit in the header is taken.
 TEST(ProfileFrom, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
     temp_dir dir;
-    std::string log = write(dir, "log.csv",
-                            "Date;Time;PA Volts;PA Amps;Fwd Pwr (kW);Refl Pwr (W);Mode\n"
-                            "2025-02-14;10:00;4980;1,32;5,02;12;Day\n"
-                            "2025-02-14;22:00;2010;0,61;1,01;3;Night\n");
+    // The last line is cut short, as a log being written may be.
+    const std::string bytes = "Date;Time;PA Volts;PA Amps;Fwd Pwr (kW);Refl Pwr (W);Mode\n"
+                              "2025-02-14;10:00;4980;1,32;5,02;12;Day\n"
+                              "2025-02-14;22:00;2010;0,61;1,01;3;Night\n"
+                              "2025-02-14;22:1";
+    std::string log = write(dir, "log.csv", bytes);
     command_outcome made = profile({"--from", log});
     ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out.find("header_line"), std::string::npos) << made.out;
+    // The same from standard input.
+    command_outcome piped = run_command(profile_command, {"--from", "-"}, bytes);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.substr(piped.out.find("\n\n")), made.out.substr(made.out.find("\n\n")));
     for (const char* line : {"power = { name = \"Fwd Pwr\", unit = \"kW\" }", "current = { name = \"PA Amps\" }",
                              "# TODO: no unit in the header (4980): read in V", "# not read: the column Refl Pwr (such as 12)",
                              "mode = \"Mode\"", "# the time stamps are ISO 8601", "# station ="})
