@@ -11,6 +11,8 @@
 #include "cli/output.h"
 #include "logs/sniff.h"
 #include "logs/values.h"
+#include "text/escape.h"
+#include "text/json.h"
 #include "toolkit/prompt.h"
 
 const char* const profile_usage = "usage: telvanix profile --from LOG [--station CALL]\n";
@@ -44,27 +46,16 @@ constexpr const char* help_text =
 constexpr int comment_column = 40;  // where a line's comment begins, as in the example profiles
 
 // ==== TOML text =========================================================================================
-// A TOML basic string: the quote, the backslash and every control character escaped.
+// A TOML basic string takes the escapes of a JSON string, and is valid UTF-8 as the JSON writer's are:
+// the log's names reach the profile as strings it reads back as they were.
 std::string quoted(std::string_view text) {
-    std::string s = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", byte);
-            s += hex;
-        } else {
-            s += c;
-        }
-    }
-    return s + "\"";
+    std::string s;
+    texts::append_json_string(s, text);
+    return s;
 }
 
-// A text from the log inside a comment: printable ASCII only, so the comment stays one line.
-std::string in_comment(std::string_view text) { return shown(text); }
+// A text from the log inside a comment: escaped, so that the comment stays one line and holds no control.
+std::string in_comment(std::string_view text) { return texts::escaped(text); }
 
 bool bare_key(std::string_view name) {
     if (name.empty()) return false;
