@@ -282,7 +282,8 @@ TEST(Explain, AProfileThatReadsNothingSaysWhyInOneLine) {
     command_outcome o = run_determine({"--station-file", misnamed, "--readings", log, "--explain"});
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "telvanix: " + log + ":3: header: no column \"Fwd Power\"\n");
+    EXPECT_EQ(o.err, "telvanix: " + log +
+                         ":3: header: no column \"Fwd Power\" in line 3: Date;Time;TX;Pattern;PA Volts;PA Current...\n");
 
     // Every number refused: the explanation shows the rows refused, and the one line ends it.
     std::string point = broken("point.toml", "decimal = \",\"", "decimal = \".\"");
