@@ -76,7 +76,9 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
     if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
     const std::string& mode = profile_.modes[row.mode].name;
     bool gap = row.what == logs::log_row::kind::missing;
-    const char* missing = gap ? rule::info_of(static_cast<input>(row.missing_input)).name : "";
+    const char* missing = !gap ? ""
+                          : row.missing_mark ? row.missing_mark
+                                             : rule::info_of(static_cast<input>(row.missing_input)).name;
     char line_number[24];
     *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
     if (format_ == log_format::csv) {

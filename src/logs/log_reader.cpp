@@ -245,6 +245,8 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
         columns.push_back({&log.time[t], &time_at_[t], -1, log.time_passed_through});
     if (log.mode.given()) columns.push_back({&log.mode, &mode_at_, -1});
     if (log.status.given()) columns.push_back({&log.status, &status_at_, -1});
+    if (log.quality.given()) columns.push_back({&log.quality, &quality_at_, -1});
+    if (log.error.given()) columns.push_back({&log.error, &error_at_, -1});
     if (log.rows == layout::long_rows) {
         columns.push_back({&log.channel, &channel_at_, -1});
         columns.push_back({&log.value, &value_at_, -1});
@@ -443,6 +445,8 @@ void log_reader::positions() {
     for (int t = 0; t < 2; ++t) place(log.time[t], time_at_[t]);
     place(log.mode, mode_at_);
     place(log.status, status_at_);
+    place(log.quality, quality_at_);
+    place(log.error, error_at_);
     place(log.channel, channel_at_);
     place(log.value, value_at_);
     place(log.unit, unit_at_);
@@ -524,11 +528,31 @@ void log_reader::read_time(log_row& row) {
     last_time_text_.assign(row.time_text);
 }
 
-bool log_reader::is_on(std::string_view text) const {
+namespace {
+
+bool listed(std::string_view text, const std::vector<std::string>& values) {
     std::string_view value = trimmed(text);
-    for (const std::string& on : profile_.log.status_on)
-        if (texts::same_letters(value, on)) return true;
+    for (const std::string& v : values)
+        if (texts::same_letters(value, v)) return true;
     return false;
+}
+
+}  // namespace
+
+log_reader::transmitter log_reader::status_of(std::string_view text) const {
+    if (listed(text, profile_.log.status_on)) return transmitter::on;
+    // Without a list of what means off, everything else does; with one, the rest is unknown (a
+    // transmitter that did not answer the logger).
+    if (profile_.log.status_off.empty() || listed(text, profile_.log.status_off)) return transmitter::off;
+    return transmitter::unknown;
+}
+
+// A row the logger marked as not read (its error column), or as not good (its quality column): its
+// readings are missing, and its other fields are not read.
+const char* log_reader::marked_unread(const record_reader& r) const {
+    if (error_at_ >= 0 && !listed(r.field(error_at_), profile_.log.error_ok)) return "error";
+    if (quality_at_ >= 0 && !listed(r.field(quality_at_), profile_.log.quality_good)) return "quality";
+    return nullptr;
 }
 
 void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) {
@@ -685,6 +709,7 @@ void clear(log_row& row, const char* file, long long line) {
         row.from_log[k] = false;
     }
     row.missing_input = -1;
+    row.missing_mark = nullptr;
     row.bytes = {};
     row.r = {};
     row.message.clear();
@@ -794,7 +819,17 @@ log_reader::got log_reader::wide_row(log_row& row) {
         read_time(row);
         if (failure_ != failure::none) return log_reader::got::failed;
         if (row.what == log_row::kind::refused) return log_reader::got::row;
-        if (status_at_ >= 0 && !is_on(r.field(status_at_))) {
+        if (const char* mark = marked_unread(r)) {
+            row.what = log_row::kind::missing;
+            row.missing_mark = mark;
+            return log_reader::got::row;
+        }
+        if (status_at_ >= 0 && status_of(r.field(status_at_)) != transmitter::on) {
+            if (status_of(r.field(status_at_)) == transmitter::unknown) {
+                row.what = log_row::kind::missing;
+                row.missing_mark = "status";
+                return log_reader::got::row;
+            }
             resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, false);
             row.what = log_row::kind::off;
             return log_reader::got::row;
@@ -861,7 +896,8 @@ log_reader::got log_reader::long_record(log_row& row) {
         if (mode_at_ >= 0 && g.mode_text.empty()) g.mode_text = trimmed(r.field(mode_at_));
         if (status_at_ >= 0) {
             std::string_view status = trimmed(r.field(status_at_));
-            if (g.status_text.empty() || (!is_on(g.status_text) && is_on(status))) g.status_text = status;
+            // The row that says most of the state speaks for the time stamp: on, then off, then unknown.
+            if (g.status_text.empty() || status_of(status) < status_of(g.status_text)) g.status_text = status;
         }
         std::string_view channel = trimmed(r.field(channel_at_));
         for (input i : log_inputs_) {
@@ -873,6 +909,11 @@ log_reader::got log_reader::long_record(log_row& row) {
             auto where = [&] { return file_->name + ":" + std::to_string(r.line()) + ": "; };
             if (g.got[k] != group::state::none) {
                 g.refusal = where() + "channel " + shown(channel) + " twice at " + shown(g.time_text);
+                break;
+            }
+            // In the long layout each channel's row carries its own marks: a reading not read is a gap.
+            if (marked_unread(r)) {
+                g.got[k] = group::state::gap;
                 break;
             }
             switch (read_input(i, r.field(value_at_), unit_at_ >= 0 ? r.field(unit_at_) : std::string_view(),
@@ -932,7 +973,12 @@ void log_reader::finish_group(group& g, log_row& row) {
     }
     read_time(row);
     if (row.what == log_row::kind::refused) return;
-    if (status_at_ >= 0 && !is_on(g.status_text)) {
+    if (status_at_ >= 0 && status_of(g.status_text) != transmitter::on) {
+        if (status_of(g.status_text) == transmitter::unknown) {
+            row.what = log_row::kind::missing;
+            row.missing_mark = "status";
+            return;
+        }
         resolve_mode(g.mode_text, row, false);
         row.what = log_row::kind::off;
         return;

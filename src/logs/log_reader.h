@@ -46,6 +46,7 @@ struct log_row {
     double value[rule::input_count] = {};  // the method's inputs, in kW, V, A, ohms
     bool from_log[rule::input_count] = {};
     int missing_input = -1;  // missing: the first input without a reading
+    const char* missing_mark = nullptr;  // or the mark that made the whole row missing: "status", "error", "quality"
     std::string_view bytes;  // wide layout: the row as it stood in the file
     rule::determination d{};
     rule::figures r{};
@@ -111,7 +112,9 @@ private:
     void join_time(const record_reader& r);
     void read_time(log_row& row);
     void resolve_mode(std::string_view text, log_row& row, bool on_air);
-    bool is_on(std::string_view text) const;
+    enum class transmitter { on, off, unknown };
+    transmitter status_of(std::string_view text) const;
+    const char* marked_unread(const record_reader& r) const;
     enum class reading_of { number, gap, refused };
     // One input's reading, in our units; refused with `why`.
     reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field, double column_scale,
@@ -135,7 +138,7 @@ private:
 
     // The columns of the file being read, as field indexes (-1: not in it).
     int time_at_[2] = {-1, -1};
-    int mode_at_ = -1, status_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
+    int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
     double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units

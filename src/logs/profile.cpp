@@ -136,6 +136,40 @@ public:
         }
         return fail(v, key, "a column name in double quotes, or a position from 1");
     }
+    // A list of texts, at least one.
+    bool texts_list(const toml::node& v, const std::string& key, const char* what, std::vector<std::string>& out) {
+        const toml::array* a = v.as_array();
+        if (!a || a->empty()) return fail(v, key, std::string("a list of ") + what);
+        for (const toml::node& e : *a) {
+            std::string value;
+            if (!text(e, key, value)) return false;
+            out.push_back(std::move(value));
+        }
+        return true;
+    }
+    // A column whose values say something of the row: { column = ..., LIST = [...] }.
+    struct mark_list {
+        const char* key;
+        const char* what;
+        std::vector<std::string>* values;
+        bool needed;
+    };
+    bool marks(const toml::node& v, const std::string& key, const char* example, column_ref& column_of,
+               std::initializer_list<mark_list> lists) {
+        if (!v.is_table()) return fail(v, key, std::string("a table such as ") + example);
+        if (!each_key(*v.as_table(), key + ".",
+                      {{"column", [&](const toml::node& c, const std::string& ck) { return column(c, ck, column_of); }}},
+                      [&](const toml::node& c, const std::string& ck) {
+                          for (const mark_list& l : lists)
+                              if (ck == key + "." + l.key) return texts_list(c, ck, l.what, *l.values);
+                          return fail(c, ck, "unknown key");
+                      }))
+            return false;
+        if (!column_of.given()) return fail(v, key + ".column", "missing");
+        for (const mark_list& l : lists)
+            if (l.needed && l.values->empty()) return fail(v, key + "." + l.key, "missing");
+        return true;
+    }
     bool line_number(const toml::node& v, const std::string& key, long long& out) {
         if (!v.is_integer() || *v.value<std::int64_t>() < 1 || *v.value<std::int64_t>() > INT32_MAX)
             return fail(v, key, "a line number from 1");
@@ -294,13 +328,10 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
          {"data_line", [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.data_line); }},
          {"missing",
           [&](const toml::node& n, const std::string& k) {
-              const toml::array* a = n.as_array();
-              if (!a || a->empty()) return fail(n, k, "a list of the words the log writes for a missing reading");
-              for (const toml::node& e : *a) {
-                  std::string word;
-                  if (!text(e, k, word)) return false;
-                  if (trimmed(word).empty()) return fail(e, k, "an empty word: an empty field is missing already");
-                  log.missing.push_back(std::string(trimmed(word)));
+              if (!texts_list(n, k, "the words the log writes for a missing reading", log.missing)) return false;
+              for (std::string& word : log.missing) {
+                  word = trimmed(word);
+                  if (word.empty()) return fail(n, k, "an empty word: an empty field is missing already");
               }
               return true;
           }},
@@ -325,23 +356,19 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
          {"mode", [&](const toml::node& n, const std::string& k) { return column(n, k, log.mode); }},
          {"status",
           [&](const toml::node& n, const std::string& k) {
-              if (!n.is_table()) return fail(n, k, "a table such as { column = \"TX\", on = [\"ON\", \"1\"] }");
-              if (!each_key(*n.as_table(), k + ".",
-                            {{"column", [&](const toml::node& c, const std::string& ck) { return column(c, ck, log.status); }},
-                             {"on", [&](const toml::node& c, const std::string& ck) {
-                                  const toml::array* a = c.as_array();
-                                  if (!a || a->empty()) return fail(c, ck, "a list of the values that mean on");
-                                  for (const toml::node& e : *a) {
-                                      std::string value;
-                                      if (!text(e, ck, value)) return false;
-                                      log.status_on.push_back(value);
-                                  }
-                                  return true;
-                              }}}))
-                  return false;
-              if (!log.status.given()) return fail(n, k + ".column", "missing");
-              if (log.status_on.empty()) return fail(n, k + ".on", "missing");
-              return true;
+              return marks(n, k, "{ column = \"TX\", on = [\"ON\", \"1\"] }", log.status,
+                           {{"on", "the values that mean on", &log.status_on, true},
+                            {"off", "the values that mean off", &log.status_off, false}});
+          }},
+         {"quality",
+          [&](const toml::node& n, const std::string& k) {
+              return marks(n, k, "{ column = \"Q\", good = [\"G\"] }", log.quality,
+                           {{"good", "the marks of a good reading", &log.quality_good, true}});
+          }},
+         {"error",
+          [&](const toml::node& n, const std::string& k) {
+              return marks(n, k, "{ column = \"Error\", ok = [\"0\"] }", log.error,
+                           {{"ok", "the values of a row read without error", &log.error_ok, true}});
           }},
          {"layout",
           [&](const toml::node& n, const std::string& k) {
@@ -420,6 +447,8 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     for (int i = 0; i < log.time_columns; ++i) count(log.time[i]);
     count(log.mode);
     count(log.status);
+    count(log.quality);
+    count(log.error);
     count(log.channel);
     count(log.value);
     count(log.unit);

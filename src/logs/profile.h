@@ -58,7 +58,12 @@ struct log_shape {
     std::string time_format;    // "": ISO 8601 and the US forms
     column_ref mode;
     column_ref status;
-    std::vector<std::string> status_on;  // the status values that mean the transmitter is on
+    std::vector<std::string> status_on;   // the status values that mean the transmitter is on
+    std::vector<std::string> status_off;  // and off; when given, a value in neither is unknown: missing
+    column_ref quality;                   // a reading whose mark is not one of quality_good is missing
+    std::vector<std::string> quality_good;
+    column_ref error;                     // a row whose error is not one of error_ok is missing
+    std::vector<std::string> error_ok;
     layout rows = layout::wide;
     input_column columns[rule::input_count];  // wide: the input's column; long: its channel's name
     column_ref channel, value, unit;          // long: the columns of the channel, its value, its unit

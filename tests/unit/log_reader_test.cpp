@@ -431,6 +431,52 @@ TEST_F(LogReader, TheLongLayoutGathersATimeStamp) {
     EXPECT_EQ(o.rows[3].line, 10);
 }
 
+// A transmitter that did not answer the logger is not a transmitter switched off; a reading the logger
+// marked bad, or a row it could not read, is missing, and nothing else of it is read.
+TEST_F(LogReader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
+    auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
+                        "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 1\nantenna = \"nda\"\n"
+                        "[log]\ntime = \"Time\"\nmode = \"Mode\"\n"
+                        "status = { column = \"rf_state\", on = [\"1\"], off = [\"0\", \"2\"] }\n"
+                        "quality = { column = \"Q\", good = [\"G\"] }\nerror = { column = \"Error\", ok = [\"0\"] }\n" +
+                        plain_columns);
+    std::string path = file("log.csv", "Time,rf_state,Mode,Q,Error,V,I,P\n"
+                                       "2025-01-19 09:30,1,day,G,0,5000,2,9.5\n"
+                                       "2025-01-19 09:31,0,,G,0,0,0,0\n"
+                                       "2025-01-19 09:32,2,,G,0,0,0,0\n"
+                                       "2025-01-19 09:33,,,G,0,,,\n"
+                                       "2025-01-19 09:34,offline,,G,0,,,\n"
+                                       "2025-01-19 09:35,1,day,B,0,5000,2,9.5\n"
+                                       "2025-01-19 09:36,1,,G,1,5000,2,9.5\n");
+    outcome o = read(p, {path});
+    const kind expected[] = {kind::reading, kind::off, kind::off, kind::missing, kind::missing, kind::missing,
+                             kind::missing};
+    ASSERT_EQ(o.rows.size(), std::size(expected)) << o.failure_message;
+    for (std::size_t r = 0; r < std::size(expected); ++r) EXPECT_EQ(o.rows[r].what, expected[r]) << r;
+    EXPECT_EQ(o.rows[6].iso, "2025-01-19T09:36:00-06:00");  // an error row keeps its time: silence for the gaps
+
+    // Without a list of what means off, every value but on does, as before.
+    auto q = profile_of(meter_station + "[log]\ntime = \"Time\"\nstatus = { column = \"rf_state\", on = [\"1\"] }\n" +
+                        plain_columns);
+    o = read(q, {file("plain.csv", "Time,rf_state,V,I,P\n2025-01-19 09:33,,,,\n2025-01-19 09:34,offline,,,\n")});
+    ASSERT_EQ(o.rows.size(), 2u);
+    EXPECT_EQ(o.rows[0].what, kind::off);
+    EXPECT_EQ(o.rows[1].what, kind::off);
+
+    // In the long layout each channel's row has its own mark: the bad power is a gap, so the row is missing.
+    auto l = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\nquality = { column = \"Q\", good = [\"G\"] }\n"
+                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" + plain_columns);
+    o = read(l, {file("long.csv", "T,Ch,Val,Q\n2025-01-19 09:30,V,5000,G\n2025-01-19 09:30,I,2,G\n2025-01-19 09:30,P,9.5,G\n"
+                                  "2025-01-19 09:31,V,5000,G\n2025-01-19 09:31,I,2,B\n2025-01-19 09:31,P,9.5,G\n"
+                                  "2025-01-19 09:32,V,5000,G\n2025-01-19 09:32,I,2,G\n2025-01-19 09:32,P,x,B\n")});
+    ASSERT_EQ(o.rows.size(), 3u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].what, kind::reading);
+    EXPECT_TRUE(o.rows[0].f_known);
+    EXPECT_EQ(o.rows[1].what, kind::reading);  // a bad plate current leaves F unknown only
+    EXPECT_FALSE(o.rows[1].f_known);
+    EXPECT_EQ(o.rows[2].what, kind::missing);  // "x" is not read: its mark says it is no reading
+}
+
 // Several files, each with its own header and shape, in the order of their first time stamps; where
 // two overlap, the step back names the row of each.
 TEST_F(LogReader, SeveralFilesInTimeOrder) {
