@@ -48,8 +48,10 @@ inline const char* name_of(method how) { return rule::info_of(how).name; }
 using rule::takes;
 
 // A text given to the command as it is echoed in a message: escaped as every outside text is, so a
-// message stays one line and no byte of a value reaches the terminal as a control.
-inline std::string shown(std::string_view text) { return texts::escaped(text); }
+// message stays one line and no byte of a value reaches the terminal as a control; and cut, with "...",
+// past what any path or value a person types would need.
+constexpr std::size_t longest_shown_value = 1024;
+inline std::string shown(std::string_view text) { return texts::escaped_cut(text, longest_shown_value); }
 // A message whose names and fields come from outside (a profile, a log), as refuse() gives it.
 int refuse_escaped(std::FILE* err, const std::string& message);
 

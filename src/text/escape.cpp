@@ -46,9 +46,18 @@ std::string escaped(std::string_view text) {
 }
 
 std::string escaped_cut(std::string_view text, std::size_t most) {
-    std::string out = escaped(text.substr(0, most));
-    if (text.size() > most) out += "...";
-    return out;
+    if (text.size() <= most) return escaped(text);
+    // Cut before a character that would not fit whole, so the cut shows no stray byte of it.
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < most;) {
+        char32_t code = 0;
+        std::size_t length = utf8_character(text, at, code);
+        if (length == 0) length = 1;
+        if (at + length > most) break;
+        at += length;
+        end = at;
+    }
+    return escaped(text.substr(0, end)) + "...";
 }
 
 }  // namespace texts

@@ -232,6 +232,9 @@ const std::vector<std::string> rf = {"--method", "rf", "--nominal", "10", "--ant
 const std::vector<std::string> indirect = {"--method", "indirect", "--nominal", "10", "--antenna", "nda"};
 
 // clang-format off
+const std::string long_value_cut_message =
+    "telvanix: --station " + std::string(1024, 'W') + "...: at most 12 printable ASCII characters\n";
+
 const refusal_case refusals[] = {
     // Just past each limit.
     {"nominal_above", {"--method", "meter", "--nominal", "50.001", "--antenna", "da"}, "telvanix: --nominal 50.001: outside 0.01 to 50 kW\n"},
@@ -289,6 +292,8 @@ const refusal_case refusals[] = {
     // CSI as one C1 byte and as UTF-8 (U+009B), and a byte that starts no character.
     {"csi_in_a_text", with(meter_road, {"--station", "A\x9b" "2J\xc2\x9b" "2J\xff"}), "telvanix: --station A\\x9b2J\\u009b2J\\xff: at most 12 printable ASCII characters\n"},
     {"controls_in_file_names", with(meter, {"--readings", "a\x01", "b\x7f"}), "telvanix: --readings a\\x01 b\\x7f: several files are read through a station's profile (--station-file)\n"},
+    // A value past what anyone types is shown cut, so the message stays a line a person can read.
+    {"long_value_cut", with(meter_road, {"--station", std::string(1100, 'W')}), long_value_cut_message.c_str()},
     {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
     {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
     {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is CSV)\n"},

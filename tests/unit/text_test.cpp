@@ -59,6 +59,10 @@ TEST(text, an_escaped_text_cut_is_cut_at_its_original_bytes) {
     EXPECT_EQ(texts::escaped_cut("Europe/\x1b[2J", 64), "Europe/\\x1b[2J");
     EXPECT_EQ(texts::escaped_cut("abc\x1b" "def", 4), "abc\\x1b...");
     EXPECT_EQ(texts::escaped_cut("abcd", 4), "abcd");
+    // A character that would not fit whole is left out, not split into a stray byte.
+    EXPECT_EQ(texts::escaped_cut("abc\xc3\xa9", 4), "abc...");
+    EXPECT_EQ(texts::escaped_cut("ab\xc3\xa9z", 4), "ab\xc3\xa9...");
+    EXPECT_EQ(texts::escaped_cut("abc\xffz", 4), "abc\\xff...");
 }
 
 TEST(text, a_csv_field_is_escaped_then_quoted_when_it_must_be) {
