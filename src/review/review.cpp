@@ -26,20 +26,26 @@ std::int64_t local_date(moment m) { return texts::floor_div(m.utc + m.offset, se
 
 // ==== the usual step =====================================================================================
 void reviewer::step_histogram::add(std::int64_t seconds) {
-    ++count[static_cast<std::size_t>(std::min(seconds, longest))];
+    if (seconds <= longest_binned)
+        ++count[static_cast<std::size_t>(seconds)];
+    else
+        ++longer[seconds];
     ++steps;
-    shortest = steps == 1 ? seconds : std::min(shortest, seconds);
 }
 
 // The lower median, read off the counts: the same memory for a week or a year of steps.
 std::int64_t reviewer::step_histogram::median() const {
     if (steps == 0) return 0;
     std::int64_t rank = (steps + 1) / 2, seen = 0;
-    for (std::int64_t s = 1; s <= longest; ++s) {
+    for (std::int64_t s = 1; s <= longest_binned; ++s) {
         seen += count[static_cast<std::size_t>(s)];
         if (seen >= rank) return s;
     }
-    return longest;
+    for (const auto& [seconds, times] : longer) {
+        seen += times;
+        if (seen >= rank) return seconds;
+    }
+    return longer.empty() ? longest_binned : longer.rbegin()->first;
 }
 
 // ==== the review =========================================================================================

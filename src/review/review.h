@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -115,10 +116,13 @@ public:
     report finish();
 
 private:
+    // Steps up to a day counted in a bin each; longer ones, which few rows can have (their sum is at
+    // most the log's span), counted each by its length, so that no step is cut short.
     struct step_histogram {
-        static constexpr std::int64_t longest = 86400;  // longer steps share the last bin
-        std::vector<std::uint32_t> count = std::vector<std::uint32_t>(longest + 1);
-        std::int64_t steps = 0, shortest = 0;
+        static constexpr std::int64_t longest_binned = 86400;
+        std::vector<std::uint32_t> count = std::vector<std::uint32_t>(longest_binned + 1);
+        std::map<std::int64_t, std::int64_t> longer;
+        std::int64_t steps = 0;
         void add(std::int64_t seconds);
         std::int64_t median() const;
     };

@@ -133,6 +133,21 @@ int format_minutes(double minutes, char (&text)[number_chars]) {
     return n < 0 ? 0 : n;
 }
 
+int format_step(std::int64_t seconds, char (&text)[number_chars]) {
+    if (seconds < 60) {
+        int n = std::snprintf(text, number_chars, "%lld s", static_cast<long long>(seconds));
+        return n < 0 ? 0 : n;
+    }
+    int n = format_minutes(static_cast<double>(seconds) / 60, text);
+    int more = std::snprintf(text + n, static_cast<std::size_t>(number_chars - n), " min");
+    return more < 0 ? n : n + more;
+}
+
+void put_step(std::FILE* out, std::int64_t seconds) {
+    char text[number_chars];
+    std::fwrite(text, 1, static_cast<std::size_t>(format_step(seconds, text)), out);
+}
+
 std::string shown_mode(const report& r, int mode) {
     if (mode < 0 || mode >= static_cast<int>(r.modes.size())) return "-";
     const std::string& name = r.modes[static_cast<std::size_t>(mode)];
@@ -160,10 +175,10 @@ void write_text(std::FILE* out, const report& r) {
     std::fputs(" of ", out);
     put_hours(out, r.period_hours());
     std::fputs(" h\nusual step ", out);
-    put_minutes(out, static_cast<double>(r.median_step) / 60);
-    std::fputs(" min; a gap is longer than ", out);
-    put_minutes(out, static_cast<double>(r.gap_seconds) / 60);
-    std::fputs(" min\n", out);
+    put_step(out, r.median_step);
+    std::fputs("; a gap is longer than ", out);
+    put_step(out, r.gap_seconds);
+    std::fputc('\n', out);
     std::fprintf(out, "days in a row with a reading below 90 %%: %lld", static_cast<long long>(r.below_days));
     if (r.below_days > 0) {
         std::fputs(", from ", out);
@@ -245,6 +260,8 @@ void write_json(std::FILE* out, const report& r) {
     put_minutes(out, static_cast<double>(r.median_step) / 60);
     std::fputs(", \"gap_minutes\": ", out);
     put_minutes(out, static_cast<double>(r.gap_seconds) / 60);
+    std::fprintf(out, ", \"median_step_seconds\": %lld, \"gap_seconds\": %lld", static_cast<long long>(r.median_step),
+                 static_cast<long long>(r.gap_seconds));
     std::fprintf(out, ", \"days_below_90\": %lld", static_cast<long long>(r.below_days));
     if (r.below_days > 0) {
         std::fputs(", \"days_below_90_from\": \"", out);

@@ -3,6 +3,7 @@
 // not shown as the bound it missed. A failure to write is left in the stream's error flag.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,8 +29,11 @@ constexpr int number_chars = 32;
 int format_percent(double percent, char (&text)[number_chars]);
 // Minutes, whole when they are ("45"), else to a tenth ("2.5").
 int format_minutes(double minutes, char (&text)[number_chars]);
+// A step between rows with its unit: seconds under a minute ("5 s"), else minutes ("2.5 min").
+int format_step(std::int64_t seconds, char (&text)[number_chars]);
 void put_percent(std::FILE* out, double percent);
 void put_minutes(std::FILE* out, double minutes);
+void put_step(std::FILE* out, std::int64_t seconds);
 // A mode's name as a person reads it, escaped: "-" for the one mode of a station without modes.
 std::string shown_mode(const report& r, int mode);
 

@@ -95,9 +95,9 @@ void put_summary(std::FILE* out, const report& r) {
     }
     std::fputs("</td></tr>\n</table>\n", out);
     char step[number_chars], gap_length[number_chars];
-    format_minutes(static_cast<double>(r.median_step) / 60, step);
-    format_minutes(static_cast<double>(r.gap_seconds) / 60, gap_length);
-    std::fprintf(out, "<p>A reading every %s min as a rule; a gap is a stretch of more than %s min without one.</p>\n",
+    format_step(r.median_step, step);
+    format_step(r.gap_seconds, gap_length);
+    std::fprintf(out, "<p>A reading every %s as a rule; a gap is a stretch of more than %s without one.</p>\n",
                  step, gap_length);
     if (r.readings == 0) std::fprintf(out, "<p class=\"warning\">%s.</p>\n", no_usable_reading);
     if (!r.empty) {

@@ -331,4 +331,12 @@ TEST(ReviewGaps, SilenceBeforeAnOffRowIsAGapTimeOffTheAirIsNot) {
 TEST(ReviewGaps, TheUsualStepIsTheLowerMedian) {
     EXPECT_EQ(readings_at({0, 1, 2, 7, 12}).median_step, 60);
     EXPECT_EQ(readings_at({0, 1, 6, 11}).median_step, 300);
+    // Steps longer than a day count at their own length: a reading a week, with one month away.
+    constexpr int week = 7 * 1440;
+    review::report weekly = readings_at({0, week, 2 * week, 3 * week, 3 * week + 30 * 1440});
+    EXPECT_EQ(weekly.median_step, 7 * 86400);
+    EXPECT_EQ(weekly.gap_seconds, 21 * 86400);
+    ASSERT_EQ(weekly.gaps.size(), 1u);
+    EXPECT_EQ(weekly.gaps[0].start.utc, 1'700'000'000 + 3 * week * 60);
+    EXPECT_EQ(readings_at({0, 2 * 1440, 4 * 1440 + 1}).median_step, 2 * 86400);
 }

@@ -91,6 +91,16 @@ TEST(ReviewOutput, NumbersAsTheyArePrinted) {
         int n = review::format_minutes(c.minutes, text);
         EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), c.text);
     }
+    // A step under a minute in seconds, so a reading a second is not "0 min"; a long one whole.
+    struct {
+        std::int64_t seconds;
+        const char* text;
+    } const steps[] = {{1, "1 s"}, {59, "59 s"}, {60, "1 min"}, {90, "1.5 min"}, {3 * 86400, "4320 min"}};
+    for (const auto& c : steps) {
+        char text[review::number_chars];
+        int n = review::format_step(c.seconds, text);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), c.text);
+    }
     // A percent outside the band never reads as the bound or inside it; one inside rounds as usual.
     struct {
         double percent;
@@ -128,6 +138,17 @@ TEST(ReviewOutput, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
     ASSERT_EQ(r.days.size(), 2u);  // the 8th (one reading) and the 9th (three, the last at 23:30)
     EXPECT_EQ(r.days[0].readings, 1);
     EXPECT_EQ(r.days[1].readings, 3);
+}
+
+// A reading a second: the text, the JSON and the page give the step in seconds.
+TEST(ReviewOutput, AReadingASecondShowsItsStepInSeconds) {
+    review::reviewer rv;
+    for (int i = 0; i < 10; ++i) rv.add({1'700'000'000 + i, 0, "", review::sample::kind::reading, 100, true, 10, 10});
+    review::report r = rv.finish();
+    std::string text = written([&](std::FILE* out) { review::write_text(out, r); });
+    EXPECT_NE(text.find("\nusual step 1 s; a gap is longer than 3 s\n"), std::string::npos) << text;
+    std::string json = written([&](std::FILE* out) { review::write_json(out, r); });
+    EXPECT_NE(json.find(R"("median_step_seconds": 1, "gap_seconds": 3)"), std::string::npos) << json;
 }
 
 }  // namespace
