@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/review_command.h"
 #include "command_run.h"
 #include "logs/sniff.h"
 #include "temp_dir.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const std::string profiles = std::string(TELVANIX_SOURCE_DIR) + "/doc/profiles/";
+const std::string examples = std::string(TELVANIX_SOURCE_DIR) + "/doc/examples/";
 
 command_outcome profile(std::vector<std::string> args) { return run_command(profile_command, std::move(args)); }
 
@@ -63,13 +65,17 @@ const std::string wqrs_log =
 
 struct station_case {
     const char* shipped;
+    const char* call;
     const std::string* log;
+    std::vector<std::string> example;  // the week of log shipped for it, under doc/examples/
     std::vector<std::string> written;  // lines the starting profile must hold as they are
     std::vector<std::pair<std::string, std::string>> answers;
 };
 
 const station_case station_cases[] = {
-    {"wxyz.toml", &wxyz_log,
+    {"wxyz.toml", "WXYZ", &wxyz_log,
+     {"wxyz/2025-03-06.csv", "wxyz/2025-03-07.csv", "wxyz/2025-03-08.csv", "wxyz/2025-03-09.csv",
+      "wxyz/2025-03-10.csv", "wxyz/2025-03-11.csv", "wxyz/2025-03-12.csv"},
      {"method = \"meter\"", "delimiter = \";\"", "decimal = \",\"", "header_line = 3", "time = [\"Date\", \"Time\"]",
       "time_format = \"%m/%d/%Y %I:%M:%S %p\"", "mode = \"Pattern\"", "status = { column = \"TX\", on = [\"ON\"] }",
       "[mode.night]", "[mode.day]", "# TODO: day and month could change places",
@@ -79,14 +85,14 @@ const station_case station_cases[] = {
       {"# nominal_kw =", "nominal_kw = 50"}, {"# antenna =", "antenna = \"nda\""},
       {"{ name = \"Fwd Pwr\" }", "{ name = \"Fwd Pwr\", unit = \"W\" }"},
       {"{ name = \"PA Volts\" }", "{ name = \"PA Volts\", unit = \"kV\" }"}}},
-    {"kabc-long.toml", &kabc_log,
+    {"kabc-long.toml", "KABC", &kabc_log, {"kabc/week.csv"},
      {"method = \"indirect\"", "layout = \"long\"", "time = \"Timestamp\"", "channel = \"Channel\"", "value = \"Value\"",
       "unit = \"Units\"", "voltage = { name = \"PA Volts\" }", "current = { name = \"PA Current\" }",
       "# not read: the channel Chan 3"},
      {{"# time_zone =", "time_zone = \"America/Chicago\""}, {"# nominal_kw =", "nominal_kw = 1"},
       {"# antenna =", "antenna = \"nda\""}, {"# f =", "f = 0.72"}}},
-    {"wqrs-positions.toml", &wqrs_log,
-     {"delimiter = \"\\t\"", "time = 1", "# TODO: column 2 may be the status (seen: 1, 0):",
+    {"wqrs-positions.toml", "WQRS", &wqrs_log, {"wqrs/week.tsv"},
+     {"delimiter = \"\\t\"", "time = 1", "# TODO: column 2 may be the status (seen: ",
       "# TODO: the log has no header: give each input its column's position"},
      {{"# time_zone =", "time_zone = \"America/New_York\""},
       {"# method =", "method = \"rf\"\nresistance_ohm = 52"}, {"# nominal_kw =", "nominal_kw = 5"},
@@ -96,30 +102,58 @@ const station_case station_cases[] = {
        "rf_current = { position = 3 }\nvoltage = { position = 4 }\ncurrent = { position = 5 } #"}}},
 };
 
-// The profile written from each log reads it, once the station's own facts are filled in, with the very
-// figures of the profile shipped for that shape; before they are, it is refused, not read with guesses.
+// The starting profile written from the first of `logs`, with the station's own facts filled in as
+// `answers` says: it reads every one of them with the very figures the shipped profile gives. Before
+// they are filled in, it is refused, not read with guesses.
+void reads_as_the_shipped_profile(const station_case& c, const std::vector<std::string>& logs, const temp_dir& dir) {
+    command_outcome made = profile({"--from", logs.front(), "--station", c.call});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    for (const std::string& line : c.written) EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
+
+    auto reading = [&](const std::string& profile_path) {
+        std::vector<std::string> args{"--station-file", profile_path, "--readings"};
+        args.insert(args.end(), logs.begin(), logs.end());
+        return args;
+    };
+    std::string unanswered = write(dir, "unanswered.toml", made.out);
+    command_outcome refused = run_determine(reading(unanswered));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("nominal_kw"), std::string::npos) << refused.err;
+
+    std::string ours = write(dir, "ours.toml", answered(made.out, c.answers));
+    command_outcome mine = run_determine(reading(ours));
+    command_outcome shipped = run_determine(reading(profiles + c.shipped));
+    EXPECT_EQ(mine.out, shipped.out) << mine.err;
+    EXPECT_EQ(mine.err, shipped.err);
+    EXPECT_EQ(mine.status, shipped.status);
+    EXPECT_NE(shipped.out.find('\n'), shipped.out.rfind('\n')) << "a header and rows: " << shipped.out << shipped.err;
+
+    // The week's review, its excursions, gaps and refusals, is the same too.
+    command_outcome my_review = run_command(review_command, reading(ours));
+    command_outcome shipped_review = run_command(review_command, reading(profiles + c.shipped));
+    EXPECT_EQ(my_review.out, shipped_review.out) << my_review.err;
+    EXPECT_EQ(my_review.err, shipped_review.err);
+    EXPECT_EQ(my_review.status, shipped_review.status);
+}
+
+// Small logs of each shape, written here.
 TEST(ProfileFrom, ReadsEachExampleShapeAsItsShippedProfileDoes) {
     for (const station_case& c : station_cases) {
         SCOPED_TRACE(c.shipped);
         temp_dir dir;
-        std::string log = write(dir, "log.csv", *c.log);
-        command_outcome made = profile({"--from", log, "--station", "TEST"});
-        ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_EQ(made.err, "");
-        for (const std::string& line : c.written) EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
+        reads_as_the_shipped_profile(c, {write(dir, "log.csv", *c.log)}, dir);
+    }
+}
 
-        std::string unanswered = write(dir, "unanswered.toml", made.out);
-        command_outcome refused = run_determine({"--station-file", unanswered, "--readings", log});
-        EXPECT_EQ(refused.status, 2);
-        EXPECT_NE(refused.err.find("nominal_kw"), std::string::npos) << refused.err;
-
-        std::string ours = write(dir, "ours.toml", answered(made.out, c.answers));
-        command_outcome mine = run_determine({"--station-file", ours, "--readings", log});
-        command_outcome shipped = run_determine({"--station-file", profiles + c.shipped, "--readings", log});
-        EXPECT_EQ(mine.out, shipped.out) << mine.err;
-        EXPECT_EQ(mine.err, shipped.err);
-        EXPECT_EQ(mine.status, shipped.status);
-        EXPECT_NE(shipped.out.find('\n'), shipped.out.rfind('\n')) << "a header and rows: " << shipped.out << shipped.err;
+// The week of log shipped beside each example profile, the profile written from its first file.
+TEST(ProfileFrom, ReadsEachExampleLogAsItsShippedProfileDoes) {
+    for (const station_case& c : station_cases) {
+        SCOPED_TRACE(c.shipped);
+        temp_dir dir;
+        std::vector<std::string> logs;
+        for (const std::string& name : c.example) logs.push_back(examples + name);
+        reads_as_the_shipped_profile(c, logs, dir);
     }
 }
 
