@@ -22,6 +22,7 @@ bool write_line(const std::string& line, std::FILE* out) {
 
 struct counts {
     long long readings = 0, within = 0, outside = 0, missing = 0, off = 0, refused = 0;
+    long long other = 0;  // rows of another transmitter in the same log
 };
 
 }  // namespace
@@ -136,6 +137,7 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
             ++n.refused;
             refuse_escaped(err, row.message);
             break;
+        case logs::log_row::kind::other: ++n.other; break;
         }
         if (row.what == logs::log_row::kind::reading || row.what == logs::log_row::kind::missing) {
             writer.row(row, line);
@@ -145,8 +147,11 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
         // waited for.
         if (!reader.pending() && std::fflush(out) != 0) return write_failure(err);
     }
-    std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused\n",
+    std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
                  n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
+    // Only a log that holds another transmitter's rows has any: the count then stands at the end.
+    if (run.profile.log.select.given()) std::fprintf(err, ", %lld other", n.other);
+    std::fputc('\n', err);
     if (int status = finish_output(out, err)) return status;
     if (failed) return failed;
     if (n.refused) return exit_status::refused;

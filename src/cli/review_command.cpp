@@ -32,7 +32,8 @@ constexpr const char* help_text =
     "\n"
     "Reviews a station's log as its chief operator does each week (47 CFR 73.1560): the readings\n"
     "within and outside 90 to 105 % of the authorized power, the missing ones, those with the\n"
-    "transmitter off and the rows refused; the hours the usable readings cover; each day's lowest,\n"
+    "transmitter off, the rows refused and another transmitter's (the profile's select: \"other\");\n"
+    "the hours the usable readings cover; each day's lowest,\n"
     "mean and highest percent in each mode; every excursion (a run of readings outside, from its first\n"
     "reading outside to the first back within, or to its last reading outside where a gap or the\n"
     "log's end comes first), with its side, its worst percent and the readings around it; every gap\n"
@@ -183,10 +184,15 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     review::reviewer reviewer(gap_seconds);
     int failed = 0;
     logs::refusal_tally refusals;
+    std::int64_t other = 0;
     logs::log_row row;
     while (next_log_row(reader, row, err, failed)) {
         if (row.what == logs::log_row::kind::refused) {
             if (refusals.add(row)) refuse_escaped(err, logs::refusal_tally::told(row));
+            continue;
+        }
+        if (row.what == logs::log_row::kind::other) {
+            ++other;
             continue;
         }
         reviewer.add(sample_of(row, run.profile));
@@ -194,6 +200,8 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     for (const std::string& line : refusals.folded()) refuse_escaped(err, line);
     review::report report = reviewer.finish();
     report.refused = refusals.count();
+    report.other = other;
+    report.has_other = run.profile.log.select.given();
     report.refusals = refusals.reasons();
 
     switch (format) {

@@ -245,6 +245,7 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
         columns.push_back({&log.time[t], &time_at_[t], -1, log.time_passed_through});
     if (log.mode.given()) columns.push_back({&log.mode, &mode_at_, -1});
     if (log.status.given()) columns.push_back({&log.status, &status_at_, -1});
+    if (log.select.given()) columns.push_back({&log.select, &select_at_, -1});
     if (log.quality.given()) columns.push_back({&log.quality, &quality_at_, -1});
     if (log.error.given()) columns.push_back({&log.error, &error_at_, -1});
     if (log.rows == layout::long_rows) {
@@ -445,6 +446,7 @@ void log_reader::positions() {
     for (int t = 0; t < 2; ++t) place(log.time[t], time_at_[t]);
     place(log.mode, mode_at_);
     place(log.status, status_at_);
+    place(log.select, select_at_);
     place(log.quality, quality_at_);
     place(log.error, error_at_);
     place(log.channel, channel_at_);
@@ -545,6 +547,11 @@ log_reader::transmitter log_reader::status_of(std::string_view text) const {
     // transmitter that did not answer the logger).
     if (profile_.log.status_off.empty() || listed(text, profile_.log.status_off)) return transmitter::off;
     return transmitter::unknown;
+}
+
+// A row of another transmitter or site in the same log.
+bool log_reader::another_source(const record_reader& r) const {
+    return select_at_ >= 0 && !listed(r.field(select_at_), profile_.log.select_values);
 }
 
 // A row the logger marked as not read (its error column), or as not good (its quality column): its
@@ -814,6 +821,11 @@ log_reader::got log_reader::wide_row(log_row& row) {
             refuse(row, why);
             return log_reader::got::row;
         }
+        // Another transmitter's row is not read at all: its clock takes no part in the station's order.
+        if (another_source(r)) {
+            row.what = log_row::kind::other;
+            return log_reader::got::row;
+        }
         join_time(r);
         row.time_text = time_text_;
         read_time(row);
@@ -881,6 +893,12 @@ log_reader::got log_reader::long_record(log_row& row) {
             clear(row, file_->name.c_str(), r.line());
             row.bytes = r.bytes();
             refuse(row, why);
+            return log_reader::got::row;
+        }
+        if (another_source(r)) {
+            clear(row, file_->name.c_str(), r.line());
+            row.bytes = r.bytes();
+            row.what = log_row::kind::other;
             return log_reader::got::row;
         }
         join_time(r);

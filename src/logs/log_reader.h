@@ -33,8 +33,9 @@ struct run_inputs {
 
 struct log_row {
     // reading: figures determined; missing: an input's reading dropped out (a gap); off: the
-    // transmitter was off; refused: the row cannot be read or determined (`message` says why).
-    enum class kind { reading, missing, off, refused };
+    // transmitter was off; refused: the row cannot be read or determined (`message` says why); other:
+    // a row of another transmitter or site in the same log (the profile's select), not read further.
+    enum class kind { reading, missing, off, refused, other };
     kind what = kind::reading;
     const char* file = "";   // as messages name it
     long long line = 0;      // where the row (or its time stamp's first row) begins
@@ -115,6 +116,7 @@ private:
     enum class transmitter { on, off, unknown };
     transmitter status_of(std::string_view text) const;
     const char* marked_unread(const record_reader& r) const;
+    bool another_source(const record_reader& r) const;
     enum class reading_of { number, gap, refused };
     // One input's reading, in our units; refused with `why`.
     reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field, double column_scale,
@@ -138,7 +140,7 @@ private:
 
     // The columns of the file being read, as field indexes (-1: not in it).
     int time_at_[2] = {-1, -1};
-    int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
+    int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, select_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
     double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units

@@ -360,6 +360,11 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
                            {{"on", "the values that mean on", &log.status_on, true},
                             {"off", "the values that mean off", &log.status_off, false}});
           }},
+         {"select",
+          [&](const toml::node& n, const std::string& k) {
+              return marks(n, k, "{ column = \"tx_id\", values = [\"main\"] }", log.select,
+                           {{"values", "the values of this station's rows", &log.select_values, true}});
+          }},
          {"quality",
           [&](const toml::node& n, const std::string& k) {
               return marks(n, k, "{ column = \"Q\", good = [\"G\"] }", log.quality,
@@ -447,6 +452,7 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     for (int i = 0; i < log.time_columns; ++i) count(log.time[i]);
     count(log.mode);
     count(log.status);
+    count(log.select);
     count(log.quality);
     count(log.error);
     count(log.channel);

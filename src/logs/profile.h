@@ -60,6 +60,8 @@ struct log_shape {
     column_ref status;
     std::vector<std::string> status_on;   // the status values that mean the transmitter is on
     std::vector<std::string> status_off;  // and off; when given, a value in neither is unknown: missing
+    column_ref select;                    // rows whose value is none of select_values are another transmitter's
+    std::vector<std::string> select_values;
     column_ref quality;                   // a reading whose mark is not one of quality_good is missing
     std::vector<std::string> quality_good;
     column_ref error;                     // a row whose error is not one of error_ok is missing

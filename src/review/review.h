@@ -86,6 +86,8 @@ struct day_figures {
 struct report {
     std::int64_t readings = 0, within = 0, outside = 0, missing = 0, off = 0;
     std::int64_t without_f = 0;  // readings judged without F (the meter or RF method without Ep or Ip)
+    std::int64_t other = 0;      // rows of another transmitter in the same log, never reviewed
+    bool has_other = false;      // the log holds another transmitter's rows: `other` is told
     std::int64_t refused = 0;    // rows that could not be read, and the first reasons
     std::vector<std::string> refusals;
     bool empty = true;        // no row at all

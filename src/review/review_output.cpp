@@ -156,10 +156,12 @@ std::string shown_mode(const report& r, int mode) {
 
 // ==== text ===============================================================================================
 void write_text(std::FILE* out, const report& r) {
-    std::fprintf(out, "readings %lld, within %lld, outside %lld, missing %lld, off %lld, refused %lld\n",
+    std::fprintf(out, "readings %lld, within %lld, outside %lld, missing %lld, off %lld, refused %lld",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
                  static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
                  static_cast<long long>(r.refused));
+    if (r.has_other) std::fprintf(out, ", other %lld", static_cast<long long>(r.other));
+    std::fputc('\n', out);
     for (const std::string& why : r.refusals) std::fprintf(out, "  refused: %s\n", why.c_str());
     if (r.readings == 0) std::fprintf(out, "%s\n", no_usable_reading);
     if (r.without_f > 0)
@@ -235,10 +237,10 @@ void write_text(std::FILE* out, const report& r) {
 void write_json(std::FILE* out, const report& r) {
     std::fprintf(out,
                  "{\"readings\": %lld, \"within\": %lld, \"outside\": %lld, \"missing\": %lld, \"off\": %lld, "
-                 "\"refused\": %lld, \"without_f\": %lld, \"usable\": %s",
+                 "\"refused\": %lld, \"other\": %lld, \"without_f\": %lld, \"usable\": %s",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
                  static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
-                 static_cast<long long>(r.refused), static_cast<long long>(r.without_f),
+                 static_cast<long long>(r.refused), static_cast<long long>(r.other), static_cast<long long>(r.without_f),
                  r.readings > 0 ? "true" : "false");
     std::fputs(", \"refusals\": [", out);
     for (std::size_t k = 0; k < r.refusals.size(); ++k) {

@@ -477,6 +477,33 @@ TEST_F(LogReader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
     EXPECT_EQ(o.rows[2].what, kind::missing);  // "x" is not read: its mark says it is no reading
 }
 
+// Two transmitters in one file: the standby's rows are another's, read no further than their mark,
+// so their clock cannot put the station's rows out of order.
+TEST_F(LogReader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\nselect = { column = \"tx_id\", values = [\"main\"] }\n" +
+                        plain_columns);
+    std::string path = file("log.csv", "Time,tx_id,V,I,P\n"
+                                       "2025-01-19 09:30:00,main,5000,2,9.5\n"
+                                       "2025-01-19 09:30:07,standby,5000,2,2\n"
+                                       "2025-01-19 09:20:00,aux,x,x,x\n"
+                                       "2025-01-19 09:40:00,MAIN,5000,2,9.5\n");
+    outcome o = read(p, {path});
+    const kind expected[] = {kind::reading, kind::other, kind::other, kind::reading};
+    ASSERT_EQ(o.rows.size(), std::size(expected)) << o.failure_message;
+    for (std::size_t r = 0; r < std::size(expected); ++r) EXPECT_EQ(o.rows[r].what, expected[r]) << r;
+    EXPECT_EQ(o.rows[1].iso, "");  // never placed in time
+    EXPECT_EQ(o.rows[3].iso, "2025-01-19T09:40:00-06:00");
+
+    auto l = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\nselect = { column = \"Site\", values = [\"A\"] }\n"
+                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" + plain_columns);
+    o = read(l, {file("long.csv", "T,Site,Ch,Val\n2025-01-19 09:30,A,V,5000\n2025-01-19 09:30,A,I,2\n"
+                                  "2025-01-19 09:31,B,P,1\n2025-01-19 09:30,A,P,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].what, kind::other);     // told as it comes, the station's time stamp still gathering
+    EXPECT_EQ(o.rows[1].what, kind::reading);
+    EXPECT_TRUE(o.rows[1].f_known);
+}
+
 // Several files, each with its own header and shape, in the order of their first time stamps; where
 // two overlap, the step back names the row of each.
 TEST_F(LogReader, SeveralFilesInTimeOrder) {
