@@ -305,11 +305,12 @@ def under_the_notice_keys_wait_and_ctrl_c_leaves():
             time.sleep(0.3)
             assert not os.path.exists(status), "keys typed under the notice acted"
             resize(t, 80, 25)
+            # The shell creates the file before it writes the status into it: wait for the line.
             deadline = time.time() + 5
-            while not os.path.exists(status) and time.time() < deadline:
+            while not (os.path.exists(status) and open(status).read().endswith("\n")) and time.time() < deadline:
                 time.sleep(0.02)
             assert os.path.exists(status), "the keys typed meanwhile were not kept"
-            assert open(status).read().strip() == "0"
+            assert open(status).read().strip() == "0", repr(open(status).read())
     with Tmux(PROGRAM, height=24) as t:
         t.wait_for(lambda l: "80 x 25" in l[0], what="the notice")
         t.send("C-c")
