@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxlib import run_all  # noqa: E402
+from tmuxlib import Check  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 INSTALLER = os.path.join(ROOT, ".ci", "install-missing")
@@ -115,8 +115,12 @@ def without_root_or_sudo_one_line_names_the_packages():
 
 
 if __name__ == "__main__":
-    run_all([(f.__name__, f, ()) for f in (run_sh_installs_the_program_set_and_keeps_the_build_off_standard_output,
-                                             the_program_set_installs_no_test_tool,
-                                             the_program_set_installs_only_what_is_missing,
-                                             the_test_set_adds_the_test_tools, a_user_installs_through_sudo,
-                                             without_root_or_sudo_one_line_names_the_packages)])
+    # One after another: each writes the stand-in scripts it then runs, and a subprocess forked by a check
+    # on another thread could still hold one of them open for writing (ETXTBSY, the package "missing").
+    c = Check()
+    for fn in (run_sh_installs_the_program_set_and_keeps_the_build_off_standard_output,
+               the_program_set_installs_no_test_tool, the_program_set_installs_only_what_is_missing,
+               the_test_set_adds_the_test_tools, a_user_installs_through_sudo,
+               without_root_or_sudo_one_line_names_the_packages):
+        c.run(fn)
+    c.finish()
