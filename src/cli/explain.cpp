@@ -174,7 +174,13 @@ void explainer::inputs(const log_reader& reader, const log_reader::file_layout& 
         bool has_unit = logs::quantity_of(i, q);
         std::string unit = !has_unit ? "no unit" : unit_of_scale(q, l.input_scale[k]);
         const logs::input_column& c = log.columns[k];
-        std::string whence = !has_unit ? "" : !c.unit.empty() ? " (the profile's unit)" : l.input_scale[k] != 1 ? " (the header's unit)" : "";
+        std::string whence;
+        if (has_unit && !c.unit.empty())
+            whence = " (the profile's unit)";
+        else if (has_unit && l.unit_line[k] == log.units_line && log.units_line)
+            whence = " (the units line's unit, line " + std::to_string(l.unit_line[k]) + ")";
+        else if (has_unit && l.unit_line[k])
+            whence = " (the header's unit)";
         std::string in_values = has_unit ? ", or a unit written after the value" : "";
         if (long_rows) {
             std::string channel = c.column.given() ? c.column.name : info.name;

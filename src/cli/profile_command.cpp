@@ -28,10 +28,11 @@ constexpr const char* help_text =
     "Writes a starting station profile for a log to standard output, from the log's first lines: the\n"
     "delimiter, the decimal mark, the header line, the time columns and their form, each column it can\n"
     "take for an input (by the words of its name: \"PA Volts\", \"Fwd Pwr (kW)\", \"Antenna Current\")\n"
-    "with the unit its header gives, the status and mode columns it recognises, and the long layout's\n"
-    "channels. Each guess has a comment; what the log cannot tell is a \"# TODO\": the nominal power and\n"
-    "antenna of each mode, the station's time zone, a unit the header does not give, and a date whose\n"
-    "day and month could change places (03/09/2025). Answer them, then see how the profile reads the\n"
+    "with the unit its header (or a units line under it) gives, the lines before the first row, the\n"
+    "status and mode columns it recognises, and the long layout's channels. Each guess has a comment;\n"
+    "what the log cannot tell is a \"# TODO\": the nominal power and antenna of each mode, the\n"
+    "station's time zone, a unit the header does not give, and a date whose day and month could change\n"
+    "places (03/09/2025). Answer them, then see how the profile reads the\n"
     "log with: telvanix determine --station-file FILE --readings LOG --explain\n"
     "\n"
     "  --from LOG       the log, - for standard input\n"
@@ -227,11 +228,11 @@ std::string unit_part(const log_sniff& s, input i, std::string& comment) {
     int k = rule::index_of(i);
     rule::quantity q{};
     if (!logs::quantity_of(i, q)) return "";
-    std::string unit = s.rows_layout == logs::layout::wide && s.input_at[k] >= 0
-                           ? s.columns[static_cast<std::size_t>(s.input_at[k])].unit
-                           : "";
-    if (!unit.empty()) {
-        comment = "the header's unit";
+    const logs::sniffed_column* column =
+        s.rows_layout == logs::layout::wide && s.input_at[k] >= 0 ? &s.columns[static_cast<std::size_t>(s.input_at[k])] : nullptr;
+    if (column && !column->unit.empty()) {
+        const std::string& unit = column->unit;
+        comment = column->unit_below ? "the units line's unit" : "the header's unit";
         return ", unit = " + quoted(unit);
     }
     if (s.rows_layout == logs::layout::long_rows && s.unit_at >= 0) {
@@ -286,6 +287,8 @@ void write_log(profile_text& p, const log_sniff& s) {
     if (s.decimal == ',') p.line("decimal = \",\"", "numbers with a decimal comma in the rows");
     if (s.header_line > 1)
         p.line("header_line = " + std::to_string(s.header_line), "the lines before it are skipped");
+    if (s.units_line) p.line("units_line = " + std::to_string(s.units_line), "each column's unit, under the header");
+    if (s.data_line) p.line("data_line = " + std::to_string(s.data_line), "the first row: the lines above it are skipped");
     if (!s.header_line) p.comment("no header: every column by its position, the first being 1");
     if (s.rows_layout == logs::layout::long_rows) p.line("layout = \"long\"", "one row per channel");
     write_time(p, s);

@@ -158,6 +158,7 @@ bool log_reader::layout(file_layout& out) const {
     for (int k = 0; k < rule::input_count; ++k) {
         out.input_field[k] = input_at_[k];
         out.input_scale[k] = column_scale_[k];
+        out.unit_line[k] = unit_line_[k];
     }
     return true;
 }
@@ -291,6 +292,7 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
             }
         }
     // Units on a line of their own come later; brackets in the header stand until then.
+    for (int k = 0; k < rule::input_count; ++k) unit_line_[k] = header_unit_[k].empty() ? 0 : line;
     if (!take_units(line, header_unit_, why)) return false;
     header_fields_ = r.field_count();
     header_line_ = line;
@@ -367,7 +369,9 @@ bool log_reader::read_units_line(log_row& row) {
                 return false;
             }
             std::string_view unit = trimmed(r.field(at_field));
-            if (!unit.empty()) unit_of[rule::index_of(i)] = unit;
+            if (unit.empty()) continue;
+            unit_of[rule::index_of(i)] = unit;
+            unit_line_[rule::index_of(i)] = at;
         }
         std::string why;
         if (take_units(at, unit_of, why)) return true;
@@ -458,6 +462,7 @@ void log_reader::positions() {
         if (log.rows == layout::wide) place(column_of_[k], input_at_[k]);
         rule::quantity q{};
         column_scale_[k] = !c.unit.empty() && quantity_of(i, q) ? rule::unit_scale(q, c.unit) : 1;
+        unit_line_[k] = 0;
     }
     header_fields_ = 0;
     header_line_ = 0;

@@ -90,6 +90,7 @@ public:
         int mode_field = -1, status_field = -1, channel_field = -1, value_field = -1, unit_field = -1;
         int input_field[rule::input_count] = {};  // the wide layout's; only the log's inputs
         double input_scale[rule::input_count] = {};
+        long long unit_line[rule::input_count] = {};  // the line whose unit it is: the header's, the units line's; 0: none
     };
     bool layout(file_layout& out) const;
 
@@ -146,6 +147,7 @@ private:
     double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units
     std::string header_name_[rule::input_count];   // wide layout: the header's field of each input
     std::string header_unit_[rule::input_count];   // and the unit in its brackets, "" for none
+    long long unit_line_[rule::input_count] = {};  // the line the log gave each input's unit on, 0: none
     int header_fields_ = 0;  // 0: no header
     long long header_line_ = 0;
     std::string header_bytes_;

@@ -237,12 +237,26 @@ bool all_numbers(const std::vector<const record*>& rows, int column, char decima
     return any;
 }
 
+// A units line, as a datalogger writes one under its header: names no number, and gives a unit of one
+// of the quantities in a field at least ("", "", "kW", "V", "A").
+bool gives_units(const record& r) {
+    if (!names_columns(r)) return false;
+    for (const std::string& f : r.fields) {
+        std::string_view t = trimmed(f);
+        for (rule::quantity q : {rule::quantity::power, rule::quantity::voltage, rule::quantity::current,
+                                 rule::quantity::resistance})
+            if (!t.empty() && rule::unit_scale(q, t) != 0) return true;
+    }
+    return false;
+}
+
 class sniffer {
 public:
-    // The rows begin at `first`, or after it when it is the header.
-    sniffer(log_sniff& out, const std::vector<record>& records, std::size_t first, bool header)
-        : out_(out), header_(header ? &records[first] : nullptr) {
-        for (std::size_t k = header ? first + 1 : first; k < records.size() && rows_.size() < sniffed_records; ++k)
+    // The rows begin at `first`; the header, when there is one, and a units line stand above them.
+    sniffer(log_sniff& out, const std::vector<record>& records, std::size_t first, const record* header,
+            const record* units)
+        : out_(out), header_(header), units_(units) {
+        for (std::size_t k = first; k < records.size() && rows_.size() < sniffed_records; ++k)
             if (!header_ || records[k].fields != header_->fields) rows_.push_back(&records[k]);
         width_ = static_cast<int>(records.front().fields.size());
         used_.assign(static_cast<std::size_t>(width_), false);
@@ -261,6 +275,7 @@ private:
 
     log_sniff& out_;
     const record* header_;
+    const record* units_;
     std::vector<const record*> rows_;
     int width_ = 0;
     std::vector<bool> used_;  // a column already taken for the time, an input, the status or the mode
@@ -291,6 +306,12 @@ void sniffer::columns() {
                 a_unit = a_unit || (!unit.empty() && rule::unit_scale(q, unit) != 0);
             col.name = a_unit ? std::string(name) : std::string(trimmed(header_->fields[static_cast<std::size_t>(c)]));
             if (a_unit) col.unit = unit;
+        }
+        // The units line's unit stands over the header's, as the reader takes it.
+        std::string_view below = units_ ? trimmed(units_->fields[static_cast<std::size_t>(c)]) : "";
+        if (!below.empty()) {
+            col.unit = below;
+            col.unit_below = true;
         }
         out_.columns.push_back(col);
     }
@@ -364,6 +385,16 @@ void sniffer::long_layout() {
         return;
     }
     out_.rows_layout = layout::long_rows;
+    // The long layout has its units in a column: a line that looked like units is one to skip.
+    if (out_.units_line && !rows_.empty()) {
+        out_.units_line = 0;
+        out_.data_line = rows_.front()->line;
+        for (sniffed_column& col : out_.columns)
+            if (col.unit_below) {
+                col.unit.clear();
+                col.unit_below = false;
+            }
+    }
     for (int c : {out_.channel_at, out_.value_at, out_.unit_at})
         if (c >= 0) used_[static_cast<std::size_t>(c)] = true;
     for (const record* r : rows_) {
@@ -522,8 +553,22 @@ bool sniff_log(byte_source& in, log_sniff& out, std::string& why, bool& read_fai
         why = "a header and no row under it";
         return false;
     }
-    std::size_t first_of_run = 0;
-    sniffer(out, best, first_of_run, header).run();
+    // Under the header a datalogger may write a units line, then lines of its own (how each value was
+    // taken: "Avg"), none of which names a number; the rows begin after them.
+    std::size_t first_row = header ? 1 : 0;
+    const record* units = nullptr;
+    if (header && first_row < best.size() && gives_units(best[first_row])) units = &best[first_row++];
+    std::size_t below = first_row;
+    while (header && first_row < best.size() && names_columns(best[first_row]) &&
+           best[first_row].fields != best.front().fields)
+        ++first_row;
+    if (first_row == best.size()) {
+        why = "a header and no row under it";
+        return false;
+    }
+    if (units) out.units_line = units->line;
+    if (first_row > below) out.data_line = best[first_row].line;
+    sniffer(out, best, first_row, header ? &best.front() : nullptr, units).run();
     return true;
 }
 

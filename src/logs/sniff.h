@@ -17,10 +17,11 @@ namespace logs {
 constexpr int sniffed_records = 200;
 constexpr std::size_t sniffed_bytes = 256 * 1024;
 
-// A column as the log has it: its header name without the unit in brackets, the header's unit, and
-// its position from 1.
+// A column as the log has it: its header name without the unit in brackets, its unit (the header's,
+// or the units line's under it), and its position from 1.
 struct sniffed_column {
     std::string name, unit;
+    bool unit_below = false;  // the unit is the units line's
     int position = 0;
 };
 
@@ -29,6 +30,8 @@ struct log_sniff {
     char decimal = '.';
     bool decimal_from_rows = false;       // a decimal comma seen in a number ("5,000")
     long long header_line = 0;            // 0: no header, the columns by position
+    long long units_line = 0;             // a line under the header with each column's unit, 0: none
+    long long data_line = 0;              // the first row, where lines that are not rows stand above it
     std::vector<sniffed_column> columns;  // every column, by position
     int rows = 0;                         // data rows looked at
     std::vector<std::string> first_row;   // the first of them, field by field

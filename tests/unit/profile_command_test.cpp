@@ -180,6 +180,47 @@ TEST(ProfileFrom, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
     EXPECT_EQ(made.out.find("time_format ="), std::string::npos) << made.out;
 }
 
+// A datalogger's table file: its units on the line under the header, then a line of how each value was
+// taken, then the rows. The profile written reads it as one written by hand does, and --explain says
+// where each unit comes from.
+TEST(ProfileFrom, AUnitsLineUnderTheHeaderAndTheLinesBeforeTheFirstRow) {
+    temp_dir dir;
+    std::string log = write(dir, "table.dat",
+                            "\"TOA5\",\"CR1000\",\"Station\"\n"
+                            "\"TS\",\"RN\",\"Fwd\",\"PA_V\",\"PA_I\"\n"
+                            "\"\",\"\",\"W\",\"kV\",\"A\"\n"
+                            "\"\",\"\",\"Avg\",\"Avg\",\"Avg\"\n"
+                            "\"2025-01-19 09:30:00\",1,5020,4.98,1.32\n"
+                            "\"2025-01-19 09:45:00\",2,5010,4.97,1.31\n");
+    command_outcome made = profile({"--from", log});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* line : {"header_line = 2", "units_line = 3", "data_line = 5", "time = \"TS\"",
+                             "power = { name = \"Fwd\", unit = \"W\" }   # the units line's unit",
+                             "voltage = { name = \"PA_V\", unit = \"kV\" } # the units line's unit",
+                             "# not read: the column RN (such as 1)"})
+        EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
+
+    std::string ours = write(dir, "ours.toml",
+                             answered(made.out, {{"# nominal_kw =", "nominal_kw = 5"}, {"# antenna =", "antenna = \"nda\""}}));
+    std::string by_hand = write(dir, "by_hand.toml",
+                                "nominal_kw = 5\nantenna = \"nda\"\nmethod = \"meter\"\n[log]\nheader_line = 2\n"
+                                "units_line = 3\ndata_line = 5\ntime = \"TS\"\n[log.columns]\npower = { name = \"Fwd\" }\n"
+                                "voltage = { name = \"PA_V\" }\ncurrent = { name = \"PA_I\" }\n");
+    command_outcome mine = run_determine({"--station-file", ours, "--readings", log});
+    command_outcome theirs = run_determine({"--station-file", by_hand, "--readings", log});
+    EXPECT_EQ(mine.status, 0) << mine.err;
+    EXPECT_EQ(mine.out, theirs.out);
+    EXPECT_NE(mine.out.find("table.dat,5,2025-01-19 09:30:00,2025-01-19T09:30:00+00:00,,5.02,4980,1.32,"),
+              std::string::npos)
+        << mine.out;
+
+    command_outcome told = run_determine({"--station-file", by_hand, "--readings", log, "--explain"});
+    EXPECT_EQ(told.status, 0) << told.err;
+    EXPECT_NE(told.out.find("power: column 3 \"Fwd\", in W (the units line's unit, line 3)"), std::string::npos) << told.out;
+    EXPECT_NE(told.out.find("voltage: column 4 \"PA_V\", in kV (the units line's unit, line 3)"), std::string::npos)
+        << told.out;
+}
+
 TEST(ProfileFrom, RefusalsAreOneLine) {
     temp_dir dir;
     std::string empty = write(dir, "empty.csv", "");
