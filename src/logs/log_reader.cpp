@@ -102,6 +102,10 @@ log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
         // in the profile; a log without a header does.
         column_of_[k] = profile_.log.columns[k].column;
         if (!column_of_[k].given() && !profile_.log.by_position) column_of_[k].name = rule::info_of(i).name;
+        // Ep or Ip with the meter or RF method only gives F: without a column in the profile, the log
+        // may have none (its F is then empty).
+        optional_[k] = source_of_[k] == source::log && rule::for_f_only(inputs_.how, i) &&
+                       !profile_.log.columns[k].column.given();
     }
     // Modes are looked up once a row: by name, built once; the first of names alike in case holds.
     for (std::size_t m = 0; m < profile_.modes.size(); ++m) {
@@ -130,7 +134,7 @@ bool log_reader::check(std::string& message) const {
         return false;
     }
     for (input i : log_inputs_) {
-        if (column_of_[rule::index_of(i)].given()) continue;
+        if (column_of_[rule::index_of(i)].given() || optional_[rule::index_of(i)]) continue;
         const rule::input_info& info = rule::info_of(i);
         const std::string option = option_of(i);
         message = std::string("--method ") + rule::info_of(inputs_.how).name + " needs " + option + " or [log.columns] " +
@@ -239,23 +243,28 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
         const column_ref* ref;
         int* at;
         int input;  // wide layout: the input of the column, else -1
+        const char* role;  // what the column is for, as a message names it
         bool optional = false;
     };
     std::vector<wanted> columns;
     for (int t = 0; t < log.time_columns; ++t)
-        columns.push_back({&log.time[t], &time_at_[t], -1, log.time_passed_through});
-    if (log.mode.given()) columns.push_back({&log.mode, &mode_at_, -1});
-    if (log.status.given()) columns.push_back({&log.status, &status_at_, -1});
-    if (log.select.given()) columns.push_back({&log.select, &select_at_, -1});
-    if (log.quality.given()) columns.push_back({&log.quality, &quality_at_, -1});
-    if (log.error.given()) columns.push_back({&log.error, &error_at_, -1});
+        columns.push_back({&log.time[t], &time_at_[t], -1, "time", log.time_passed_through});
+    if (log.mode.given()) columns.push_back({&log.mode, &mode_at_, -1, "mode"});
+    if (log.status.given()) columns.push_back({&log.status, &status_at_, -1, "status"});
+    if (log.select.given()) columns.push_back({&log.select, &select_at_, -1, "select"});
+    if (log.quality.given()) columns.push_back({&log.quality, &quality_at_, -1, "quality"});
+    if (log.error.given()) columns.push_back({&log.error, &error_at_, -1, "error"});
     if (log.rows == layout::long_rows) {
-        columns.push_back({&log.channel, &channel_at_, -1});
-        columns.push_back({&log.value, &value_at_, -1});
-        if (log.unit.given()) columns.push_back({&log.unit, &unit_at_, -1});
+        columns.push_back({&log.channel, &channel_at_, -1, "channel"});
+        columns.push_back({&log.value, &value_at_, -1, "value"});
+        if (log.unit.given()) columns.push_back({&log.unit, &unit_at_, -1, "unit"});
     } else {
-        for (input i : log_inputs_)
-            columns.push_back({&column_of_[rule::index_of(i)], &input_at_[rule::index_of(i)], rule::index_of(i)});
+        for (input i : log_inputs_) {
+            const int k = rule::index_of(i);
+            // Ep and Ip only give F with the meter or RF method: a log that names no column for them
+            // (an RF power meter's, with the forward power alone) is read without them.
+            columns.push_back({&column_of_[k], &input_at_[k], k, rule::info_of(i).name, optional_[k]});
+        }
     }
     for (wanted& w : columns) *w.at = -1;
     for (std::string& u : header_unit_) u.clear();
@@ -270,11 +279,23 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
             }
         }
     found = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](const wanted& w) { return *w.at >= 0; }));
-    for (const wanted& w : columns)
-        if (*w.at < 0 && !w.optional) {
-            why = "no column \"" + shown(w.ref->name) + "\"";
-            return false;
+    // "names "Time (s)", "Fwd_Power (W)" but no column for voltage, current": what the line has and
+    // what it lacks, each column by what it is for and by the profile's name for it, where it gives one.
+    std::string has, lacks;
+    for (const wanted& w : columns) {
+        if (*w.at >= 0) {
+            has += has.empty() ? "\"" : ", \"";
+            has += shown(r.field(*w.at)) + "\"";
+        } else if (!w.optional) {
+            lacks += lacks.empty() ? "" : ", ";
+            lacks += w.role;
+            if (w.ref->name != w.role) lacks += " \"" + shown(w.ref->name) + "\"";
         }
+    }
+    if (!lacks.empty()) {
+        why = has.empty() ? "names none of the columns (" + lacks + ")" : "names " + has + " but no column for " + lacks;
+        return false;
+    }
     char where[32];
     std::snprintf(where, sizeof where, ":%lld: ", line);
     // An input given as an option is not read from the log: a column of the log under its name would
@@ -386,7 +407,8 @@ bool log_reader::read_units_line(log_row& row) {
 bool log_reader::find_header(log_row& row) {
     const log_shape& log = profile_.log;
     record_reader& r = file_->reader;
-    std::string first_why;
+    std::string nearest;  // why the line that names the most of the columns is not the header
+    int nearest_found = -1;
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::read_error) {
@@ -395,10 +417,10 @@ bool log_reader::find_header(log_row& row) {
         }
         if (read == record_reader::got::end) {
             std::string what = log.header_line ? "no header at line " + std::to_string(log.header_line) +
-                                                     (first_why.empty() ? ": the file ends before it" : ": " + first_why)
+                                                     (nearest.empty() ? ": the file ends before it" : ": " + nearest)
                                                : "no line names the columns" +
                                                      (profile_.path.empty() ? "" : " of " + profile_.path) +
-                                                     (first_why.empty() ? "" : " (" + first_why + ")");
+                                                     (nearest.empty() ? "" : ": " + nearest);
             fail(row, failure::unusable_log, file_->name + ": " + what);
             return false;
         }
@@ -422,17 +444,19 @@ bool log_reader::find_header(log_row& row) {
                 line_why = why;
             }
         }
-        // The reason told is the first line's, the one a header stands on: as split by the delimiter
-        // that finds the most of the columns.
-        if (first_why.empty() && !header_unit_refused)
-            first_why = line_why + " in line " + std::to_string(r.line()) + ": " + shown(r.bytes());
+        // The reason told is that of the line nearest to a header, the first that names the most of the
+        // columns, as split by the delimiter that finds the most of them.
+        if (most_found > nearest_found && !header_unit_refused) {
+            nearest_found = most_found;
+            nearest = "line " + std::to_string(r.line()) + " " + line_why;
+        }
         if (header_unit_refused) {
             fail(row, failure::unusable_log, why);
             return false;
         }
         if (log.header_line) {
             r.use_delimiter(log.delimiter);
-            fail(row, failure::unusable_log, file_->name + ":" + std::to_string(r.line()) + ": header: " + first_why);
+            fail(row, failure::unusable_log, file_->name + ":" + std::to_string(r.line()) + ": the header " + line_why);
             return false;
         }
         r.use_delimiter(log.delimiter);
@@ -855,6 +879,10 @@ log_reader::got log_reader::wide_row(log_row& row) {
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
+            if (input_at_[k] < 0) {  // a column the log may leave out, and this one has not
+                note_gap(row, i);
+                continue;
+            }
             std::string why;
             switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k],
                                column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
@@ -973,7 +1001,7 @@ bool log_reader::unseen_channel(log_row& row) {
     channels_checked_ = true;
     for (input i : log_inputs_) {
         const int k = rule::index_of(i);
-        if (channel_seen_[k]) continue;
+        if (channel_seen_[k] || optional_[k]) continue;
         fail(row, failure::unusable_log,
              "channel \"" + shown(column_of_[k].name) + "\" (" + rule::info_of(i).name + ", " + profile_.path +
                  ") is in no row of the log");

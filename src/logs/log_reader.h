@@ -142,6 +142,7 @@ private:
     // The columns of the file being read, as field indexes (-1: not in it).
     int time_at_[2] = {-1, -1};
     int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, select_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
+    bool optional_[rule::input_count] = {};    // an input a log may have no column for
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
     double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units

@@ -105,7 +105,7 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
         const char* message;
     };
     const case_ cases[] = {
-        {"", "Time,V,I,Power", "no line names the columns of station.toml (no column \"P\" in line 1: Time,V,I,Power)"},
+        {"", "Time,V,I,Power", "no line names the columns of station.toml: line 1 names \"Time\", \"V\", \"I\" but no column for power \"P\""},
         {"", "Time,V (kA),I,P", "1: column \"V (kA)\": kA is not a unit of voltage (mV, V, kV)"},
         {"header_line = 2\n", "Time,V,I,P", "no header at line 2: the file ends before it"},
         {"", "Time,V (\x01V),I,P", "1: column \"V (\\x01V)\": \\x01V is not a unit of voltage (mV, V, kV)"},
@@ -374,14 +374,24 @@ TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
     ASSERT_EQ(o.rows.size(), 1u);
     EXPECT_NEAR(o.rows[0].percent, 100, 1e-9);
 
-    // A log without a header must place every input the options do not give.
-    auto by_position = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\npower = { position = 2 }\n");
+    // A log without a header must place every input the options do not give, but for Ep and Ip with
+    // the meter method: a meter log of the power alone is read, its F empty.
+    auto by_position = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\nvoltage = { position = 2 }\n");
     logs::run_inputs only_method;
     only_method.how = rule::method::meter;
     log_reader reader(by_position, only_method, {});
     std::string message;
     EXPECT_FALSE(reader.check(message));
-    EXPECT_EQ(message, "--method meter needs --voltage or [log.columns] voltage in station.toml (1 to 25000 V)");
+    EXPECT_EQ(message, "--method meter needs --power or [log.columns] power in station.toml (0.01 to 60 kW)");
+    auto power_only = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\npower = { position = 2 }\n");
+    o = read(power_only, {file("meter.csv", "2025-01-19 05:00,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
+    EXPECT_FALSE(o.rows[0].f_known);
+    auto named = profile_of(meter_station + "[log]\ntime = \"Time (s)\"\n[log.columns]\npower = { name = \"Fwd_Power\", unit = \"W\" }\n");
+    o = read(named, {file("rf.csv", "Time (s),Fwd_Power (W)\n2025-01-19 05:00,9500\n")});
+    ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
+    EXPECT_FALSE(o.rows[0].f_known);
 }
 
 // A log that names its columns as the command does needs none of them in the profile.
@@ -530,7 +540,15 @@ TEST_F(LogReader, AMissingColumnIsToldOnTheLineAHeaderStandsOn) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string path = file("log.csv", "Time;V;I;Pwr\n2025-01-19T09:30;5000;2;9500\n2025-01-19T09:31;5000;2;9500\n");
     EXPECT_EQ(read(p, {path}).failure_message,
-              path + ": no line names the columns of station.toml (no column \"P\" in line 1: Time;V;I;Pwr)");
+              path + ": no line names the columns of station.toml: line 1 names \"Time\", \"V\", \"I\" but no column for power \"P\"");
+    // The nearest header is the line that names the most of the columns, wherever it stands.
+    path = file("log.csv", "Time,Site\nTime,V (kV),Pwr,I\n2025-01-19T09:30,5,9500,2\n");
+    EXPECT_EQ(read(p, {path}).failure_message,
+              path + ": no line names the columns of station.toml: line 2 names \"Time\", \"V (kV)\", \"I\" but no column for power \"P\"");
+    path = file("log.csv", "Date,Hour\n");
+    EXPECT_EQ(read(p, {path}).failure_message,
+              path + ": no line names the columns of station.toml: line 1 names none of the columns (time \"Time\", "
+                     "power \"P\", voltage \"V\", current \"I\")");
 }
 
 // An input comes from the options or from the log, never from both.

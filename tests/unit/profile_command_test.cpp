@@ -358,7 +358,8 @@ TEST(Explain, AProfileThatReadsNothingSaysWhyInOneLine) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "telvanix: " + log +
-                         ":3: header: no column \"Fwd Power\" in line 3: Date;Time;TX;Pattern;PA Volts;PA Current...\n");
+                         ":3: the header names \"Date\", \"Time\", \"Pattern\", \"TX\", \"PA Volts\", \"PA Current\" but no column "
+                         "for power \"Fwd Power\"\n");
 
     // Every number refused: the explanation shows the rows refused, and the one line ends it.
     std::string point = broken("point.toml", "decimal = \",\"", "decimal = \".\"");
