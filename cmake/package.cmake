@@ -59,6 +59,8 @@ or with RF current and resistance, and the indirect method. A worksheet can be
 saved as a text record. Its commands work without the screen: telvanix
 determine makes the same determination from the command line and from a
 station's remote-control log, telvanix review makes the weekly review of such
-a log (text, JSON, CSV and a printable page), and telvanix limits prints the
-current card of meter readings at 90, 100 and 105 % of the authorized power.")
+a log (text, JSON, CSV and a printable page), telvanix limits prints the
+current card of meter readings at 90, 100 and 105 % of the authorized power,
+and telvanix profile writes a starting station profile from a log's first
+lines.")
 include(CPack)
