@@ -142,7 +142,10 @@ void explainer::time(const log_reader::file_layout& l) {
     }
     std::string columns = column_text(header_, l.time_field[0]);
     if (l.time_field[1] >= 0) columns += " and " + column_text(header_, l.time_field[1]) + ", joined by a blank";
-    std::string form = log.time_format.empty() ? "ISO 8601, or MM/DD/YYYY HH:MM[:SS] with or without AM/PM"
+    // As the reader takes a slashed date without time_format: in the order the first row to prove one proves.
+    std::string form = log.time_format.empty()
+                           ? "ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM (the order a "
+                             "day or month over 12 proves)"
                                                : "time_format \"" + shown(log.time_format) + "\"";
     std::string zone = run_.profile.time_zone_name.empty() ? "UTC (no time_zone)" : shown(run_.profile.time_zone_name);
     std::fprintf(out_, "time: %s, read as %s, in %s\n", columns.c_str(), form.c_str(), zone.c_str());
