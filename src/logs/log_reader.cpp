@@ -70,8 +70,10 @@ struct log_reader::group {
     double value[rule::input_count] = {};
     std::string refusal;  // the first row of it that was refused: its whole message
     const char* fix = nullptr;
+    std::vector<tower_reading> towers;
     void start(long long first_line) {
         active = true;
+        for (tower_reading& t : towers) t = {};
         line = first_line;
         mode_text.clear();
         status_text.clear();
@@ -84,7 +86,14 @@ struct log_reader::group {
 log_reader::log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
                        int standard_input)
     : profile_(profile), inputs_(inputs), files_(std::move(files)), standard_input_(standard_input), gathering_(std::make_unique<group>()),
-      finished_(std::make_unique<group>()) {
+      finished_(std::make_unique<group>()), schedule_(profile) {
+    std::size_t towers = profile_.log.towers.size();
+    gathering_->towers.resize(towers);
+    finished_->towers.resize(towers);
+    tower_ratio_at_.assign(towers, -1);
+    tower_phase_at_.assign(towers, -1);
+    tower_ratio_unit_.assign(towers, "");
+    tower_phase_unit_.assign(towers, "");
     for (input i : rule::info_of(inputs_.how).inputs) {
         int k = rule::index_of(i);
         bool every_mode_has = true;
@@ -266,6 +275,13 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
             columns.push_back({&column_of_[k], &input_at_[k], k, rule::info_of(i).name, optional_[k]});
         }
     }
+    constexpr int first_tower = rule::input_count;  // the towers' columns follow the inputs' in `input`
+    if (log.rows == layout::wide)
+        for (std::size_t t = 0; t < log.towers.size(); ++t) {
+            int tower = first_tower + 2 * static_cast<int>(t);
+            if (log.towers[t].ratio.given()) columns.push_back({&log.towers[t].ratio, &tower_ratio_at_[t], tower});
+            if (log.towers[t].phase.given()) columns.push_back({&log.towers[t].phase, &tower_phase_at_[t], tower + 1});
+        }
     for (wanted& w : columns) *w.at = -1;
     for (std::string& u : header_unit_) u.clear();
     for (int j = 0; j < r.field_count(); ++j)
@@ -273,9 +289,13 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
             std::string_view unit;
             if (*w.at >= 0 || !names(r.field(j), w.ref->name, unit)) continue;
             *w.at = j;
-            if (w.input >= 0) {
+            if (w.input >= 0 && w.input < first_tower) {
                 header_unit_[w.input] = unit;
                 header_name_[w.input] = r.field(j);
+            }
+            if (w.input >= first_tower) {
+                std::size_t t = static_cast<std::size_t>(w.input - first_tower) / 2;
+                ((w.input - first_tower) % 2 ? tower_phase_unit_ : tower_ratio_unit_)[t] = std::string(unit);
             }
         }
     found = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](const wanted& w) { return *w.at >= 0; }));
@@ -480,6 +500,10 @@ void log_reader::positions() {
     place(log.channel, channel_at_);
     place(log.value, value_at_);
     place(log.unit, unit_at_);
+    for (std::size_t t = 0; t < log.towers.size(); ++t) {
+        place(log.towers[t].ratio, tower_ratio_at_[t]);
+        place(log.towers[t].phase, tower_phase_at_[t]);
+    }
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         const input_column& c = log.columns[k];
@@ -593,7 +617,12 @@ const char* log_reader::marked_unread(const record_reader& r) const {
 
 void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) {
     row.mode = 0;
-    if (mode_at_ < 0) return;
+    if (mode_at_ < 0) {
+        // Without a mode column the licence's hours say which mode the station was in.
+        if (row.has_time && profile_.schedule.given) row.mode = schedule_.required_mode(row.utc);
+        return;
+    }
+    row.mode_logged = true;
     std::string_view name = trimmed(text);
     if (auto found = mode_named_.find(letters_up(name)); found != mode_named_.end()) {
         row.mode = found->second;
@@ -601,6 +630,47 @@ void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) 
     }
     // Off the air the pattern column may say anything (often nothing); on the air it must name a mode.
     if (on_air) refuse(row, "mode " + shown(name) + ": none of " + known_modes_);
+}
+
+bool log_reader::takes_towers(const log_row& row) const {
+    return !profile_.log.towers.empty() && !profile_.modes[static_cast<std::size_t>(row.mode)].towers.empty();
+}
+
+// A ratio is a fraction, or a percent where the field, the header or the profile says so; a phase is in
+// degrees, with or without the sign for them.
+bool log_reader::read_tower(std::string_view field, std::string_view unit, bool ratio, bool in_percent,
+                            std::string_view column_name, bool& has, double& value, std::string& why) {
+    has = false;
+    std::string_view own_unit;
+    double number = 0;
+    value_kind kind = read_value(field, profile_.log.decimal, number, own_unit);
+    if (kind == value_kind::gap) return true;
+    std::string_view u = own_unit.empty() ? trimmed(unit) : own_unit;
+    std::string named = std::string(column_name) + " " + shown(trimmed(field));
+    if (kind == value_kind::not_a_number || !rule::is_finite(number)) {
+        why = named + ": not a number";
+        return false;
+    }
+    if (ratio) {
+        if (u == "%") in_percent = true;
+        else if (!u.empty()) {
+            why = named + ": " + shown(u) + " is not a unit of a ratio (% or none)";
+            return false;
+        }
+        value = in_percent ? number / 100 : number;
+        if (value < 0) {
+            why = named + ": a ratio is not negative";
+            return false;
+        }
+    } else {
+        if (!u.empty() && u != "\u00b0" && u != "deg" && u != "degrees") {
+            why = named + ": " + shown(u) + " is not a unit of a phase (degrees)";
+            return false;
+        }
+        value = number;
+    }
+    has = true;
+    return true;
 }
 
 // A column's unit is the same on every row: the last one looked up is kept with its scale.
@@ -740,6 +810,8 @@ void clear(log_row& row, const char* file, long long line) {
     row.utc = 0;
     row.offset = 0;
     row.mode = 0;
+    row.mode_logged = false;
+    row.towers.clear();
     for (int k = 0; k < rule::input_count; ++k) {
         row.value[k] = 0;
         row.from_log[k] = false;
@@ -895,6 +967,25 @@ log_reader::got log_reader::wide_row(log_row& row) {
                 return log_reader::got::row;
             }
         }
+        if (takes_towers(row)) {
+            const log_shape& log = profile_.log;
+            row.towers.resize(log.towers.size());
+            for (std::size_t t = 0; t < log.towers.size(); ++t) {
+                tower_reading& tr = row.towers[t];
+                std::string why;
+                bool ok = true;
+                if (tower_ratio_at_[t] >= 0)
+                    ok = read_tower(r.field(tower_ratio_at_[t]), tower_ratio_unit_[t], true, log.towers[t].ratio_in_percent,
+                                    log.towers[t].ratio.name, tr.has_ratio, tr.ratio, why);
+                if (ok && tower_phase_at_[t] >= 0)
+                    ok = read_tower(r.field(tower_phase_at_[t]), tower_phase_unit_[t], false, false,
+                                    log.towers[t].phase.name, tr.has_phase, tr.phase, why);
+                if (!ok) {
+                    refuse(row, why);
+                    return log_reader::got::row;
+                }
+            }
+        }
         if (row.missing_input >= 0) {
             row.what = log_row::kind::missing;
             return log_reader::got::row;
@@ -951,6 +1042,17 @@ log_reader::got log_reader::long_record(log_row& row) {
             if (g.status_text.empty() || status_of(status) < status_of(g.status_text)) g.status_text = status;
         }
         std::string_view channel = trimmed(r.field(channel_at_));
+        for (std::size_t t = 0; t < profile_.log.towers.size() && g.refusal.empty(); ++t) {
+            const tower_channels& tc = profile_.log.towers[t];
+            bool ratio = channel == tc.ratio.name, phase = channel == tc.phase.name;
+            if (!ratio && !phase) continue;
+            tower_reading& tr = g.towers[t];
+            std::string why;
+            std::string_view unit = unit_at_ >= 0 ? r.field(unit_at_) : std::string_view();
+            bool ok = ratio ? read_tower(r.field(value_at_), unit, true, tc.ratio_in_percent, channel, tr.has_ratio, tr.ratio, why)
+                            : read_tower(r.field(value_at_), unit, false, false, channel, tr.has_phase, tr.phase, why);
+            if (!ok) g.refusal = file_->name + ":" + std::to_string(r.line()) + ": " + why;
+        }
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
             if (!texts::same_letters(channel, column_of_[k].name)) continue;
@@ -1036,6 +1138,7 @@ void log_reader::finish_group(group& g, log_row& row) {
     }
     resolve_mode(g.mode_text, row, true);
     if (row.what == log_row::kind::refused) return;
+    if (takes_towers(row)) row.towers = g.towers;
     for (input i : log_inputs_) {
         int k = rule::index_of(i);
         if (g.got[k] == group::state::number) {

@@ -16,6 +16,7 @@
 #include "logs/local_time.h"
 #include "logs/profile.h"
 #include "logs/records.h"
+#include "logs/schedule.h"
 
 namespace logs {
 
@@ -31,6 +32,12 @@ struct run_inputs {
     bool directional = false;
 };
 
+// A tower's antenna-monitor readings in a row: its ratio as a fraction, its phase in degrees as logged.
+struct tower_reading {
+    bool has_ratio = false, has_phase = false;
+    double ratio = 0, phase = 0;
+};
+
 struct log_row {
     // reading: figures determined; missing: an input's reading dropped out (a gap); off: the
     // transmitter was off; refused: the row cannot be read or determined (`message` says why); other:
@@ -44,6 +51,8 @@ struct log_row {
     std::int64_t utc = 0;
     int offset = 0;          // seconds east of UTC then
     int mode = 0;            // its index in the profile's modes
+    bool mode_logged = false;  // from the log's mode column, not the schedule's
+    std::vector<tower_reading> towers;  // one for each of the profile's [log.towers], in its order
     double value[rule::input_count] = {};  // the method's inputs, in kW, V, A, ohms
     bool from_log[rule::input_count] = {};
     int missing_input = -1;  // missing: the first input without a reading
@@ -118,6 +127,10 @@ private:
     transmitter status_of(std::string_view text) const;
     const char* marked_unread(const record_reader& r) const;
     bool another_source(const record_reader& r) const;
+    // A tower's ratio or phase field; false with `why` when it is no reading.
+    bool read_tower(std::string_view field, std::string_view unit, bool ratio, bool in_percent,
+                    std::string_view column_name, bool& has, double& value, std::string& why);
+    bool takes_towers(const log_row& row) const;
     enum class reading_of { number, gap, refused };
     // One input's reading, in our units; refused with `why`.
     reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field, double column_scale,
@@ -145,6 +158,9 @@ private:
     bool optional_[rule::input_count] = {};    // an input a log may have no column for
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
+    // Wide layout: each [log.towers] entry's ratio and phase field (-1: none), and their header's units.
+    std::vector<int> tower_ratio_at_, tower_phase_at_;
+    std::vector<std::string> tower_ratio_unit_, tower_phase_unit_;
     double column_scale_[rule::input_count] = {};  // from the header or the profile: into our units
     std::string header_name_[rule::input_count];   // wide layout: the header's field of each input
     std::string header_unit_[rule::input_count];   // and the unit in its brackets, "" for none
@@ -176,6 +192,7 @@ private:
     bool channel_seen_[rule::input_count] = {};     // the long layout: a row of the input's channel was read
     bool any_group_ = false;
     bool channels_checked_ = false;
+    schedule_clock schedule_;  // the mode of a row when the log has no mode column
 };
 
 }  // namespace logs

@@ -28,6 +28,10 @@ using rule::antenna_choices;
 using rule::method_choices;
 constexpr texts::choice layout_choices[] = {{"wide", static_cast<int>(layout::wide)},
                                             {"long", static_cast<int>(layout::long_rows)}};
+// What a licence can give for a tower: a ratio of the reference tower's field, a phase in degrees.
+constexpr rule::limits licensed_ratio{0.001, 100};
+constexpr rule::limits licensed_phase{-360, 360};
+constexpr int months = 12;
 
 // The profile's keys are checked as they are read; the first fault ends the reading.
 class reader {
@@ -190,6 +194,12 @@ public:
     bool station(const toml::table& top, station_profile& p);
     bool mode_keys(const toml::node& v, const std::string& key, mode_profile& m, bool& has_nominal,
                    bool& has_antenna);
+    bool towers(const toml::node& v, const std::string& key, std::vector<tower_parameters>& out);
+    bool tower_channel_table(const toml::node& v, const std::string& key, log_shape& log);
+    bool clock_times(const toml::node& v, const std::string& key, int (&out)[months]);
+    bool schedule_table(const toml::node& v, const std::string& key, station_profile& p, std::string (&modes)[2]);
+    bool check_towers(const toml::table& top, const station_profile& p);
+    bool check_schedule(const toml::table& top, station_profile& p, const std::string (&modes)[2]);
     bool mode_table(const toml::node& v, const std::string& key, station_profile& p);
     bool log_table(const toml::node& v, const std::string& key, log_shape& log);
     bool input_columns(const toml::node& v, const std::string& key, log_shape& log);
@@ -230,15 +240,49 @@ bool reader::mode_keys(const toml::node& v, const std::string& key, mode_profile
         m.has_voltage = true;
         return number(v, key, m.voltage_v) && within(v, key, m.voltage_v, rule::dc_voltage_v, "V");
     }
+    if (name == "towers") return towers(v, key, m.towers);
     if (name == "f_source") return text(v, key, m.f_source);
     if (name == "resistance_source") return text(v, key, m.resistance_source);
     return fail(v, key, "unknown key");
 }
 
 bool is_mode_key(std::string_view k) {
-    for (std::string_view name : {"nominal_kw", "antenna", "f", "f_source", "resistance_ohm", "resistance_source", "voltage_v"})
+    for (std::string_view name :
+         {"nominal_kw", "antenna", "f", "f_source", "resistance_ohm", "resistance_source", "voltage_v", "towers"})
         if (k == name) return true;
     return false;
+}
+
+// towers = [ { name = "1", ratio = 1.000, phase = 0.0 }, ... ]
+bool reader::towers(const toml::node& v, const std::string& key, std::vector<tower_parameters>& out) {
+    const toml::array* list = v.as_array();
+    if (!list || list->empty()) return fail(v, key, "a list such as [ { name = \"2\", ratio = 0.85, phase = -112.0 } ]");
+    for (const toml::node& t : *list) {
+        if (!t.is_table()) return fail(t, key, "each tower a table such as { name = \"2\", ratio = 0.85, phase = -112.0 }");
+        tower_parameters tower;
+        bool has_ratio = false, has_phase = false;
+        if (!each_key(*t.as_table(), key + ".",
+                      {{"name", [&](const toml::node& n, const std::string& k) {
+                            if (!text(n, k, tower.name)) return false;
+                            return !tower.name.empty() || fail(n, k, "an empty tower name");
+                        }},
+                       {"ratio", [&](const toml::node& n, const std::string& k) {
+                            has_ratio = true;
+                            return number(n, k, tower.ratio) && within(n, k, tower.ratio, licensed_ratio, "");
+                        }},
+                       {"phase", [&](const toml::node& n, const std::string& k) {
+                            has_phase = true;
+                            return number(n, k, tower.phase) && within(n, k, tower.phase, licensed_phase, "degrees");
+                        }}}))
+            return false;
+        if (tower.name.empty()) return fail(t, key + ".name", "missing");
+        if (!has_ratio) return fail(t, key + ".ratio", "missing: the licensed ratio");
+        if (!has_phase) return fail(t, key + ".phase", "missing: the licensed phase in degrees");
+        for (const tower_parameters& other : out)
+            if (other.name == tower.name) return fail(t, key, "tower \"" + tower.name + "\" twice");
+        out.push_back(std::move(tower));
+    }
+    return true;
 }
 
 bool reader::mode_table(const toml::node& v, const std::string& key, station_profile& p) {
@@ -296,6 +340,32 @@ bool reader::long_table(const toml::node& v, const std::string& key, log_shape& 
                     {{"channel", [&](const toml::node& n, const std::string& k) { return column(n, k, log.channel); }},
                      {"value", [&](const toml::node& n, const std::string& k) { return column(n, k, log.value); }},
                      {"unit", [&](const toml::node& n, const std::string& k) { return column(n, k, log.unit); }}});
+}
+
+// [log.towers] "2" = { ratio = "T2 Ratio", phase = "T2 Phase" }
+bool reader::tower_channel_table(const toml::node& v, const std::string& key, log_shape& log) {
+    if (!v.is_table()) return fail(v, key, "a table: each tower's ratio and phase columns");
+    for (auto&& [k, spec] : *v.as_table()) {
+        std::string tower_key = key + "." + std::string(k.str());
+        if (!spec.is_table())
+            return fail(spec, tower_key, "a table such as { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }");
+        tower_channels t;
+        t.tower = std::string(k.str());
+        if (!each_key(*spec.as_table(), tower_key + ".",
+                      {{"ratio", [&](const toml::node& n, const std::string& kk) { return column(n, kk, t.ratio); }},
+                       {"phase", [&](const toml::node& n, const std::string& kk) { return column(n, kk, t.phase); }},
+                       {"ratio_unit", [&](const toml::node& n, const std::string& kk) {
+                            std::string unit;
+                            if (!text(n, kk, unit)) return false;
+                            if (unit != "%" && unit != "fraction") return fail(n, kk, "\"%\" or \"fraction\"");
+                            t.ratio_in_percent = unit == "%";
+                            return true;
+                        }}}))
+            return false;
+        if (!t.ratio.given() && !t.phase.given()) return fail(spec, tower_key, "needs a ratio or a phase column");
+        log.towers.push_back(std::move(t));
+    }
+    return true;
 }
 
 bool one_character(const std::string& text, std::string_view allowed) {
@@ -383,13 +453,15 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
               return true;
           }},
          {"columns", [&](const toml::node& n, const std::string& k) { return input_columns(n, k, log); }},
-         {"long", [&](const toml::node& n, const std::string& k) { return long_table(n, k, log); }}});
+         {"long", [&](const toml::node& n, const std::string& k) { return long_table(n, k, log); }},
+         {"towers", [&](const toml::node& n, const std::string& k) { return tower_channel_table(n, k, log); }}});
 }
 
 bool reader::station(const toml::table& top, station_profile& p) {
     mode_profile only;
     bool has_nominal = false, has_antenna = false;
     const toml::node* first_mode_key = nullptr;
+    std::string schedule_modes[2];  // its day and night modes, found once every mode is known
     if (!each_key(top, "",
                   {{"station", [&](const toml::node& n, const std::string& k) { return text(n, k, p.station); }},
                    {"transmitter", [&](const toml::node& n, const std::string& k) { return text(n, k, p.transmitter); }},
@@ -409,7 +481,9 @@ bool reader::station(const toml::table& top, station_profile& p) {
                         return true;
                     }},
                    {"mode", [&](const toml::node& n, const std::string& k) { return mode_table(n, k, p); }},
-                   {"log", [&](const toml::node& n, const std::string& k) { return log_table(n, k, p.log); }}},
+                   {"log", [&](const toml::node& n, const std::string& k) { return log_table(n, k, p.log); }},
+                   {"schedule",
+                    [&](const toml::node& n, const std::string& k) { return schedule_table(n, k, p, schedule_modes); }}},
                   [&](const toml::node& n, const std::string& k) {
                       if (!is_mode_key(k)) return fail(n, k, "unknown key");
                       // The keys come in the order of their names; a message names the first in the file.
@@ -426,7 +500,7 @@ bool reader::station(const toml::table& top, station_profile& p) {
         p.modes.push_back(std::move(only));
     }
     if (p.modes.empty()) return fail(1, "mode", "missing: a [mode.NAME] table, or nominal_kw and antenna for one mode");
-    return check_shape(top, p);
+    return check_shape(top, p) && check_towers(top, p) && check_schedule(top, p, schedule_modes);
 }
 
 // What the keys of [log] say together.
@@ -460,6 +534,12 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     count(log.unit);
     if (log.rows == layout::wide)
         for (const input_column& c : log.columns) count(c.column);
+    for (const tower_channels& t : log.towers) {
+        count(t.ratio);
+        count(t.phase);
+        if (log.rows == layout::long_rows && (t.ratio.position || t.phase.position))
+            return fail(line, "log.towers", "in the long layout a tower's reading names its channel");
+    }
     if (named && placed) return fail(line, "log", "columns by name and by position mixed: a log without a header is read by positions only");
     log.by_position = placed > 0;
     if (log.by_position && log.header_line) return fail(line, "log.header_line", "a log read by positions has no header");
@@ -476,6 +556,86 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     if (log.rows == layout::long_rows)
         for (const input_column& c : log.columns)
             if (c.column.position) return fail(line, "log.columns", "in the long layout a column names its channel");
+    return true;
+}
+
+// A mode's towers are checked by its antenna monitor: only a directional mode has them, and every tower
+// of [log.towers] is one of them.
+bool reader::check_towers(const toml::table& top, const station_profile& p) {
+    for (const mode_profile& m : p.modes)
+        if (!m.towers.empty() && !m.directional)
+            return fail(top.get("mode") ? top.get("mode")->source().begin.line : 1,
+                        m.name.empty() ? "towers" : "mode." + m.name + ".towers",
+                        "only a directional mode (antenna = \"da\") has towers");
+    const toml::node* log_node = top.get("log");
+    long line = log_node ? log_node->source().begin.line : 1;
+    for (const tower_channels& t : p.log.towers) {
+        bool known = false;
+        for (const mode_profile& m : p.modes)
+            for (const tower_parameters& tower : m.towers) known = known || tower.name == t.tower;
+        if (!known) return fail(line, "log.towers." + t.tower, "no mode lists a tower \"" + t.tower + "\"");
+    }
+    return true;
+}
+
+// Twelve clock times, "HH:MM", January first.
+bool reader::clock_times(const toml::node& v, const std::string& key, int (&out)[months]) {
+    const toml::array* list = v.as_array();
+    if (!list || list->size() != months) return fail(v, key, "twelve times \"HH:MM\", January to December");
+    for (int m = 0; m < months; ++m) {
+        std::string t;
+        if (!text((*list)[static_cast<std::size_t>(m)], key, t)) return false;
+        bool digits = t.size() == 5 && t[2] == ':';
+        for (int i : {0, 1, 3, 4}) digits = digits && t[static_cast<std::size_t>(i)] >= '0' && t[static_cast<std::size_t>(i)] <= '9';
+        int hours = digits ? (t[0] - '0') * 10 + (t[1] - '0') : 99, minutes = digits ? (t[3] - '0') * 10 + (t[4] - '0') : 99;
+        if (hours > 23 || minutes > 59)
+            return fail((*list)[static_cast<std::size_t>(m)], key, "\"" + t + "\": not a time \"HH:MM\" (00:00 to 23:59)");
+        out[m] = hours * 60 + minutes;
+    }
+    return true;
+}
+
+bool reader::schedule_table(const toml::node& v, const std::string& key, station_profile& p, std::string (&modes)[2]) {
+    if (!v.is_table()) return fail(v, key, "a table: sunrise, sunset, day and night");
+    mode_schedule& s = p.schedule;
+    bool has_sunrise = false, has_sunset = false;
+    if (!each_key(*v.as_table(), key + ".",
+                  {{"sunrise", [&](const toml::node& n, const std::string& k) { has_sunrise = true; return clock_times(n, k, s.sunrise); }},
+                   {"sunset", [&](const toml::node& n, const std::string& k) { has_sunset = true; return clock_times(n, k, s.sunset); }},
+                   {"day", [&](const toml::node& n, const std::string& k) { return text(n, k, modes[0]); }},
+                   {"night", [&](const toml::node& n, const std::string& k) { return text(n, k, modes[1]); }}}))
+        return false;
+    if (!has_sunrise) return fail(v, key + ".sunrise", "missing: the licence's sunrise for each month");
+    if (!has_sunset) return fail(v, key + ".sunset", "missing: the licence's sunset for each month");
+    if (modes[0].empty()) return fail(v, key + ".day", "missing: the mode from sunrise to sunset");
+    if (modes[1].empty()) return fail(v, key + ".night", "missing: the mode from sunset to sunrise");
+    for (int m = 0; m < months; ++m)
+        if (s.sunrise[m] >= s.sunset[m])
+            return fail(v, key, "sunrise is not before sunset in month " + std::to_string(m + 1));
+    s.given = true;
+    return true;
+}
+
+// The schedule's modes are the profile's, whichever came first in the file.
+bool reader::check_schedule(const toml::table& top, station_profile& p, const std::string (&modes)[2]) {
+    if (!p.schedule.given) return true;
+    const toml::node* at = top.get("schedule");
+    int* index[2] = {&p.schedule.day_mode, &p.schedule.night_mode};
+    for (int part = 0; part < 2; ++part) {
+        std::string known;
+        bool found = false;
+        for (std::size_t m = 0; m < p.modes.size() && !found; ++m) {
+            if (p.modes[m].name == modes[part]) {
+                *index[part] = static_cast<int>(m);
+                found = true;
+            }
+            known += known.empty() ? "" : ", ";
+            known += p.modes[m].name;
+        }
+        if (!found)
+            return fail(*at, part == 0 ? "schedule.day" : "schedule.night",
+                        "\"" + modes[part] + "\": none of the modes (" + known + ")");
+    }
     return true;
 }
 

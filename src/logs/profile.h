@@ -22,6 +22,14 @@ struct column_ref {
     bool given() const { return !name.empty() || position > 0; }
 };
 
+// A tower of a directional pattern: the ratio and phase its antenna monitor must show, as the licence
+// gives them (the reference tower 1 and 0).
+struct tower_parameters {
+    std::string name;
+    double ratio = 0;  // a fraction of the reference tower's current
+    double phase = 0;  // degrees
+};
+
 struct mode_profile {
     std::string name;  // the key of its [mode.NAME] table, "" for a station of one mode
     double nominal_kw = 0;
@@ -34,6 +42,7 @@ struct mode_profile {
     std::string resistance_source;
     bool has_voltage = false;  // the plate voltage the current card gives the plate current at, with F
     double voltage_v = 0;
+    std::vector<tower_parameters> towers;  // a directional mode's towers, as its licence lists them
 };
 
 struct input_column {
@@ -42,6 +51,21 @@ struct input_column {
 };
 
 enum class layout { wide, long_rows };
+
+// [log.towers]: where the log keeps a tower's antenna-monitor readings (wide: columns; long: channels).
+struct tower_channels {
+    std::string tower;  // a tower's name in the modes' `towers`
+    column_ref ratio, phase;
+    bool ratio_in_percent = false;  // ratio_unit = "%": 85 is a ratio of 0.85
+};
+
+// [schedule]: the licence's sunrise and sunset for each month, in local standard time, and the mode
+// each part of the day requires.
+struct mode_schedule {
+    bool given = false;
+    int sunrise[12] = {}, sunset[12] = {};  // minutes after midnight, standard time, January first
+    int day_mode = 0, night_mode = 0;       // indexes into the profile's modes
+};
 
 struct log_shape {
     char delimiter = 0;  // 0: found from the header
@@ -69,6 +93,7 @@ struct log_shape {
     layout rows = layout::wide;
     input_column columns[rule::input_count];  // wide: the input's column; long: its channel's name
     column_ref channel, value, unit;          // long: the columns of the channel, its value, its unit
+    std::vector<tower_channels> towers;
 };
 
 struct station_profile {
@@ -80,6 +105,7 @@ struct station_profile {
     rule::method how = rule::method::meter;
     std::vector<mode_profile> modes;  // one unnamed mode, or the [mode.*] tables in the file's order
     log_shape log;
+    mode_schedule schedule;
 };
 
 // The quantity whose units an input's column may name; false for F, which has no unit.
