@@ -14,6 +14,7 @@
 #include "review/review.h"
 #include "review/review_output.h"
 #include "review/review_page.h"
+#include "review/station_checks.h"
 #include "rule/number_text.h"
 #include "toolkit/durable_file.h"
 
@@ -182,6 +183,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
         if (int status = check_page(req, run, fileno(in), out, err)) return status;
 
     review::reviewer reviewer(gap_seconds);
+    review::station_checks checks(run.profile, run.inputs);
     int failed = 0;
     logs::refusal_tally refusals;
     std::int64_t other = 0;
@@ -196,6 +198,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
             continue;
         }
         reviewer.add(sample_of(row, run.profile));
+        checks.add(row);
     }
     for (const std::string& line : refusals.folded()) refuse_escaped(err, line);
     review::report report = reviewer.finish();
@@ -203,10 +206,11 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     report.other = other;
     report.has_other = run.profile.log.select.given();
     report.refusals = refusals.reasons();
+    review::checks_report checked = checks.finish();
 
     switch (format) {
-    case review_format::text: review::write_text(out, report); break;
-    case review_format::json: review::write_json(out, report); break;
+    case review_format::text: review::write_text(out, report, &checked); break;
+    case review_format::json: review::write_json(out, report, &checked); break;
     case review_format::csv: review::write_csv(out, report); break;
     }
     if (int status = finish_output(out, err)) return status;

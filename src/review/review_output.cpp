@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "review/checks_output.h"
 #include "review/time_text.h"
 #include "rule/number_text.h"
 #include "rule/rule.h"
@@ -10,8 +11,6 @@
 #include "text/json.h"
 
 namespace review {
-
-namespace {
 
 // ==== JSON and CSV texts =================================================================================
 void put_json_string(std::FILE* out, std::string_view s) {
@@ -25,6 +24,8 @@ void put_csv_field(std::FILE* out, std::string_view s) {
     texts::append_csv_field(field, s);
     std::fwrite(field.data(), 1, field.size(), out);
 }
+
+namespace {
 
 void put_json_reading(std::FILE* out, const reading_at& r) {
     if (!r.present) {
@@ -155,7 +156,8 @@ std::string shown_mode(const report& r, int mode) {
 }
 
 // ==== text ===============================================================================================
-void write_text(std::FILE* out, const report& r) {
+void write_text(std::FILE* out, const report& r, const checks_report* checks) {
+    if (checks) write_terms_text(out, checks->terms);
     std::fprintf(out, "readings %lld, within %lld, outside %lld, missing %lld, off %lld, refused %lld",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
                  static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
@@ -231,12 +233,15 @@ void write_text(std::FILE* out, const report& r) {
         put_minutes(out, g.minutes());
         std::fputs(" min\n", out);
     }
+    if (checks) write_checks_text(out, *checks);
 }
 
 // ==== JSON ===============================================================================================
-void write_json(std::FILE* out, const report& r) {
+void write_json(std::FILE* out, const report& r, const checks_report* checks) {
+    std::fputc('{', out);
+    if (checks) write_terms_json(out, checks->terms);
     std::fprintf(out,
-                 "{\"readings\": %lld, \"within\": %lld, \"outside\": %lld, \"missing\": %lld, \"off\": %lld, "
+                 "\"readings\": %lld, \"within\": %lld, \"outside\": %lld, \"missing\": %lld, \"off\": %lld, "
                  "\"refused\": %lld, \"other\": %lld, \"without_f\": %lld, \"usable\": %s",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
                  static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
@@ -328,7 +333,9 @@ void write_json(std::FILE* out, const report& r) {
         std::fprintf(out, ", \"readings\": %lld}", static_cast<long long>(d.readings));
         between = ",";
     }
-    std::fputs("]}\n", out);
+    std::fputc(']', out);
+    if (checks) write_checks_json(out, *checks);
+    std::fputs("}\n", out);
 }
 
 // ==== CSV ================================================================================================

@@ -12,13 +12,19 @@
 
 namespace review {
 
+struct checks_report;
+
 // The summary, the days, then the excursions and the gaps; nothing about the readings that were fine.
-void write_text(std::FILE* out, const report& r);
-void write_json(std::FILE* out, const report& r);
+// With the checks: what the figures rest on first, their sections after the power's.
+void write_text(std::FILE* out, const report& r, const checks_report* checks = nullptr);
+void write_json(std::FILE* out, const report& r, const checks_report* checks = nullptr);
 // A header, then one excursion a row.
 void write_csv(std::FILE* out, const report& r);
 
-// ==== pieces the page shares =============================================================================
+// ==== pieces the page and the checks share ===============================================================
+void put_json_string(std::FILE* out, std::string_view s);
+// A field quoted when it holds the delimiter, a quote or a line break, the quotes in it doubled.
+void put_csv_field(std::FILE* out, std::string_view s);
 const char* name_of(ending how);  // "back within", "other side", "transmitter off", "gap", "end of log"
 // What a review without one usable reading says in place of a clean week.
 constexpr const char* no_usable_reading = "no usable reading: nothing shows the power within 90 to 105 %";
