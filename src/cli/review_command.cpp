@@ -220,5 +220,6 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     if (report.refused) return exit_status::refused;
     // A log without one usable reading shows nothing within: it is no clean week.
     if (report.readings == 0) return exit_status::outside;
-    return report.excursions.empty() ? exit_status::within : exit_status::outside;
+    bool findings = !report.excursions.empty() || !checked.antenna.runs.empty() || !checked.hours.runs.empty();
+    return findings ? exit_status::outside : exit_status::within;
 }
