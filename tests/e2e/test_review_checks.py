@@ -1,0 +1,102 @@
+"""`telvanix review` of the review fixtures (tests/fixtures/make_logs.py, figures worked by hand in its
+docstring), the built binary: the antenna monitor's runs and days, the wrong-mode run of a late switch
+across the March change, a log without a mode column judged by the schedule, reduced power's 10th and 30th
+day and the day it ended, F per mode, and the terms the figures rest on."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmuxlib import Check  # noqa: E402
+
+PROGRAM = os.path.abspath(sys.argv[1])
+FIXTURES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures")
+EXPECTED = os.path.join(FIXTURES, "logs")
+
+
+def review(profile, *logs, fmt="json"):
+    with tempfile.TemporaryDirectory() as d:
+        subprocess.run([sys.executable, os.path.join(FIXTURES, "make_logs.py"), d], check=True)
+        r = subprocess.run([PROGRAM, "review", "--station-file", os.path.join(EXPECTED, profile + ".toml"),
+                            "--readings", *logs, "--format", fmt], capture_output=True, text=True, cwd=d, timeout=30)
+    assert r.stderr == "", r.stderr
+    return (json.loads(r.stdout) if fmt == "json" else r.stdout), r.returncode
+
+
+def the_antenna_monitor_of_three_towers():
+    out, status = review("review_towers", "towers.csv")
+    assert status == 3, status  # runs out of tolerance want the chief operator's eye
+    runs = [(a["tower"], a["parameter"], a["start"], a["end"], a["minutes"], a["worst_deviation"], a["severity"])
+            for a in out["antenna_monitor"]]
+    assert runs == [
+        ("2", "ratio", "2025-01-20T20:00:00-06:00", "2025-01-20T20:30:00-06:00", 30, 6.0, "tolerance"),
+        ("3", "ratio", "2025-01-20T23:00:00-06:00", "2025-01-20T23:30:00-06:00", 30, 16.0, "variance"),
+        ("2", "phase", "2025-01-21T02:00:00-06:00", "2025-01-21T02:20:00-06:00", 20, 4.0, "tolerance"),
+    ], runs
+    # Phases logged on both sides of 180 degrees are 1.5 and 2.5 degrees off, never a run.
+    t3_phase = [(d["date"], d["lowest"], d["highest"]) for d in out["antenna_days"]
+                if d["tower"] == "3" and d["parameter"] == "phase"]
+    assert t3_phase == [("2025-01-20", 1.5, 2.5), ("2025-01-21", 1.5, 2.5)], t3_phase
+    assert out["excursions"] == [] and out["wrong_mode"] == [], out
+    text, _ = review("review_towers", "towers.csv", fmt="text")
+    assert "antenna monitor: 3 runs out of tolerance, 1 substantially at variance" in text, text
+    assert "  2025-01-20 23:00 to 23:30, 30 min, tower 3 ratio, worst +16.00 %, at variance\n" in text, text
+
+
+def a_late_switch_across_the_march_change():
+    out, status = review("review_schedule", "schedule_week.csv")
+    assert status == 3, status
+    # Every other switch of the week is on time, before the change (18:00 CST) and after it (19:00 CDT).
+    assert out["wrong_mode"] == [{"start": "2025-03-11T19:00:00-05:00", "end": "2025-03-11T19:10:00-05:00",
+                                  "minutes": 10, "logged": "day", "required": "night"}], out["wrong_mode"]
+    assert out["excursions"] == [], out["excursions"]
+    f = {m["mode"]: (m["readings"], m["lowest"], m["median"], m["highest"], m["above_0_99"], m["profile_f"],
+                     m["change"]) for m in out["f"]}
+    assert f == {"day": (491, 0.714, 0.714, 0.729, 0, 0.7, 0.014),
+                 "night": (511, 0.675, 0.675, 0.675, 0, 0.68, -0.005)}, f
+    assert (out["station"], out["transmitter"], out["time_zone"], out["method"]) == (
+        "WSCH", "Main, 2019", "America/Chicago", "meter"), out
+    assert out["modes"] == [
+        {"mode": "day", "nominal_kw": 5, "antenna": "nda", "authorized_kw": 5, "low_kw": 4.5, "high_kw": 5.25},
+        {"mode": "night", "nominal_kw": 1, "antenna": "da", "authorized_kw": 1.08, "low_kw": 0.972,
+         "high_kw": 1.134}], out["modes"]
+
+
+def a_log_without_a_mode_column_is_judged_by_the_schedule():
+    out, status = review("review_nomode", "schedule_nomode.csv")
+    assert status == 3, status
+    # The day's 5 kW logged at 19:00 CDT, when the licence wants the night's 1.08 kW.
+    assert [(e["start"], e["side"], e["mode"]) for e in out["excursions"]] == [
+        ("2025-03-11T19:00:00-05:00", "above", "night")], out["excursions"]
+    days = {(d["date"], d["mode"]): d["readings"] for d in out["days"]}
+    # Day rows from 06:20 to 17:50 standard time: 70 on every day. 2025-03-09 is 23 hours long, 138 rows;
+    # its day rows are 07:20 to 18:50 CDT on the clock, and its night has 68.
+    assert days[("2025-03-08", "day")] == 70 and days[("2025-03-08", "night")] == 74, days
+    assert days[("2025-03-09", "day")] == 70 and days[("2025-03-09", "night")] == 68, days
+
+
+def twelve_days_at_reduced_power():
+    cases = [
+        (["reduced_a.csv"], {"days": 12, "from": "2025-02-03", "tenth_day": "2025-02-12",
+                             "thirtieth_day": "2025-03-04", "restored": "", "to_end_of_log": True}),
+        (["reduced_a.csv", "reduced_b.csv"], {"days": 12, "from": "2025-02-03", "tenth_day": "2025-02-12",
+                                              "thirtieth_day": "2025-03-04", "restored": "2025-02-15",
+                                              "to_end_of_log": False}),
+    ]
+    for logs, expected in cases:
+        out, _ = review("review_reduced", *logs)
+        got = {k: out["reduced_power"][k] for k in expected}
+        assert got == expected, (logs, got)
+    text, _ = review("review_reduced", "reduced_a.csv", fmt="text")
+    assert "  12 in a row to the end of the log, from 2025-02-03; 10th day 2025-02-12, 30th day 2025-03-04\n" \
+        in text, text
+
+
+if __name__ == "__main__":
+    c = Check()
+    for fn in (the_antenna_monitor_of_three_towers, a_late_switch_across_the_march_change,
+               a_log_without_a_mode_column_is_judged_by_the_schedule, twelve_days_at_reduced_power):
+        c.run(fn)
+    c.finish()
