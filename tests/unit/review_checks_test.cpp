@@ -1,0 +1,232 @@
+// The review's checks beside the power: the antenna monitor's bounds and its phases compared modulo 360,
+// the shown deviations that never read as within, the schedule's clock across the change to daylight time,
+// reduced power's runs of days, the profile keys they rest on, and the towers read from a long log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "logs/log_reader.h"
+#include "logs/schedule.h"
+#include "review/antenna_monitor.h"
+#include "review/checks_output.h"
+#include "review/reduced_power.h"
+#include "temp_dir.h"
+
+namespace {
+
+using review::severity;
+using review::tower_parameter;
+
+TEST(AntennaMonitor, PhasesAreComparedModulo360) {
+    struct case_ {
+        double phase, licensed, deviation;
+    };
+    const case_ cases[] = {
+        {-179.5, 178.0, 2.5},   // across 180 from the other side
+        {179.5, 178.0, 1.5},    {-108.0, -112.0, 4.0},
+        {248.0, -112.0, 0.0},   // the same phase written from 0 to 360
+        {-175.0, 175.0, 10.0},  {1.0, 359.0, 2.0},
+        {0.0, 180.0, -180.0},   // half a turn off is as far as a phase can be
+    };
+    for (const case_& c : cases)
+        EXPECT_NEAR(review::phase_deviation(c.phase, c.licensed), c.deviation, 1e-9) << c.phase << " vs " << c.licensed;
+}
+
+TEST(AntennaMonitor, BoundsAreTheRulesOneComparison) {
+    struct case_ {
+        tower_parameter p;
+        double deviation;
+        bool outside;
+        severity how;
+    };
+    const case_ cases[] = {
+        {tower_parameter::ratio, 5.0, false, severity::tolerance},
+        {tower_parameter::ratio, -5.0, false, severity::tolerance},
+        {tower_parameter::ratio, 5.001, true, severity::tolerance},
+        {tower_parameter::ratio, 15.0, true, severity::tolerance},
+        {tower_parameter::ratio, -15.01, true, severity::variance},
+        {tower_parameter::phase, 3.0, false, severity::tolerance},
+        {tower_parameter::phase, -3.01, true, severity::tolerance},
+        {tower_parameter::phase, 10.0, true, severity::tolerance},
+        {tower_parameter::phase, 10.5, true, severity::variance},
+    };
+    for (const case_& c : cases) {
+        bool outside = false;
+        EXPECT_EQ(review::severity_of(c.p, c.deviation, outside), c.how) << c.deviation;
+        EXPECT_EQ(outside, c.outside) << c.deviation;
+    }
+    // 0.85 x 1.05 lands a bit off 0.8925 in doubles; the bound is decided on the value as written.
+    bool outside = true;
+    review::severity_of(tower_parameter::ratio, review::ratio_deviation(0.8925, 0.85), outside);
+    EXPECT_FALSE(outside);
+}
+
+TEST(AntennaMonitor, ADeviationOutsideIsNeverShownAtItsBound) {
+    EXPECT_EQ(review::deviation_text(tower_parameter::ratio, 5.001), "+5.01");
+    EXPECT_EQ(review::deviation_text(tower_parameter::ratio, -5.004), "-5.01");
+    EXPECT_EQ(review::deviation_text(tower_parameter::ratio, 5.0), "+5.00");
+    EXPECT_EQ(review::deviation_text(tower_parameter::phase, 3.002), "+3.01");
+    EXPECT_EQ(review::deviation_text(tower_parameter::phase, -0.001), "+0.00");
+    EXPECT_EQ(review::f_text(0.9900001), "0.991");
+    EXPECT_EQ(review::f_text(0.714285), "0.714");
+    EXPECT_EQ(review::kw_text(10.53 * 1.05), "11.0565");
+}
+
+// 2025-03-09 02:00 CST is 03:00 CDT in Chicago. With March's sunrise 06:15 and sunset 18:00 in standard
+// time, the clock's switches are 06:15 and 18:00 before it and 07:15 and 19:00 after it.
+TEST(ScheduleClock, TheDaylightHourIsAdded) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile("time_zone = \"America/Chicago\"\n"
+                                    "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\n"
+                                    "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n"
+                                    "[schedule]\nday = \"day\"\nnight = \"night\"\n"
+                                    "sunrise = [\"07:30\",\"07:15\",\"06:15\",\"06:00\",\"05:30\",\"05:15\",\"05:30\",\"05:45\",\"06:15\",\"06:30\",\"07:00\",\"07:30\"]\n"
+                                    "sunset = [\"17:00\",\"17:30\",\"18:00\",\"18:30\",\"19:00\",\"19:15\",\"19:15\",\"18:45\",\"18:00\",\"17:30\",\"16:45\",\"16:45\"]\n",
+                                    "s.toml", p, error))
+        << error;
+    logs::schedule_clock clock(p);
+    constexpr int day = 0, night = 1;
+    struct case_ {
+        const char* when;  // UTC
+        std::int64_t utc;
+        int mode;
+    };
+    const case_ cases[] = {
+        {"2025-03-08 06:14 CST", 1741436040, night}, {"2025-03-08 06:15 CST", 1741436100, day},
+        {"2025-03-08 17:59 CST", 1741478340, day},   {"2025-03-08 18:00 CST", 1741478400, night},
+        {"2025-03-10 07:14 CDT", 1741608840, night}, {"2025-03-10 07:15 CDT", 1741608900, day},
+        {"2025-03-10 18:59 CDT", 1741651140, day},   {"2025-03-10 19:00 CDT", 1741651200, night},
+        // July: sunrise 05:30 standard time is 06:30 on the clock.
+        {"2025-07-01 06:29 CDT", 1751369340, night}, {"2025-07-01 06:30 CDT", 1751369400, day},
+    };
+    for (const case_& c : cases) EXPECT_EQ(clock.required_mode(c.utc), c.mode) << c.when;
+}
+
+struct reduced_case {
+    const char* name;
+    std::vector<std::pair<int, int>> days;  // (day, readings below 90 % of 24; -1: no readings that day)
+    std::int64_t to_end, to_end_from, longest, longest_from;
+    bool restored;
+};
+
+TEST(ReducedPower, DaysInARow) {
+    const reduced_case cases[] = {
+        {"a dip is no day at reduced power", {{0, 1}, {1, 12}, {2, 13}}, 1, 2, 1, 2, false},
+        {"a run to the end", {{0, 0}, {1, 20}, {2, 24}, {3, 13}}, 3, 1, 3, 1, false},
+        {"a run that ended with normal power", {{0, 20}, {1, 20}, {2, 0}, {3, 20}}, 1, 3, 2, 0, true},
+        {"a day without readings breaks a run", {{0, 20}, {1, 20}, {2, -1}, {3, 20}}, 1, 3, 2, 0, false},
+    };
+    for (const reduced_case& c : cases) {
+        review::reduced_power r;
+        for (auto [day, below] : c.days)
+            for (int k = 0; below >= 0 && k < 24; ++k) r.add(20000 + day, k < below);
+        review::reduced_power_report got = r.finish();
+        EXPECT_EQ(got.to_end.days, c.to_end) << c.name;
+        if (c.to_end) {
+            EXPECT_EQ(got.to_end.from, 20000 + c.to_end_from) << c.name;
+        }
+        EXPECT_EQ(got.longest.days, c.longest) << c.name;
+        EXPECT_EQ(got.longest.from, 20000 + c.longest_from) << c.name;
+        EXPECT_EQ(got.longest.restored, c.restored) << c.name;
+    }
+    review::reduced_run run{12, 20122, false};  // 2025-02-03
+    EXPECT_EQ(run.tenth_day(), 20131);           // 2025-02-12
+    EXPECT_EQ(run.thirtieth_day(), 20151);       // 2025-03-04
+}
+
+TEST(ReviewProfile, TowersAndScheduleRefusedWithTheirKey) {
+    const std::string night = "[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n";
+    const std::string months = "[\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\"]";
+    const std::string evenings = "[\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\"]";
+    struct case_ {
+        std::string text;
+        const char* error;
+    };
+    const case_ cases[] = {
+        {"[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\ntowers = [ { name = \"2\", ratio = 0.8, phase = 10 } ]\n",
+         "p.toml:1: mode.day.towers: only a directional mode (antenna = \"da\") has towers"},
+        {night + "towers = [ { name = \"2\", ratio = 0.8 } ]\n", "p.toml:4: mode.night.towers.phase: missing: the licensed phase in degrees"},
+        {night + "towers = [ { name = \"2\", ratio = 0, phase = 0 } ]\n", "p.toml:4: mode.night.towers.ratio: 0: outside 0.001 to 100"},
+        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 }, { name = \"2\", ratio = 1, phase = 0 } ]\n",
+         "p.toml:4: mode.night.towers: tower \"2\" twice"},
+        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 } ]\n[log.towers]\n\"3\" = { ratio = \"T3\" }\n",
+         "p.toml:5: log.towers.3: no mode lists a tower \"3\""},
+        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 } ]\n[log.towers]\n\"2\" = { ratio = \"T2\", ratio_unit = \"pct\" }\n",
+         "p.toml:6: log.towers.2.ratio_unit: \"%\" or \"fraction\""},
+        {night + "[schedule]\nsunrise = " + months + "\nsunset = " + evenings + "\nday = \"day\"\nnight = \"night\"\n",
+         "p.toml:4: schedule.day: \"day\": none of the modes (night)"},
+        {night + "[schedule]\nsunrise = [\"06:00\"]\n", "p.toml:5: schedule.sunrise: twelve times \"HH:MM\", January to December"},
+        {night + "[schedule]\nsunrise = " + evenings + "\nsunset = " + months + "\nday = \"night\"\nnight = \"night\"\n",
+         "p.toml:4: schedule: sunrise is not before sunset in month 1"},
+        {night + "[schedule]\nsunset = " + evenings + "\nsunrise = [\"06:00\",\"25:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\"]\n",
+         "p.toml:6: schedule.sunrise: \"25:00\": not a time \"HH:MM\" (00:00 to 23:59)"},
+    };
+    for (const case_& c : cases) {
+        logs::station_profile p;
+        std::string error;
+        EXPECT_FALSE(logs::parse_profile(c.text, "p.toml", p, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// A long log names each tower's readings as channels; a ratio in percent, a phase with its degree sign,
+// a missing phase, and a reading that is no number refusing its time stamp.
+TEST(ReviewProfile, TowersReadFromALongLog) {
+    temp_dir dir;
+    std::string path = dir.path + "/long.csv";
+    std::ofstream(path, std::ios::binary) << "Time,Channel,Value,Units\n"
+                                             "2025-01-20T20:00:00,Fwd Pwr,10.53,kW\n"
+                                             "2025-01-20T20:00:00,T2 Ratio,90.1,%\n"
+                                             "2025-01-20T20:00:00,T2 Phase,-108.0,deg\n"
+                                             "2025-01-20T20:10:00,Fwd Pwr,10.53,kW\n"
+                                             "2025-01-20T20:10:00,T2 Ratio,0.850,\n"
+                                             "2025-01-20T20:20:00,Fwd Pwr,10.53,kW\n"
+                                             "2025-01-20T20:20:00,T2 Ratio,high,\n";
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile("method = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
+                                    "towers = [ { name = \"2\", ratio = 0.85, phase = -112 } ]\n"
+                                    "[log]\ntime = \"Time\"\nlayout = \"long\"\n"
+                                    "[log.long]\nchannel = \"Channel\"\nvalue = \"Value\"\nunit = \"Units\"\n"
+                                    "[log.columns]\npower = { name = \"Fwd Pwr\" }\n"
+                                    "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
+                                    "p.toml", p, error))
+        << error;
+    // Ep and Ip from the command line, as for a station that logs only its power.
+    logs::run_inputs in;
+    in.how = rule::method::meter;
+    in.given[rule::index_of(rule::input::voltage)] = in.given[rule::index_of(rule::input::current)] = true;
+    in.value[rule::index_of(rule::input::voltage)] = 15000;
+    in.value[rule::index_of(rule::input::current)] = 1;
+    logs::log_reader reader(p, in, {path});
+    logs::log_row row;
+    std::vector<logs::log_row> rows;
+    while (reader.next(row) == logs::log_reader::got::row) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].what, logs::log_row::kind::reading) << rows[0].message;
+    ASSERT_EQ(rows[0].towers.size(), 1u);
+    EXPECT_TRUE(rows[0].towers[0].has_ratio && rows[0].towers[0].has_phase);
+    EXPECT_DOUBLE_EQ(rows[0].towers[0].ratio, 0.901);
+    EXPECT_DOUBLE_EQ(rows[0].towers[0].phase, -108.0);
+    ASSERT_EQ(rows[1].towers.size(), 1u);
+    EXPECT_TRUE(rows[1].towers[0].has_ratio);
+    EXPECT_FALSE(rows[1].towers[0].has_phase);
+    EXPECT_EQ(rows[2].what, logs::log_row::kind::refused);
+    EXPECT_EQ(rows[2].message, path + ":8: T2 Ratio high: not a number");
+
+    review::antenna_monitor monitor(p);
+    for (const logs::log_row& r : rows)
+        if (r.what != logs::log_row::kind::refused) monitor.add(r);
+    review::antenna_report got = monitor.finish();
+    ASSERT_EQ(got.runs.size(), 2u);
+    // The ratio comes back at 20:10; the phase is not logged then, so its run ends at its one reading.
+    EXPECT_EQ(got.runs[0].which, tower_parameter::ratio);
+    EXPECT_EQ(got.runs[0].minutes(), 10);
+    EXPECT_EQ(got.runs[1].which, tower_parameter::phase);
+    EXPECT_EQ(got.runs[1].minutes(), 0);
+}
+
+}  // namespace
