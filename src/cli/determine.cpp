@@ -266,7 +266,8 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     case parsed::refused: return exit_status::refused;
     case parsed::ok: break;
     }
-    if (req.gap || req.html) return refuse(err, "%s: an option of review, not of determine", req.gap ? "--gap" : "--html");
+    if (const char* review_only = req.gap ? "--gap" : req.html ? "--html" : req.paper ? "--paper" : req.group ? "--group" : nullptr)
+        return refuse(err, "%s: an option of review, not of determine", review_only);
     if (req.from) return refuse(err, "--from: an option of profile, not of determine");
     if (req.explain) return explain_log(req, in, out, err);
     // A station's log, or a readings file as JSON Lines: both are read by the log reader.

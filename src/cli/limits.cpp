@@ -117,7 +117,7 @@ bool read_option(const char* text, const input_info& info, double& value, std::F
 int settle_card(const request& r, card_options& o, std::FILE* err) {
     const char* not_taken = r.method ? "--method" : r.format ? "--format" : r.record ? "--record" : r.force ? "--force"
                             : r.readings ? "--readings" : r.gap ? "--gap" : r.html ? "--html" : r.from ? "--from"
-                            : r.explain ? "--explain" : nullptr;
+                            : r.explain ? "--explain" : r.paper ? "--paper" : r.group ? "--group" : nullptr;
     for (input i : {input::power, input::rf_current, input::current})
         if (!not_taken && r.number[index_of(i)]) not_taken = about(i).option;
     for (int t = 0; !not_taken && t < text_option_count; ++t)

@@ -28,6 +28,7 @@ constexpr plain_option plain_options[] = {
     {"--readings", &request::readings, true}, {"--station-file", &request::station_file, true},
     {"--gap", &request::gap, true},           {"--html", &request::html, true},
     {"--from", &request::from, true},         {"--explain", &request::explain, false},
+    {"--paper", &request::paper, true},       {"--group", &request::group, true},
 };
 
 // Where an option's value goes, or nullptr for a name that is no option.

@@ -35,6 +35,8 @@ struct request {
     const char* html = nullptr;  // review: the page
     const char* from = nullptr;     // profile: the log a profile is written for
     const char* explain = nullptr;  // determine: how the profile reads the log, instead of the rows
+    const char* paper = nullptr;    // review: the page's paper, letter or a4
+    const char* group = nullptr;    // review: a group file of stations
     const char* number[input_count] = {};
     const char* text[text_option_count] = {};
 };

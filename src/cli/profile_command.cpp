@@ -311,10 +311,12 @@ void write_log(profile_text& p, const log_sniff& s) {
 // ==== the command =======================================================================================
 // Only --from and --station: every other option is refused by name.
 const char* not_taken(const request& r) {
-    const char* const plain[] = {r.method,   r.nominal, r.antenna,      r.format, r.record, r.force,
-                                 r.readings, r.gap,     r.station_file, r.html,   r.explain};
-    const char* const names[] = {"--method",   "--nominal", "--antenna",      "--format", "--record", "--force",
-                                 "--readings", "--gap",     "--station-file", "--html",   "--explain"};
+    const char* const plain[] = {r.method,   r.nominal, r.antenna,      r.format, r.record,  r.force,
+                                 r.readings, r.gap,     r.station_file, r.html,   r.explain, r.paper,
+                                 r.group};
+    const char* const names[] = {"--method",   "--nominal", "--antenna",      "--format", "--record",  "--force",
+                                 "--readings", "--gap",     "--station-file", "--html",   "--explain", "--paper",
+                                 "--group"};
     for (std::size_t k = 0; k < std::size(plain); ++k)
         if (plain[k]) return names[k];
     for (int i = 0; i < input_count; ++i)

@@ -3,14 +3,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <sys/stat.h>
 
 #include "cli/log_command.h"
+#include "cli/review_group.h"
+#include "cli/review_station.h"
 #include "cli/output.h"
-#include "logs/refusals.h"
 #include "review/review.h"
 #include "review/review_output.h"
 #include "review/review_page.h"
@@ -72,69 +73,6 @@ constexpr texts::choice format_choices[] = {{"text", static_cast<int>(review_for
 // A gap of at least six seconds, at most thirty days.
 constexpr rule::limits gap_minutes{0.1, 30 * 24 * 60};
 
-int page_failure(const write_outcome& outcome, const std::string& name, std::FILE* err) {
-    switch (outcome.status) {
-    case record_status::written: return 0;
-    case record_status::exists: return refuse(err, "--html %s: the file exists (--force replaces it)", name.c_str());
-    case record_status::cannot_open: refuse(err, "--html %s: %s", name.c_str(), reason_of(outcome)); break;
-    case record_status::write_failed:
-        refuse(err, "--html %s: %s (no page written; a file that was there is kept as it was)", name.c_str(),
-               reason_of(outcome));
-        break;
-    }
-    return exit_status::io_failure;
-}
-
-
-review::sample sample_of(const logs::log_row& row, const logs::station_profile& profile) {
-    review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
-                     review::sample::kind::reading, row.r.percent, row.r.within, row.r.operating_kw,
-                     row.r.authorized_kw, row.r.f_known};
-    // 01:30 twice on the night back to standard time: shown as 01:30 CDT and 01:30 CST.
-    if (row.has_time && profile.zone.clock_repeated(row.utc + row.offset)) {
-        std::string_view mark = profile.zone.abbreviation_at(row.utc);
-        if (mark.empty()) {
-            int east = (row.offset < 0 ? -row.offset : row.offset) / 60 % (24 * 60);
-            char offset[16];
-            std::snprintf(offset, sizeof offset, "%c%02d:%02d", row.offset < 0 ? '-' : '+', east / 60, east % 60);
-            std::string_view(offset).copy(s.mark.data(), s.mark.size() - 1);
-        }
-        mark.copy(s.mark.data(), s.mark.size() - 1);
-    }
-    if (row.what == logs::log_row::kind::missing) s.what = review::sample::kind::missing;
-    if (row.what == logs::log_row::kind::off) s.what = review::sample::kind::off;
-    return s;
-}
-
-// The page goes where --html says, as a record does (--force to replace a file), but never over a log
-// being read or over the standard output: told before the logs are read, so that no review is lost.
-int check_page(const request& req, const log_run& run, int standard_input, std::FILE* out, std::FILE* err) {
-    const std::string name = shown(req.html);
-    dev_t device = 0;
-    ino_t inode = 0;
-    if (durable_stream::identity(req.html, device, inode)) {
-        const auto same = [&](int fd, const char* path) {
-            struct stat info;
-            return (path ? stat(path, &info) : fstat(fd, &info)) == 0 && info.st_dev == device &&
-                   info.st_ino == inode && S_ISREG(info.st_mode);
-        };
-        for (const std::string& log : run.files)
-            if (log == "-" ? same(standard_input, nullptr) : same(-1, log.c_str()))
-                return refuse(err, "--html %s: a log being read (a page never replaces one)", name.c_str());
-        if (same(fileno(out), nullptr))
-            return refuse(err, "--html %s: the standard output goes there (the review would be lost)", name.c_str());
-    }
-    return page_failure(durable_stream::check(req.html, req.force != nullptr), name, err);
-}
-
-int write_page_file(const char* path, bool replace, const review::report& r, const logs::station_profile& profile,
-                    std::FILE* err) {
-    durable_stream page;
-    if (int status = page_failure(page.open(path, replace), shown(path), err)) return status;
-    review::write_page(page.stream(), r, {profile.station, profile.transmitter});
-    return page_failure(page.finish(), shown(path), err);
-}
-
 }  // namespace
 
 }  // namespace cli
@@ -153,7 +91,8 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     }
     if (req.explain || req.from)
         return refuse(err, "%s: not an option of review", req.explain ? "--explain" : "--from");
-    if (!req.station_file) return refuse(err, "review needs --station-file FILE (the station's profile)");
+    if (!req.station_file && !req.group)
+        return refuse(err, "review needs --station-file FILE (the station's profile), or --group FILE");
 
     review_format format = review_format::text;
     if (req.format) {
@@ -172,42 +111,24 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
         gap_seconds = std::llround(minutes * 60);
     }
 
-    log_run run;
-    if (int status = settle_log_run(req, run, err)) return status;
-    if (run.profile.log.time_columns == 0)
-        return refuse(err, "%s: log: time: the review needs the time of each row", shown(req.station_file).c_str());
-    logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
-    std::string message;
-    if (!reader.check(message)) return refuse_escaped(err, message);
-    if (req.html)
-        if (int status = check_page(req, run, fileno(in), out, err)) return status;
-
-    review::reviewer reviewer(gap_seconds);
-    review::station_checks checks(run.profile, run.inputs);
-    int failed = 0;
-    logs::refusal_tally refusals;
-    std::int64_t other = 0;
-    logs::log_row row;
-    while (next_log_row(reader, row, err, failed)) {
-        if (row.what == logs::log_row::kind::refused) {
-            if (refusals.add(row)) refuse_escaped(err, logs::refusal_tally::told(row));
-            continue;
-        }
-        if (row.what == logs::log_row::kind::other) {
-            ++other;
-            continue;
-        }
-        reviewer.add(sample_of(row, run.profile));
-        checks.add(row);
+    review::paper paper = review::paper::letter;
+    if (req.paper) {
+        if (std::strcmp(req.paper, "a4") == 0)
+            paper = review::paper::a4;
+        else if (std::strcmp(req.paper, "letter") != 0)
+            return refuse(err, "--paper %s: one of letter, a4", shown(req.paper).c_str());
     }
-    for (const std::string& line : refusals.folded()) refuse_escaped(err, line);
-    review::report report = reviewer.finish();
-    report.refused = refusals.count();
-    report.other = other;
-    report.has_other = run.profile.log.select.given();
-    report.refusals = refusals.reasons();
-    review::checks_report checked = checks.finish();
+    if (req.group && format == review_format::csv)
+        return refuse(err, "--format csv: a group gives text or json (one line, or one object, a station)");
+    if (req.group) return review_group(req, gap_seconds, format == review_format::json, paper, out, err);
 
+    station_review s;
+    if (int status = open_station(req, fileno(in), s, err)) return status;
+    if (req.html)
+        if (int status = check_page(req.html, req.force != nullptr, s.run.files, fileno(in), out, err)) return status;
+    read_station(s, gap_seconds, err);
+    const review::report& report = s.report;
+    const review::checks_report& checked = s.checks;
     switch (format) {
     case review_format::text: review::write_text(out, report, &checked); break;
     case review_format::json: review::write_json(out, report, &checked); break;
@@ -215,11 +136,6 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     }
     if (int status = finish_output(out, err)) return status;
     if (req.html)
-        if (int status = write_page_file(req.html, req.force != nullptr, report, run.profile, err)) return status;
-    if (failed) return failed;
-    if (report.refused) return exit_status::refused;
-    // A log without one usable reading shows nothing within: it is no clean week.
-    if (report.readings == 0) return exit_status::outside;
-    bool findings = !report.excursions.empty() || !checked.antenna.runs.empty() || !checked.hours.runs.empty();
-    return findings ? exit_status::outside : exit_status::within;
+        if (int status = write_page_file(req.html, req.force != nullptr, s, paper, err)) return status;
+    return s.status();
 }

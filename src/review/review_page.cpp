@@ -9,8 +9,8 @@ namespace review {
 
 namespace {
 
-// The page's whole style: nothing is loaded from outside. On paper the chart takes the width of a
-// letter page and no table row is split across two.
+// The page's whole style: nothing is loaded from outside. On paper the chart takes the width of the
+// page, no table row is split across two, a table's head is repeated on every page and no date breaks.
 constexpr const char* style =
     "body { font-family: sans-serif; font-size: 14px; color: #1a1a1a; margin: 16px; }\n"
     "h1 { font-size: 20px; margin: 0 0 4px 0; }\n"
@@ -23,10 +23,16 @@ constexpr const char* style =
     "svg.chart { display: block; }\n"
     "svg.chart text { font-family: sans-serif; font-size: 11px; fill: #1a1a1a; }\n"
     "svg.chart text.label { font-size: 10px; }\n"
-    "@page { size: letter; margin: 0.5in; }\n"
+    "td.time { white-space: nowrap; }\n"
+    "tr.variance td { background: #f8b4a6; }\n"
+    "table.terms th { text-align: left; font-weight: normal; color: #555555; }\n"
+    "thead { display: table-header-group; }\n"
+    "section.sign { margin-top: 24px; break-inside: avoid; }\n"
+    "section.sign div.line { border-bottom: 1px solid #1a1a1a; height: 32px; margin: 0 0 4px 0; max-width: 640px; }\n"
+    "section.sign div.line span { font-size: 12px; color: #555555; }\n"
     "@media print {\n"
     "  body { margin: 0; font-size: 10pt; }\n"
-    "  svg.chart { width: 7.5in; height: auto; }\n"
+    "  svg.chart { width: 100%; height: auto; }\n"
     "  tr { break-inside: avoid; }\n"
     "  h2 { break-after: avoid; }\n"
     "}\n";
@@ -204,8 +210,10 @@ void write_page(std::FILE* out, const report& r, const page_heading& heading) {
         std::fputs(": ", out);
         put_escaped(out, heading.station);
     }
-    std::fprintf(out, "</title>\n<style>\n%s</style>\n</head>\n<body>\n", style);
+    std::fprintf(out, "</title>\n<style>\n%s@page { size: %s; margin: 0.5in; }\n</style>\n</head>\n<body>\n", style,
+                 heading.paper == paper::a4 ? "A4" : "letter");
     put_heading(out, r, heading);
+    if (heading.checks) put_terms_html(out, heading.checks->terms, heading.source);
     put_summary(out, r);
     if (!r.empty) {
         std::fputs("<h2>Percent of authorized power</h2>\n", out);
@@ -214,6 +222,10 @@ void write_page(std::FILE* out, const report& r, const page_heading& heading) {
     put_excursions(out, r);
     put_gaps(out, r);
     put_days(out, r);
+    if (heading.checks) {
+        put_checks_html(out, *heading.checks);
+        put_sign_block(out);
+    }
     std::fputs("</body>\n</html>\n", out);
 }
 

@@ -1,0 +1,202 @@
+#include "cli/review_group.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/determination.h"
+#include "cli/output.h"
+#include "cli/review_station.h"
+#include "logs/group.h"
+#include "review/markup.h"
+#include "review/review_output.h"
+
+namespace cli {
+
+namespace {
+
+// One station of the group: its request as the options of a single review would make it, and what its
+// review told on the error stream, kept till the stations are printed in the group's order.
+struct member {
+    logs::group_station source;
+    std::vector<char*> more;  // the logs after the first, as --readings takes them
+    request req;
+    station_review review;
+    int status = 0;
+    bool reviewed = false;  // its log was read through: its figures stand, whatever they found
+    std::string messages;
+};
+
+void run_member(member& m, std::int64_t gap_seconds) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&data, &size);
+    if (!err) {
+        m.messages = "telvanix: review: no memory for the messages of " + m.source.profile + "\n";
+        m.status = exit_status::io_failure;
+        return;
+    }
+    int status = open_station(m.req, -1, m.review, err);
+    if (status == 0) read_station(m.review, gap_seconds, err);
+    std::fclose(err);
+    m.messages.assign(data, size);
+    std::free(data);
+    m.reviewed = status == 0;
+    m.status = status ? status : m.review.status();
+}
+
+// The worst of two statuses: a failure, then a refusal, then findings.
+int worse(int a, int b) {
+    for (int s : {exit_status::io_failure, exit_status::refused, exit_status::outside})
+        if (a == s || b == s) return s;
+    return 0;
+}
+
+std::string station_name(const member& m, std::size_t index) {
+    const std::string& call = m.review.run.profile.station;
+    return call.empty() ? "station " + std::to_string(index + 1) : call;
+}
+
+// A page's file name from the station's call letters: letters, digits, '-' and '_' kept, so that nothing
+// of a profile can name a path outside the directory.
+std::string page_name(const member& m, std::size_t index) {
+    std::string name;
+    for (char c : m.review.run.profile.station)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') name += c;
+    if (name.empty()) name = "station";
+    return std::to_string(index + 1) + "-" + name + ".html";
+}
+
+double hours_covered(const review::report& r) {
+    if (r.empty) return 0;
+    double seconds = static_cast<double>(r.last.utc - r.first.utc);
+    for (const review::gap& g : r.gaps) seconds -= static_cast<double>(g.end.utc - g.start.utc);
+    return seconds > 0 ? seconds / 3600 : 0;
+}
+
+void put_line(std::FILE* out, const member& m, std::size_t index) {
+    const review::report& r = m.review.report;
+    const review::checks_report& c = m.review.checks;
+    std::string name = station_name(m, index);
+    std::fprintf(out, "%-10s %9lld %9lld %10zu %12zu %10zu %12lld %8.1f\n", name.c_str(),
+                 static_cast<long long>(r.readings), static_cast<long long>(r.within), r.excursions.size(),
+                 c.antenna.runs.size(), c.hours.runs.size(), static_cast<long long>(c.reduced.reduced_days),
+                 hours_covered(r));
+}
+
+int write_index(const std::string& directory, const std::vector<std::unique_ptr<member>>& members, std::FILE* err) {
+    std::string path = directory + "/index.html";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return refuse(err, "--html %s: %s", shown(path.c_str()).c_str(), std::strerror(errno)), exit_status::io_failure;
+    std::fputs("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Weekly reviews</title>\n"
+               "<style>\nbody { font-family: sans-serif; font-size: 14px; margin: 16px; }\n"
+               "table { border-collapse: collapse; }\nth, td { border: 1px solid #b0b0b0; padding: 2px 8px; }\n"
+               "td.number { text-align: right; }\n</style>\n</head>\n<body>\n<h1>Weekly reviews</h1>\n"
+               "<table class=\"stations\">\n<thead><tr><th>station</th><th>readings</th><th>within</th>"
+               "<th>excursions</th><th>antenna monitor</th><th>wrong mode</th><th>reduced-power days</th></tr></thead>\n<tbody>\n",
+               f);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const member& m = *members[i];
+        std::fputs("<tr><td>", f);
+        if (m.reviewed) {
+            std::fprintf(f, "<a href=\"%s\">", page_name(m, i).c_str());
+            review::put_escaped(f, station_name(m, i));
+            std::fputs("</a>", f);
+        } else {
+            review::put_escaped(f, station_name(m, i));
+        }
+        const review::report& r = m.review.report;
+        const review::checks_report& c = m.review.checks;
+        std::fprintf(f, "</td><td class=\"number\">%lld</td><td class=\"number\">%lld</td><td class=\"number\">%zu</td>"
+                        "<td class=\"number\">%zu</td><td class=\"number\">%zu</td><td class=\"number\">%lld</td></tr>\n",
+                     static_cast<long long>(r.readings), static_cast<long long>(r.within), r.excursions.size(),
+                     c.antenna.runs.size(), c.hours.runs.size(), static_cast<long long>(c.reduced.reduced_days));
+    }
+    std::fputs("</tbody>\n</table>\n</body>\n</html>\n", f);
+    bool failed = std::ferror(f) != 0;
+    if (std::fclose(f) != 0) failed = true;
+    if (!failed) return 0;
+    refuse(err, "--html %s: %s", shown(path.c_str()).c_str(), std::strerror(errno ? errno : EIO));
+    return exit_status::io_failure;
+}
+
+}  // namespace
+
+int review_group(const request& req, std::int64_t gap_seconds, bool json, review::paper paper, std::FILE* out,
+                 std::FILE* err) {
+    if (req.station_file || req.readings)
+        return refuse(err, "--group %s: the group file names each station's profile and logs: no %s", shown(req.group).c_str(),
+                      req.station_file ? "--station-file" : "--readings");
+    std::vector<logs::group_station> stations;
+    std::string why;
+    if (!logs::read_group(req.group, stations, why)) return refuse_escaped(err, why);
+    if (req.html) {
+        struct stat st{};
+        if (::stat(req.html, &st) != 0 && ::mkdir(req.html, 0777) != 0)
+            return refuse(err, "--html %s: %s", shown(req.html).c_str(), std::strerror(errno)), exit_status::io_failure;
+    }
+
+    std::vector<std::unique_ptr<member>> members;
+    for (logs::group_station& s : stations) {
+        auto m = std::make_unique<member>();
+        m->source = std::move(s);
+        m->req = req;
+        m->req.group = nullptr;
+        m->req.html = nullptr;
+        m->req.force = nullptr;
+        m->req.station_file = m->source.profile.c_str();
+        m->req.readings = m->source.logs[0].c_str();
+        for (std::size_t k = 1; k < m->source.logs.size(); ++k) m->more.push_back(m->source.logs[k].data());
+        m->req.more_readings = m->more.data();
+        m->req.more_readings_count = static_cast<int>(m->more.size());
+        members.push_back(std::move(m));
+    }
+    {
+        std::vector<std::jthread> threads;
+        for (auto& m : members) threads.emplace_back([&m, gap_seconds] { run_member(*m, gap_seconds); });
+    }
+
+    int status = 0;
+    for (const auto& m : members) {
+        std::fputs(m->messages.c_str(), err);
+        status = worse(status, m->status);
+    }
+    if (json) std::fputc('[', out);
+    else std::fputs("station     readings    within excursions antenna runs wrong mode reduced days    hours\n", out);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const member& m = *members[i];
+        if (json) {
+            if (i) std::fputs(",\n", out);
+            if (m.reviewed) {
+                review::write_json(out, m.review.report, &m.review.checks);
+            } else {
+                // A station that could not be reviewed keeps its place in the list, by its profile.
+                std::fputs("{\"station\": null, \"profile\": ", out);
+                review::put_json_string(out, m.source.profile);
+                std::fprintf(out, ", \"status\": %d}\n", m.status);
+            }
+        } else if (m.reviewed) {
+            put_line(out, m, i);
+        }
+    }
+    if (json) std::fputs("]\n", out);
+    if (int s = finish_output(out, err)) return s;
+    if (req.html) {
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const member& m = *members[i];
+            if (!m.reviewed) continue;
+            std::string page = std::string(req.html) + "/" + page_name(m, i);
+            if (int s = write_page_file(page.c_str(), req.force != nullptr, m.review, paper, err)) status = worse(status, s);
+        }
+        status = worse(status, write_index(req.html, members, err));
+    }
+    return status;
+}
+
+}  // namespace cli

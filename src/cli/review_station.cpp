@@ -1,0 +1,151 @@
+#include "cli/review_station.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "cli/determination.h"
+#include "cli/output.h"
+#include "logs/refusals.h"
+
+namespace cli {
+
+namespace {
+
+review::sample sample_of(const logs::log_row& row, const logs::station_profile& profile) {
+    review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
+                     review::sample::kind::reading, row.r.percent, row.r.within, row.r.operating_kw,
+                     row.r.authorized_kw, row.r.f_known};
+    // 01:30 twice on the night back to standard time: shown as 01:30 CDT and 01:30 CST.
+    if (row.has_time && profile.zone.clock_repeated(row.utc + row.offset)) {
+        std::string_view mark = profile.zone.abbreviation_at(row.utc);
+        if (mark.empty()) {
+            int east = (row.offset < 0 ? -row.offset : row.offset) / 60 % (24 * 60);
+            char offset[16];
+            std::snprintf(offset, sizeof offset, "%c%02d:%02d", row.offset < 0 ? '-' : '+', east / 60, east % 60);
+            std::string_view(offset).copy(s.mark.data(), s.mark.size() - 1);
+        }
+        mark.copy(s.mark.data(), s.mark.size() - 1);
+    }
+    if (row.what == logs::log_row::kind::missing) s.what = review::sample::kind::missing;
+    if (row.what == logs::log_row::kind::off) s.what = review::sample::kind::off;
+    return s;
+}
+
+// The time the page was made, in UTC: the record says when it was drawn up.
+std::string made_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// The rows of each file read, and its first and last time.
+void count_file(std::vector<review::file_read>& files, const logs::log_row& row) {
+    if (files.empty() || files.back().name != row.file) files.push_back({row.file, 0, false, {}, {}});
+    review::file_read& f = files.back();
+    ++f.rows;
+    if (!row.has_time) return;
+    if (!f.has_time) f.first = {row.utc, row.offset};
+    f.has_time = true;
+    f.last = {row.utc, row.offset};
+}
+
+}  // namespace
+
+int page_failure(const write_outcome& outcome, const std::string& name, std::FILE* err) {
+    switch (outcome.status) {
+    case record_status::written: return 0;
+    case record_status::exists: return refuse(err, "--html %s: the file exists (--force replaces it)", name.c_str());
+    case record_status::cannot_open: refuse(err, "--html %s: %s", name.c_str(), reason_of(outcome)); break;
+    case record_status::write_failed:
+        refuse(err, "--html %s: %s (no page written; a file that was there is kept as it was)", name.c_str(),
+               reason_of(outcome));
+        break;
+    }
+    return exit_status::io_failure;
+}
+
+int check_page(const char* path, bool replace, const std::vector<std::string>& logs, int standard_input,
+               std::FILE* out, std::FILE* err) {
+    const std::string name = shown(path);
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (durable_stream::identity(path, device, inode)) {
+        const auto same = [&](int fd, const char* file) {
+            struct stat info;
+            return (file ? stat(file, &info) : fstat(fd, &info)) == 0 && info.st_dev == device &&
+                   info.st_ino == inode && S_ISREG(info.st_mode);
+        };
+        for (const std::string& log : logs)
+            if (log == "-" ? same(standard_input, nullptr) : same(-1, log.c_str()))
+                return refuse(err, "--html %s: a log being read (a page never replaces one)", name.c_str());
+        if (same(fileno(out), nullptr))
+            return refuse(err, "--html %s: the standard output goes there (the review would be lost)", name.c_str());
+    }
+    return page_failure(durable_stream::check(path, replace), name, err);
+}
+
+int write_page_file(const char* path, bool replace, const station_review& s, review::paper paper, std::FILE* err) {
+    durable_stream page;
+    if (int status = page_failure(page.open(path, replace), shown(path), err)) return status;
+    std::string made = made_now();
+    const logs::station_profile& profile = s.run.profile;
+    review::write_page(page.stream(), s.report,
+                       {profile.station, profile.transmitter, &s.checks, {TELVANIX_VERSION, made, &s.files}, paper});
+    return page_failure(page.finish(), shown(path), err);
+}
+
+int open_station(const request& req, int standard_input, station_review& s, std::FILE* err) {
+    if (int status = settle_log_run(req, s.run, err)) return status;
+    if (s.run.profile.log.time_columns == 0)
+        return refuse(err, "%s: log: time: the review needs the time of each row", shown(req.station_file).c_str());
+    s.reader = std::make_unique<logs::log_reader>(s.run.profile, s.run.inputs, s.run.files, standard_input);
+    std::string message;
+    if (!s.reader->check(message)) return refuse_escaped(err, message);
+    return 0;
+}
+
+void read_station(station_review& s, std::int64_t gap_seconds, std::FILE* err) {
+    review::reviewer reviewer(gap_seconds);
+    review::station_checks checks(s.run.profile, s.run.inputs);
+    logs::refusal_tally refusals;
+    std::int64_t other = 0;  // rows of another transmitter or site, by the profile's select
+    logs::log_row row;
+    while (next_log_row(*s.reader, row, err, s.failed)) {
+        count_file(s.files, row);
+        if (row.what == logs::log_row::kind::refused) {
+            if (refusals.add(row)) refuse_escaped(err, logs::refusal_tally::told(row));
+            continue;
+        }
+        if (row.what == logs::log_row::kind::other) {
+            ++other;
+            continue;
+        }
+        reviewer.add(sample_of(row, s.run.profile));
+        checks.add(row);
+    }
+    s.reader.reset();
+    for (const std::string& line : refusals.folded()) refuse_escaped(err, line);
+    s.report = reviewer.finish();
+    s.report.refused = refusals.count();
+    s.report.refusals = refusals.reasons();
+    s.report.other = other;
+    s.report.has_other = s.run.profile.log.select.given();
+    s.checks = checks.finish();
+}
+
+int station_review::status() const {
+    if (failed) return failed;
+    if (report.refused) return exit_status::refused;
+    // A log without one usable reading shows nothing within: it is no clean week.
+    if (report.readings == 0) return exit_status::outside;
+    bool findings = !report.excursions.empty() || !checks.antenna.runs.empty() || !checks.hours.runs.empty();
+    return findings ? exit_status::outside : exit_status::within;
+}
+
+}  // namespace cli
