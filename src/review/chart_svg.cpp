@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "review/markup.h"
 #include "review/review_output.h"
@@ -13,7 +15,7 @@ namespace review {
 namespace {
 
 // ==== the layout, in the SVG's own units (a pixel each on the screen) =====================================
-constexpr double svg_width = 1000, svg_height = 336;
+constexpr double svg_width = 1000, svg_height = 368;
 constexpr double plot_x = 56, plot_y = 44, plot_width = 900, plot_height = 240;
 constexpr double mode_strip_y = plot_y + plot_height + 4, mode_strip_height = 8;
 constexpr double time_label_y = mode_strip_y + mode_strip_height + 14;
@@ -24,13 +26,17 @@ constexpr std::int64_t hour = 3600, day = 24 * hour;
 constexpr std::int64_t time_steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, day, 2 * day,
                                        7 * day, 14 * day, 30 * day, 61 * day, 91 * day, 365 * day};
 constexpr std::size_t most_excursion_labels = 40;  // beyond it the table tells the times
-// The legend: rows of this many modes under the chart, as many rows as hold the most; the rest counted.
+constexpr double label_rows[] = {plot_y - 22, plot_y - 8};
+constexpr double label_char_width = 6.2;  // of the labels' 10 px type, a little more than its widest digit
+constexpr double label_room = 4;          // between two labels on a row
+constexpr int most_midnights = 62;        // beyond them the lines would grey the plot
+constexpr double legend_y = svg_height - 24;
+// The modes' keys: rows of this many under the marks' keys, as many rows as hold the most; the rest counted.
 constexpr std::size_t legend_per_row = 8, most_legend_entries = 3 * legend_per_row;
 constexpr double legend_row_height = 12, legend_entry_width = 110;
 
 std::size_t legend_rows(const report& r) {
-    if (r.modes.size() < 2) return 1;
-    const std::size_t entries = std::min(r.modes.size(), most_legend_entries);
+    const std::size_t entries = std::clamp<std::size_t>(r.modes.size(), 1, most_legend_entries);
     return (entries + legend_per_row - 1) / legend_per_row;
 }
 
@@ -179,21 +185,69 @@ void put_gaps(std::FILE* out, const report& r, const scale& s) {
 }
 
 void put_excursions(std::FILE* out, const report& r, const scale& s) {
-    {
-        bands b(out, chart_colour::excursion, "excursion");
+    for (side which : {side::below, side::above}) {
+        bands b(out, which == side::below ? chart_colour::excursion : chart_colour::excursion_above, "excursion");
         for (const excursion& e : r.excursions)
-            b.add(s.x(static_cast<double>(e.start.utc)), s.x(static_cast<double>(e.end.utc)));
+            if (e.which == which) b.add(s.x(static_cast<double>(e.start.utc)), s.x(static_cast<double>(e.end.utc)));
     }
     if (r.excursions.size() > most_excursion_labels) return;
-    // Labels on two rows by turns, so that two excursions close together can both be read.
+    // Each label on the first of the two rows where it has room, "3: 10:15" if it fits, else "3" alone;
+    // a label that fits nowhere is left out, its number still in the table.
+    double right_edge[std::size(label_rows)];
+    for (double& edge : right_edge) edge = -1e9;
     int number = 0;
     for (const excursion& e : r.excursions) {
         ++number;
-        char when[time_chars];
+        char when[time_chars], label[time_chars + 8];
         format_local(e.start, when);
-        std::fprintf(out, "<text class=\"label\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%d: %s</text>\n",
-                     s.x(static_cast<double>(e.start.utc)), number % 2 ? plot_y - 22 : plot_y - 8, number,
-                     when + 11);
+        double x = s.x(static_cast<double>(e.start.utc));
+        bool placed = false;
+        for (bool with_time : {true, false}) {
+            int n = with_time ? std::snprintf(label, sizeof label, "%d: %s", number, when + 11)
+                              : std::snprintf(label, sizeof label, "%d", number);
+            double half = n * label_char_width / 2;
+            double centre = std::clamp(x, half, svg_width - half);
+            for (std::size_t row = 0; row < std::size(label_rows) && !placed; ++row) {
+                if (centre - half < right_edge[row] + label_room) continue;
+                std::fprintf(out, "<text class=\"label\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
+                             centre, label_rows[row], label);
+                right_edge[row] = centre + half;
+                placed = true;
+            }
+            if (placed) break;
+        }
+    }
+}
+
+void put_off_air(std::FILE* out, const checks_report& c, const scale& s) {
+    bands b(out, chart_colour::off_air, "off-air");
+    for (const off_air& o : c.off) b.add(s.x(static_cast<double>(o.start.utc)), s.x(static_cast<double>(o.end.utc)));
+}
+
+// The runs in a mode the licence's hours do not allow, in red over the mode strip.
+void put_wrong_mode(std::FILE* out, const checks_report& c, const scale& s) {
+    for (const wrong_mode_run& w : c.hours.runs) {
+        double x0 = s.x(static_cast<double>(w.start.utc)), x1 = s.x(static_cast<double>(w.end.utc));
+        if (x1 - x0 < narrowest_band) {
+            double middle = (x0 + x1) / 2;
+            x0 = middle - narrowest_band / 2;
+            x1 = middle + narrowest_band / 2;
+        }
+        std::fprintf(out, "<rect class=\"wrong-mode\" x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\"/>\n",
+                     x0, mode_strip_y - 2, x1 - x0, mode_strip_height + 4, chart_colour::wrong_mode);
+    }
+}
+
+// A thin line at each of the station's midnights, so that a reader finds the day of a mark.
+void put_midnights(std::FILE* out, const report& r, const scale& s) {
+    std::int64_t first_day = local_date(r.first) + 1, last_day = local_date(r.last);
+    if (last_day - first_day + 1 > most_midnights) return;
+    for (std::int64_t d = first_day; d <= last_day; ++d) {
+        std::int64_t local = d * day;
+        int offset = offset_at(r, static_cast<double>(local - r.first.offset));
+        double x = s.x(static_cast<double>(local - offset));
+        std::fprintf(out, "<line class=\"midnight\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\"/>\n", x,
+                     plot_y, x, plot_y + plot_height, chart_colour::midnight);
     }
 }
 
@@ -247,22 +301,53 @@ void put_modes(std::FILE* out, const report& r, const scale& s) {
                          x, plot_y, x, mode_strip_y + mode_strip_height);
     }
     close_run(plot_x + plot_width);
-    // The legend, when the station has more than one mode.
-    // Rows of entries within the chart's width, the last saying how many modes it leaves out.
-    if (r.modes.size() < 2) return;
+}
+
+// A key for every kind of mark the chart draws, and one for each mode's colour.
+void put_legend(std::FILE* out, const report& r, const checks_report* checks) {
+    enum class mark { line, dashes, band };
+    struct key {
+        const char* text;
+        const char* colour;
+        mark how;
+    };
+    std::vector<key> keys = {{"readings", chart_colour::reading, mark::line},
+                             {"90 and 105 %", chart_colour::bound, mark::line},
+                             {"midnight", chart_colour::midnight, mark::line},
+                             {"mode change", "#7a7a7a", mark::dashes},
+                             {"excursion below", chart_colour::excursion, mark::band},
+                             {"excursion above", chart_colour::excursion_above, mark::band},
+                             {"gap", chart_colour::gap, mark::band}};
+    if (checks) {
+        keys.push_back({"off the air", chart_colour::off_air, mark::band});
+        keys.push_back({"wrong mode", chart_colour::wrong_mode, mark::band});
+    }
+    double x = plot_x;
+    for (const key& k : keys) {
+        if (k.how != mark::band)
+            std::fprintf(out, "<line class=\"key\" x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"2\"%s/>",
+                         x, legend_y - 4, x + 14, legend_y - 4, k.colour,
+                         k.how == mark::dashes ? " stroke-dasharray=\"2 3\"" : "");
+        else
+            std::fprintf(out, "<rect class=\"key\" x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"9\" fill=\"%s\"/>", x,
+                         legend_y - 9, k.colour);
+        std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">%s</text>\n", x + 18, legend_y, k.text);
+        x += 18 + static_cast<double>(std::strlen(k.text)) * label_char_width + 14;
+    }
+    // Rows of the modes' keys within the chart's width, the last saying how many modes it leaves out.
     const std::size_t shown_entries = std::min(r.modes.size(), most_legend_entries);
     for (std::size_t m = 0; m < shown_entries; ++m) {
-        const double x = plot_x + static_cast<double>(m % legend_per_row) * legend_entry_width;
-        const double y = svg_height + static_cast<double>(m / legend_per_row) * legend_row_height;
+        const double key_x = plot_x + static_cast<double>(m % legend_per_row) * legend_entry_width;
+        const double key_y = svg_height + static_cast<double>(m / legend_per_row) * legend_row_height;
         const bool last_of_many = m + 1 == shown_entries && shown_entries < r.modes.size();
         if (last_of_many) {
-            std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">and %zu more modes</text>\n", x, y - 4,
+            std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">and %zu more modes</text>\n", key_x, key_y - 4,
                          r.modes.size() - m);
             break;
         }
-        std::fprintf(out, "<rect x=\"%.0f\" y=\"%.0f\" width=\"10\" height=\"8\" fill=\"%s\"/>", x, y - 12,
-                     mode_colours[m % std::size(mode_colours)]);
-        std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">mode ", x + 14, y - 4);
+        std::fprintf(out, "<rect class=\"key\" x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"9\" fill=\"%s\"/>", key_x,
+                     key_y - 13, mode_colours[m % std::size(mode_colours)]);
+        std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">mode ", key_x + 18, key_y - 4);
         put_escaped(out, shown_mode(r, static_cast<int>(m)));
         std::fputs("</text>\n", out);
     }
@@ -270,7 +355,7 @@ void put_modes(std::FILE* out, const report& r, const scale& s) {
 
 }  // namespace
 
-void write_chart_svg(std::FILE* out, const report& r) {
+void write_chart_svg(std::FILE* out, const report& r, const checks_report* checks) {
     scale s = scale_of(r);
     const double height = svg_height + static_cast<double>(legend_rows(r) - 1) * legend_row_height;
     std::fprintf(out,
@@ -279,11 +364,15 @@ void write_chart_svg(std::FILE* out, const report& r) {
                  svg_width, height, svg_width, height);
     put_percent_axis(out, s);
     put_time_axis(out, r, s);
+    put_midnights(out, r, s);
     put_gaps(out, r, s);
+    if (checks) put_off_air(out, *checks, s);
     put_excursions(out, r, s);
     put_bounds(out, s);
     put_readings(out, r, s);
     put_modes(out, r, s);
+    if (checks) put_wrong_mode(out, *checks, s);
+    put_legend(out, r, checks);
     std::fputs("</svg>\n", out);
 }
 

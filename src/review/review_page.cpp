@@ -20,7 +20,7 @@ constexpr const char* style =
     "th, td { border: 1px solid #b0b0b0; padding: 2px 8px; text-align: left; }\n"
     "td.number { text-align: right; font-variant-numeric: tabular-nums; }\n"
     "tr.outside td { background: #fde3dc; }\n"
-    "svg.chart { display: block; }\n"
+    "svg.chart { display: block; max-width: 100%; height: auto; }\n"
     "svg.chart text { font-family: sans-serif; font-size: 11px; fill: #1a1a1a; }\n"
     "svg.chart text.label { font-size: 10px; }\n"
     "td.time { white-space: nowrap; }\n"
@@ -217,7 +217,7 @@ void write_page(std::FILE* out, const report& r, const page_heading& heading) {
     put_summary(out, r);
     if (!r.empty) {
         std::fputs("<h2>Percent of authorized power</h2>\n", out);
-        write_chart_svg(out, r);
+        write_chart_svg(out, r, heading.checks);
     }
     put_excursions(out, r);
     put_gaps(out, r);

@@ -27,7 +27,18 @@ station_checks::station_checks(const logs::station_profile& profile, const logs:
     r_.f_measured = inputs.how != rule::method::indirect;
 }
 
+void station_checks::take_off(const logs::log_row& row) {
+    if (!row.has_time) return;
+    moment now{row.utc, row.offset};
+    bool off = row.what == logs::log_row::kind::off;
+    if (off && !off_open_) r_.off.push_back({now, now});
+    if (off_open_) r_.off.back().end = now;
+    off_open_ = off;
+    last_ = now;
+}
+
 void station_checks::add(const logs::log_row& row) {
+    take_off(row);
     antenna_.add(row);
     hours_.add(row);
     f_.add(row);

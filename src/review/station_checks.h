@@ -30,8 +30,14 @@ struct station_terms {
 // The terms of a run: the profile's modes, with the options that override them for the run.
 station_terms terms_of(const logs::station_profile& profile, const logs::run_inputs& inputs);
 
+// Time logged off the air: from the first row with the transmitter off to the next row on the air.
+struct off_air {
+    moment start, end;
+};
+
 struct checks_report {
     station_terms terms;
+    std::vector<off_air> off;
     antenna_report antenna;
     mode_hours_report hours;
     reduced_power_report reduced;
@@ -47,7 +53,11 @@ public:
     checks_report finish();
 
 private:
+    void take_off(const logs::log_row& row);
+
     checks_report r_;
+    bool off_open_ = false;
+    moment last_;
     antenna_monitor antenna_;
     mode_hours hours_;
     reduced_power reduced_;

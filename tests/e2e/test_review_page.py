@@ -14,6 +14,7 @@ import datetime
 import io
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -31,6 +32,7 @@ PLOT = (0xEE, 0xF3, 0xF8)
 READING = (0x1F, 0x4E, 0x99)
 BOUND = (0x1A, 0x7F, 0x37)
 EXCURSION = (0xF0, 0x8C, 0x78)
+EXCURSION_ABOVE = (0xE0, 0xB0, 0x30)
 GAP = (0xB8, 0xB8, 0xB8)
 # The plot's size in the page, in CSS pixels (one a device pixel at a scale factor of 1).
 PLOT_WIDTH, PLOT_HEIGHT = 900, 240
@@ -110,7 +112,7 @@ def render(page, png):
     try:
         command = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                    "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                   "--hide-scrollbars", "--force-device-scale-factor=1", "--window-size=1100,700",
+                   "--hide-scrollbars", "--force-device-scale-factor=1", "--window-size=1100,1400",
                    # The whole page drawn before the picture is taken, however busy the machine.
                    "--run-all-compositor-stages-before-draw", "--virtual-time-budget=5000",
                    "--screenshot=" + png, "file://" + page]
@@ -180,16 +182,19 @@ def check_picture(rows, low, high, week):
     def x_of(t):
         return left + (t - t0) / (t1 - t0) * width
 
-    coloured = {x for row in rows[top:bottom + 1] for x in range(left, right + 1) if row[x] == EXCURSION}
+    # Below and above each in its own colour.
+    coloured = {colour: {x for row in rows[top:bottom + 1] for x in range(left, right + 1) if row[x] == colour}
+                for colour in (EXCURSION, EXCURSION_ABOVE)}
     bands = [(x_of(e["start"]), x_of(e["end"])) for e in week["excursions"]]
     for (x0, x1), e in zip(bands, week["excursions"]):
-        here = [x for x in coloured if x0 - 2.5 <= x <= x1 + 2.5]
+        here = [x for x in coloured[EXCURSION if e["side"] == "below" else EXCURSION_ABOVE] if x0 - 2.5 <= x <= x1 + 2.5]
         check(bool(here), "the excursion at %s marked near x %.1f" % (e["start_text"], x0))
         if here:
             check(min(here) <= x0 + 1.5 and max(here) >= x1 - 1.5,
                   "the excursion at %s covers x %.1f to %.1f: %d to %d" % (e["start_text"], x0, x1, min(here),
                                                                            max(here)))
-    stray = [x for x in coloured if not any(x0 - 2.5 <= x <= x1 + 2.5 for x0, x1 in bands)]
+    stray = [x for x in coloured[EXCURSION] | coloured[EXCURSION_ABOVE]
+             if not any(x0 - 2.5 <= x <= x1 + 2.5 for x0, x1 in bands)]
     check(not stray, "the excursions' colour only on the excursions: %s" % stray[:5])
 
     for g in week["gaps"]:
@@ -217,7 +222,7 @@ def read_json(text):
     for kind in ("excursions", "gaps"):
         for item in week[kind]:
             times[kind].append({"start": seconds(item["start"]), "end": seconds(item["end"]),
-                                "start_text": item["start"]})
+                                "start_text": item["start"], "side": item.get("side")})
     return times
 
 
@@ -226,6 +231,101 @@ def read_csv(text):
     check(len(rows) == 4, "the CSV has a row per excursion")
     check([r["side"] for r in rows] == ["below", "below", "below", "above"], "the CSV's sides")
     check(rows[2]["mode"] == "day" and rows[2]["mode_at_end"] == "night", "the CSV's excursion across a mode change")
+
+
+# ==== the record on paper ==============================================================================
+# A copy of the page with a probe at its end: the page itself holds no script. The probe measures what
+# the browser laid out: every text of the chart against every other, the page's width against the
+# window's, and the parts of the record a person signs.
+PROBE = """<script>
+var out = {texts: [], overlaps: [], legend: [], sign: [], scroll: document.documentElement.scrollWidth,
+           inner: window.innerWidth};
+var texts = Array.prototype.slice.call(document.querySelectorAll("svg.chart text"));
+var boxes = texts.map(function (t) { return t.getBoundingClientRect(); });
+texts.forEach(function (t, i) {
+  if (t.getAttribute("class") === "label") out.texts.push(t.textContent);
+  for (var j = 0; j < i; ++j) {
+    var a = boxes[i], b = boxes[j];
+    if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5)
+      out.overlaps.push(t.textContent + " / " + texts[j].textContent);
+  }
+});
+document.querySelectorAll("svg.chart rect.key + text, svg.chart line.key + text").forEach(function (t) {
+  out.legend.push(t.textContent); });
+document.querySelectorAll("section.sign div.line span").forEach(function (s) {
+  var r = s.parentNode.getBoundingClientRect();
+  out.sign.push([s.textContent, r.width > 300 && r.height > 20]); });
+document.body.insertAdjacentHTML("beforeend", "<pre id='probe'>" + JSON.stringify(out).replace(/</g, "&lt;") + "</pre>");
+</script>"""
+
+
+def chromium(*args):
+    profile = tempfile.mkdtemp(prefix="telvanix-chromium-")
+    try:
+        command = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile, *args]
+        if os.geteuid() == 0:
+            command.insert(1, "--no-sandbox")
+        return subprocess.run(command, check=True, capture_output=True, timeout=120).stdout
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def probe(page, width):
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    copy = page + ".probe.html"
+    with open(copy, "w", encoding="utf-8") as f:
+        f.write(text.replace("</body>", PROBE + "</body>"))
+    dom = chromium("--window-size=%d,900" % width, "--virtual-time-budget=5000", "--dump-dom", "file://" + copy)
+    found = dom.decode().split("<pre id=\"probe\">", 1)
+    check(len(found) == 2, "the probe ran")
+    return json.loads(found[1].split("</pre>", 1)[0].replace("&lt;", "<").replace("&amp;", "&")) if len(found) == 2 else {}
+
+
+def crowded_log(scratch):
+    """A day of minute readings with an excursion of one minute every 20 from 10:00 to 14:00."""
+    with open(os.path.join(scratch, "crowded.toml"), "w") as f:
+        f.write('station = "WCRD"\nmethod = "meter"\nnominal_kw = 1\nantenna = "nda"\n'
+                '[log]\ntime = "Time"\n[log.columns]\npower = { name = "P" }\nvoltage = { name = "V" }\n'
+                'current = { name = "I" }\n')
+    with open(os.path.join(scratch, "crowded.csv"), "w") as f:
+        f.write("Time,P,V,I\n")
+        for m in range(24 * 60):
+            power = "0.5" if 600 <= m < 840 and m % 20 == 0 else "1.0"
+            f.write("2025-01-20T%02d:%02d:00Z,%s,2000,1\n" % (m // 60, m % 60, power))
+    return os.path.join(scratch, "crowded.toml"), os.path.join(scratch, "crowded.csv")
+
+
+def check_record(scratch):
+    profile, log = crowded_log(scratch)
+    # The paper each page asks for, as the browser prints it (points: letter 612 x 792, A4 595 x 842).
+    for paper, size, width in (("letter", (612, 792), 720), ("a4", (595.3, 841.9), 698)):
+        page = os.path.join(scratch, "crowded-%s.html" % paper)
+        r = subprocess.run([PROGRAM, "review", "--station-file", profile, "--readings", log, "--html", page,
+                            "--paper", paper], capture_output=True, text=True, timeout=30)
+        check(r.returncode == 3, "the crowded day: 12 excursions, status 3: %d %s" % (r.returncode, r.stderr))
+        pdf = page + ".pdf"
+        chromium("--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + page)
+        with open(pdf, "rb") as f:
+            boxes = [[float(v) for v in b.split()] for b in re.findall(rb"/MediaBox\s*\[([^\]]*)\]", f.read())]
+        check(boxes and all(abs(b[2] - size[0]) < 1.5 and abs(b[3] - size[1]) < 1.5 for b in boxes),
+              "%s: every page printed on %s points: %s" % (paper, size, boxes))
+        # The printable width of the paper, half-inch margins, in CSS pixels: nothing wider than it.
+        seen = probe(page, width)
+        if not seen:
+            continue
+        check(seen["scroll"] <= seen["inner"], "%s: the page fits %d px: %d" % (paper, width, seen["scroll"]))
+        check(not seen["overlaps"], "%s: no text of the chart over another: %s" % (paper, seen["overlaps"][:5]))
+        labels = seen["texts"]
+        check(labels and all(re.fullmatch(r"\d+(: \d\d:\d\d)?", t) for t in labels),
+              "%s: excursions labelled by number, with the time where it has room: %s" % (paper, labels))
+        check(any(":" not in t for t in labels), "%s: crowded labels keep their number alone: %s" % (paper, labels))
+        check({"readings", "90 and 105 %", "excursion below", "excursion above", "gap", "off the air", "wrong mode",
+               "midnight"} <= set(seen["legend"]), "%s: the legend names every mark: %s" % (paper, seen["legend"]))
+        check([s[0] for s in seen["sign"]][:4] == ["Reviewed by", "Date", "Signature", "Corrective action taken"]
+              and all(s[1] for s in seen["sign"]), "%s: the block to sign, with lines to write on: %s"
+              % (paper, seen["sign"]))
 
 
 def main():
@@ -242,6 +342,7 @@ def main():
             return SKIP
         render(page, png)
         check_picture(decode_png(png), low, high, week)
+        check_record(scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("%d failures" % len(failures))
