@@ -94,9 +94,59 @@ def twelve_days_at_reduced_power():
         in text, text
 
 
+GROUP = """[[station]]
+profile = "profiles/review_towers.toml"
+logs = ["towers.csv"]
+[[station]]
+profile = "profiles/review_schedule.toml"
+logs = ["wsch/week-*.csv"]
+[[station]]
+profile = "profiles/review_reduced.toml"
+logs = ["reduced_?.csv"]
+"""
+
+
+def a_group_of_three_stations_with_one_index():
+    import shutil
+    with tempfile.TemporaryDirectory() as d:
+        subprocess.run([sys.executable, os.path.join(FIXTURES, "make_logs.py"), d], check=True)
+        os.makedirs(os.path.join(d, "wsch"))
+        shutil.move(os.path.join(d, "schedule_week.csv"), os.path.join(d, "wsch", "week-10.csv"))
+        shutil.copytree(EXPECTED, os.path.join(d, "profiles"))
+        with open(os.path.join(d, "group.toml"), "w") as f:
+            f.write(GROUP)
+        pages = os.path.join(d, "pages")
+        # From elsewhere: the group's paths are the group file's own.
+        r = subprocess.run([PROGRAM, "review", "--group", os.path.join(d, "group.toml"), "--html", pages],
+                           capture_output=True, text=True, cwd="/", timeout=60)
+        assert r.returncode == 3 and r.stderr == "", (r.returncode, r.stderr)
+        lines = r.stdout.splitlines()
+        assert lines[0].split() == ["station", "readings", "within", "excursions", "antenna", "runs", "wrong", "mode",
+                                    "reduced", "days", "hours"], lines[0]
+        rows = [line.split() for line in lines[1:]]
+        assert rows == [["WTWR", "73", "73", "0", "3", "0", "0", "12.0"],
+                        ["WSCH", "1002", "1002", "0", "0", "1", "0", "166.8"],
+                        ["WRED", "384", "143", "13", "0", "0", "12", "383.0"]], rows
+        assert sorted(os.listdir(pages)) == ["1-WTWR.html", "2-WSCH.html", "3-WRED.html", "index.html"], os.listdir(pages)
+        with open(os.path.join(pages, "index.html"), encoding="utf-8") as f:
+            index = f.read()
+        for page in ("1-WTWR.html", "2-WSCH.html", "3-WRED.html"):
+            assert index.count('href="%s"' % page) == 1, index
+        r = subprocess.run([PROGRAM, "review", "--group", os.path.join(d, "group.toml"), "--format", "json"],
+                           capture_output=True, text=True, timeout=60)
+        assert [o["station"] for o in json.loads(r.stdout)] == ["WTWR", "WSCH", "WRED"], r.stdout[:200]
+        # A pattern that matches nothing is refused, naming it.
+        with open(os.path.join(d, "group.toml"), "w") as f:
+            f.write(GROUP.replace("reduced_?.csv", "reduced_x*.csv"))
+        r = subprocess.run([PROGRAM, "review", "--group", os.path.join(d, "group.toml")], capture_output=True,
+                           text=True, timeout=60)
+        assert r.returncode == 2 and r.stderr.count("\n") == 1 and "no file matches" in r.stderr, r.stderr
+
+
 if __name__ == "__main__":
     c = Check()
     for fn in (the_antenna_monitor_of_three_towers, a_late_switch_across_the_march_change,
-               a_log_without_a_mode_column_is_judged_by_the_schedule, twelve_days_at_reduced_power):
+               a_log_without_a_mode_column_is_judged_by_the_schedule, twelve_days_at_reduced_power,
+               a_group_of_three_stations_with_one_index):
         c.run(fn)
     c.finish()

@@ -41,20 +41,28 @@ struct station {
 TEST(ReviewCommand, TheLogGivesTheSameReviewAsTheWeeksSamples) {
     station s;
     review::report week = review_week::reviewed();
+    // The command's text and JSON hold the power's figures whole, between the terms they rest on and the
+    // other checks' sections; its CSV is the excursions alone.
     struct {
         const char* format;
         std::function<void(std::FILE*)> write;
+        std::size_t cut_front, cut_back;  // of the samples' output: a JSON object's braces
     } const cases[] = {
-        {"text", [&](std::FILE* out) { review::write_text(out, week); }},
-        {"json", [&](std::FILE* out) { review::write_json(out, week); }},
-        {"csv", [&](std::FILE* out) { review::write_csv(out, week); }},
+        {"text", [&](std::FILE* out) { review::write_text(out, week); }, 0, 0},
+        {"json", [&](std::FILE* out) { review::write_json(out, week); }, 1, 2},
+        {"csv", [&](std::FILE* out) { review::write_csv(out, week); }, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--format", c.format});
         EXPECT_EQ(o.status, 3);  // excursions
         EXPECT_EQ(o.err, "");
-        EXPECT_EQ(o.out, written(c.write));
+        std::string power = written(c.write);
+        power = power.substr(c.cut_front, power.size() - c.cut_front - c.cut_back);
+        if (std::string(c.format) == "csv")
+            EXPECT_EQ(o.out, power);
+        else
+            EXPECT_NE(o.out.find(power), std::string::npos) << o.out;
     }
 }
 
@@ -86,7 +94,12 @@ TEST(ReviewCommand, RefusalsAndFailures) {
         int status;
         std::string line;
     } const cases[] = {
-        {{"--readings", s.log}, 2, "telvanix: review needs --station-file FILE (the station's profile)\n"},
+        {{"--readings", s.log}, 2, "telvanix: review needs --station-file FILE (the station's profile), or --group FILE\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--paper", "legal"}, 2, "telvanix: --paper legal: one of letter, a4\n"},
+        {{"--group", s.dir.path + "/group.toml", "--station-file", s.profile}, 2,
+         "telvanix: --group " + s.dir.path + "/group.toml: the group file names each station's profile and logs: no --station-file\n"},
+        {{"--group", s.dir.path + "/group.toml", "--format", "csv"}, 2,
+         "telvanix: --format csv: a group gives text or json (one line, or one object, a station)\n"},
         {{"--station-file", s.profile, "--readings", s.log, "--format", "xml"}, 2,
          "telvanix: --format xml: one of text, json, csv\n"},
         {{"--station-file", s.profile, "--readings", s.log, "--gap", "0"}, 2,
