@@ -1,13 +1,30 @@
 #include "review/f_drift.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "rule/rule.h"
 
 namespace review {
 
+namespace {
+
+constexpr double f_step = 0.0001;
+constexpr std::size_t f_steps = 20000;  // to F 2, which no working transmitter reaches
+
+std::size_t step_of(double f) {
+    double step = std::floor(f / f_step);
+    return step <= 0 ? 0 : step >= static_cast<double>(f_steps) ? f_steps : static_cast<std::size_t>(step);
+}
+
+// The middle of a step: the median is told to three decimals, so it is never off by one of them but
+// where the middle of a step and the F itself lie on either side of a rounding boundary.
+double value_of(std::size_t step) { return (static_cast<double>(step) + 0.5) * f_step; }
+
+}  // namespace
+
 f_drift::f_drift(const logs::station_profile& profile, rule::method how)
-    : profile_(profile), measured_(how != rule::method::indirect), values_(profile.modes.size()),
+    : profile_(profile), measured_(how != rule::method::indirect), counts_(profile.modes.size()),
       figures_(profile.modes.size()) {
     for (std::size_t m = 0; m < profile.modes.size(); ++m) {
         figures_[m].mode = profile.modes[m].name;
@@ -25,24 +42,30 @@ void f_drift::add(const logs::log_row& row) {
     fig.highest = fig.readings ? std::max(fig.highest, f) : f;
     ++fig.readings;
     if (rule::f_above_plain(f)) ++fig.above_0_99;
-    values_[m].push_back(f);
+    if (counts_[m].empty()) counts_[m].resize(f_steps + 1);
+    ++counts_[m][step_of(f)];
 }
 
 // The median as a person takes it: the middle value, or the mean of the two middle ones.
 std::vector<f_figures> f_drift::finish() {
     std::vector<f_figures> out;
     for (std::size_t m = 0; m < figures_.size(); ++m) {
-        std::vector<double>& v = values_[m];
-        if (v.empty()) continue;
-        auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-        std::nth_element(v.begin(), middle, v.end());
-        double median = *middle;
-        if (v.size() % 2 == 0) median = (*std::max_element(v.begin(), middle) + median) / 2;
         f_figures fig = figures_[m];
-        fig.median = median;
-        if (fig.has_profile_f) fig.change = median - fig.profile_f;
+        if (fig.readings == 0) continue;
+        // The steps of the readings ranked n / 2 and (n + 1) / 2, counted from 1: one for an odd count.
+        std::int64_t low_rank = (fig.readings + 1) / 2, high_rank = fig.readings / 2 + 1, seen = 0;
+        double low = 0, high = 0;
+        for (std::size_t step = 0; step <= f_steps && seen < high_rank; ++step) {
+            std::int64_t here = counts_[m][step];
+            if (seen < low_rank && seen + here >= low_rank) low = value_of(step);
+            if (seen + here >= high_rank) high = value_of(step);
+            seen += here;
+        }
+        fig.median = fig.readings % 2 ? low : (low + high) / 2;
+        // Never outside what was read: one F alone is its own median.
+        fig.median = std::clamp(fig.median, fig.lowest, fig.highest);
+        if (fig.has_profile_f) fig.change = fig.median - fig.profile_f;
         out.push_back(std::move(fig));
-        v.clear();
     }
     return out;
 }

@@ -1,7 +1,9 @@
 // F over the week (47 CFR 73.51(e)(2)): where the operating power is measured and Ep and Ip are logged
 // too, each reading's F is the operating power over Ep x Ip. Kept for each mode: its lowest, median and
 // highest F, how many readings are above 0.99 (more out than in: a meter is wrong), and the change of the
-// median against the profile's `f` for the mode, since a drift points at the transmitter's upkeep.
+// median against the profile's `f` for the mode, since a drift points at the transmitter's upkeep. The
+// median is read off counts in steps of 0.0001 (F past 2 counted at 2), so that a year of readings takes
+// no more memory than a week.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,7 @@ public:
 private:
     const logs::station_profile& profile_;
     bool measured_;  // the method computes F from the readings
-    std::vector<std::vector<double>> values_;  // each mode's F, for the median
+    std::vector<std::vector<std::uint32_t>> counts_;  // each mode's F in steps of 0.0001, for the median
     std::vector<f_figures> figures_;
 };
 

@@ -11,6 +11,7 @@
 #include "logs/schedule.h"
 #include "review/antenna_monitor.h"
 #include "review/checks_output.h"
+#include "review/f_drift.h"
 #include "review/reduced_power.h"
 #include "temp_dir.h"
 
@@ -135,6 +136,46 @@ TEST(ReducedPower, DaysInARow) {
     review::reduced_run run{12, 20122, false};  // 2025-02-03
     EXPECT_EQ(run.tenth_day(), 20131);           // 2025-02-12
     EXPECT_EQ(run.thirtieth_day(), 20151);       // 2025-03-04
+}
+
+// F by mode: the median of an even count is the mean of the two middle ones; a reading above 0.99 is
+// counted; the change is against the profile's F of that mode only.
+TEST(FDrift, EachModesFigures) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile("[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nf = 0.70\n"
+                                    "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n",
+                                    "p.toml", p, error))
+        << error;
+    review::f_drift drift(p, rule::method::meter);
+    auto add = [&](int mode, double f) {
+        logs::log_row row;
+        row.mode = mode;
+        row.r.dc_input_kw = 1;
+        row.r.f = f;
+        drift.add(row);
+    };
+    for (double f : {0.70, 0.74, 0.72, 0.995}) add(0, f);
+    for (double f : {0.66, 0.68, 0.6801}) add(1, f);
+    std::vector<review::f_figures> got = drift.finish();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].mode, "day");
+    EXPECT_EQ(got[0].readings, 4);
+    EXPECT_DOUBLE_EQ(got[0].lowest, 0.70);
+    EXPECT_DOUBLE_EQ(got[0].highest, 0.995);
+    EXPECT_NEAR(got[0].median, 0.73, 0.0001);  // (0.72 + 0.74) / 2
+    EXPECT_EQ(got[0].above_0_99, 1);
+    EXPECT_TRUE(got[0].has_profile_f);
+    EXPECT_NEAR(got[0].change, 0.03, 0.0001);
+    EXPECT_NEAR(got[1].median, 0.68, 0.0001);
+    EXPECT_FALSE(got[1].has_profile_f);
+    // The indirect method takes F from the profile: there is no F of a reading to keep.
+    review::f_drift indirect(p, rule::method::indirect);
+    logs::log_row row;
+    row.r.dc_input_kw = 1;
+    row.r.f = 0.7;
+    indirect.add(row);
+    EXPECT_TRUE(indirect.finish().empty());
 }
 
 TEST(ReviewProfile, TowersAndScheduleRefusedWithTheirKey) {
