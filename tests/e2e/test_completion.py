@@ -33,7 +33,8 @@ CASES = [
     (["telvanix", "determine", "--me"], ["--method"]),
     (["telvanix", "determine", "--re"], ["--readings", "--record", "--resistance"]),
     (["telvanix", "determine", "--s"], ["--source", "--station", "--station-file"]),
-    (["telvanix", "review", "--g"], ["--gap"]),
+    (["telvanix", "review", "--g"], ["--gap", "--group"]),
+    (["telvanix", "review", "--paper", ""], ["a4", "letter"]),
     (["telvanix", "review", "--h"], ["--help", "--html"]),
     (["telvanix", "limits", "--r"], ["--resistance"]),
     (["telvanix", "limits", "--p"], []),  # limits takes no measured power
