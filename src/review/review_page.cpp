@@ -24,6 +24,7 @@ constexpr const char* style =
     "svg.chart text { font-family: sans-serif; font-size: 11px; fill: #1a1a1a; }\n"
     "svg.chart text.label { font-size: 10px; }\n"
     "td.time { white-space: nowrap; }\n"
+    "table.excursions { font-size: 12px; }\n"
     "tr.variance td { background: #f8b4a6; }\n"
     "table.terms th { text-align: left; font-weight: normal; color: #555555; }\n"
     "thead { display: table-header-group; }\n"
@@ -133,15 +134,15 @@ void put_excursions(std::FILE* out, const report& r) {
         std::fputs("<p>None: every reading within 90 to 105 %.</p>\n", out);
         return;
     }
-    std::fputs("<table class=\"excursions\">\n<tr><th>#</th><th>start</th><th>end</th><th>minutes</th>"
+    std::fputs("<table class=\"excursions\">\n<thead><tr><th>#</th><th>start</th><th>end</th><th>minutes</th>"
                "<th>side</th><th>worst %</th><th>mode</th><th>ended</th><th>reading before</th>"
-               "<th>first outside</th><th>last outside</th><th>reading after</th></tr>\n",
+               "<th>first outside</th><th>last outside</th><th>reading after</th></tr></thead>\n<tbody>\n",
                out);
     int number = 0;
     for (const excursion& e : r.excursions) {
-        std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td><td>", ++number);
+        std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td><td class=\"time\">", ++number);
         put_local(out, e.start);
-        std::fputs("</td><td>", out);
+        std::fputs("</td><td class=\"time\">", out);
         put_local(out, e.end);
         std::fputs("</td>", out);
         put_minutes_cell(out, e.minutes());
@@ -160,7 +161,7 @@ void put_excursions(std::FILE* out, const report& r) {
         put_reading_cell(out, e.after);
         std::fputs("</tr>\n", out);
     }
-    std::fputs("</table>\n", out);
+    std::fputs("</tbody>\n</table>\n", out);
 }
 
 void put_gaps(std::FILE* out, const report& r) {
@@ -169,25 +170,26 @@ void put_gaps(std::FILE* out, const report& r) {
         std::fputs("<p>None.</p>\n", out);
         return;
     }
-    std::fputs("<table class=\"gaps\">\n<tr><th>from</th><th>to</th><th>minutes</th></tr>\n", out);
+    std::fputs("<table class=\"gaps\">\n<thead><tr><th>from</th><th>to</th><th>minutes</th></tr></thead>\n<tbody>\n",
+               out);
     for (const gap& g : r.gaps) {
-        std::fputs("<tr><td>", out);
+        std::fputs("<tr><td class=\"time\">", out);
         put_local(out, g.start);
-        std::fputs("</td><td>", out);
+        std::fputs("</td><td class=\"time\">", out);
         put_local(out, g.end);
         std::fputs("</td>", out);
         put_minutes_cell(out, g.minutes());
         std::fputs("</tr>\n", out);
     }
-    std::fputs("</table>\n", out);
+    std::fputs("</tbody>\n</table>\n", out);
 }
 
 void put_days(std::FILE* out, const report& r) {
-    std::fputs("<h2>Days</h2>\n<table class=\"days\">\n<tr><th>date</th><th>mode</th><th>readings</th>"
-               "<th>lowest %</th><th>mean %</th><th>highest %</th></tr>\n",
+    std::fputs("<h2>Days</h2>\n<table class=\"days\">\n<thead><tr><th>date</th><th>mode</th><th>readings</th>"
+               "<th>lowest %</th><th>mean %</th><th>highest %</th></tr></thead>\n<tbody>\n",
                out);
     for (const day_figures& d : r.days) {
-        std::fputs("<tr><td>", out);
+        std::fputs("<tr><td class=\"time\">", out);
         put_date(out, d.date);
         std::fputs("</td><td>", out);
         put_escaped(out, shown_mode(r, d.mode));
@@ -198,7 +200,7 @@ void put_days(std::FILE* out, const report& r) {
         put_percent_cell(out, d.highest);
         std::fputs("</tr>\n", out);
     }
-    std::fputs("</table>\n", out);
+    std::fputs("</tbody>\n</table>\n", out);
 }
 
 }  // namespace
