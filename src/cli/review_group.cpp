@@ -16,6 +16,7 @@
 #include "logs/group.h"
 #include "review/markup.h"
 #include "review/review_output.h"
+#include "text/escape.h"
 
 namespace cli {
 
@@ -83,7 +84,7 @@ double hours_covered(const review::report& r) {
 void put_line(std::FILE* out, const member& m, std::size_t index) {
     const review::report& r = m.review.report;
     const review::checks_report& c = m.review.checks;
-    std::string name = station_name(m, index);
+    std::string name = texts::escaped(station_name(m, index));
     std::fprintf(out, "%-10s %9lld %9lld %10zu %12zu %10zu %12lld %8.1f\n", name.c_str(),
                  static_cast<long long>(r.readings), static_cast<long long>(r.within), r.excursions.size(),
                  c.antenna.runs.size(), c.hours.runs.size(), static_cast<long long>(c.reduced.reduced_days),

@@ -663,7 +663,7 @@ bool log_reader::read_tower(std::string_view field, std::string_view unit, bool 
             return false;
         }
     } else {
-        if (!u.empty() && u != "\u00b0" && u != "deg" && u != "degrees") {
+        if (!u.empty() && u != "\u00b0" && !texts::same_letters(u, "deg") && !texts::same_letters(u, "degrees")) {
             why = named + ": " + shown(u) + " is not a unit of a phase (degrees)";
             return false;
         }

@@ -625,7 +625,7 @@ bool reader::check_schedule(const toml::table& top, station_profile& p, const st
         std::string known;
         bool found = false;
         for (std::size_t m = 0; m < p.modes.size() && !found; ++m) {
-            if (p.modes[m].name == modes[part]) {
+            if (texts::same_letters(p.modes[m].name, modes[part])) {
                 *index[part] = static_cast<int>(m);
                 found = true;
             }

@@ -1,6 +1,7 @@
 #include "logs/schedule.h"
 
 #include "logs/local_time.h"
+#include "text/numbers.h"
 
 namespace logs {
 
@@ -8,18 +9,13 @@ namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 }  // namespace
 
 int schedule_clock::required_mode(std::int64_t utc) {
     const mode_schedule& s = profile_.schedule;
     if (!s.given) return -1;
     int year = 0, month = 0, day = 0;
-    civil_from_days(floor_div(utc + profile_.zone.offset_at(utc), seconds_per_day), year, month, day);
+    civil_from_days(texts::floor_div(utc + profile_.zone.offset_at(utc), seconds_per_day), year, month, day);
     if (year != cached_year_) {
         // Daylight time only ever adds to the standard offset, in either hemisphere.
         int january = profile_.zone.offset_at(days_from_civil(year, 1, 1) * seconds_per_day);
@@ -28,7 +24,7 @@ int schedule_clock::required_mode(std::int64_t utc) {
         cached_year_ = year;
     }
     std::int64_t standard = utc + standard_offset_;
-    std::int64_t days = floor_div(standard, seconds_per_day);
+    std::int64_t days = texts::floor_div(standard, seconds_per_day);
     civil_from_days(days, year, month, day);
     auto minute = static_cast<int>((standard - days * seconds_per_day) / 60);
     bool daytime = minute >= s.sunrise[month - 1] && minute < s.sunset[month - 1];

@@ -5,6 +5,7 @@
 #include "review/review_output.h"
 #include "review/time_text.h"
 #include "rule/rule.h"
+#include "text/escape.h"
 
 namespace review {
 
@@ -24,7 +25,8 @@ void put_json_date(std::FILE* out, bool given, std::int64_t date) {
     std::fputc('"', out);
 }
 
-std::string shown_name(const std::string& mode) { return mode.empty() ? "-" : mode; }
+// A name from the profile as text shows it: escaped, "-" for none.
+std::string shown_name(const std::string& name) { return name.empty() ? "-" : texts::escaped(name); }
 
 }  // namespace
 
@@ -61,15 +63,15 @@ std::string f_text(double f) {
 
 const char* antenna_name(bool directional) { return directional ? "da" : "nda"; }
 
-std::string tower_text(const tower_run& t) { return t.tower + " " + name_of(t.which); }
+std::string tower_text(const tower_run& t) { return texts::escaped(t.tower) + " " + name_of(t.which); }
 
 const reduced_run& reported_run(const reduced_power_report& r) { return r.to_end.days > 0 ? r.to_end : r.longest; }
 
 // ==== text ===============================================================================================
 void write_terms_text(std::FILE* out, const station_terms& t) {
-    std::fprintf(out, "station %s", t.station.empty() ? "-" : t.station.c_str());
-    if (!t.transmitter.empty()) std::fprintf(out, ", transmitter %s", t.transmitter.c_str());
-    std::fprintf(out, ", time zone %s, method %s\n", t.time_zone.c_str(), t.method.c_str());
+    std::fprintf(out, "station %s", shown_name(t.station).c_str());
+    if (!t.transmitter.empty()) std::fprintf(out, ", transmitter %s", shown_name(t.transmitter).c_str());
+    std::fprintf(out, ", time zone %s, method %s\n", shown_name(t.time_zone).c_str(), t.method.c_str());
     for (const mode_terms& m : t.modes)
         std::fprintf(out, "mode %s: nominal %s kW, %s, authorized %s kW, 90 %% %s kW, 105 %% %s kW\n",
                      shown_name(m.mode).c_str(), kw_text(m.nominal_kw).c_str(), antenna_name(m.directional),
@@ -97,7 +99,7 @@ void antenna_text(std::FILE* out, const antenna_report& a) {
     std::fputs("\ndate        tower      parameter   lowest  highest\n", out);
     for (const tower_day& d : a.days) {
         put_date(out, d.date);
-        std::fprintf(out, "  %-10s %-9s %8s %8s\n", d.tower.c_str(), name_of(d.which),
+        std::fprintf(out, "  %-10s %-9s %8s %8s\n", shown_name(d.tower).c_str(), name_of(d.which),
                      deviation_text(d.which, d.lowest).c_str(), deviation_text(d.which, d.highest).c_str());
     }
     std::fputc('\n', out);
