@@ -20,7 +20,7 @@ void cell(std::FILE* out, std::string_view text, const char* cls = nullptr) {
 
 void time_cell(std::FILE* out, moment m) {
     std::fputs("<td class=\"time\">", out);
-    put_local(out, m);
+    put_local_html(out, m);
     std::fputs("</td>", out);
 }
 
@@ -70,7 +70,7 @@ void put_antenna(std::FILE* out, const antenna_report& a) {
     if (a.days.empty()) return;
     table_head(out, "tower-days", {"date", "tower", "parameter", "readings", "lowest", "highest"});
     for (const tower_day& d : a.days) {
-        std::fputs("<tr><td class=\"time\">", out);
+        std::fputs("<tr><td class=\"date\">", out);
         put_date(out, d.date);
         std::fputs("</td>", out);
         cell(out, d.tower);

@@ -23,8 +23,9 @@ constexpr const char* style =
     "svg.chart { display: block; max-width: 100%; height: auto; }\n"
     "svg.chart text { font-family: sans-serif; font-size: 11px; fill: #1a1a1a; }\n"
     "svg.chart text.label { font-size: 10px; }\n"
-    "td.time { white-space: nowrap; }\n"
+    "td.date, span.stamp { white-space: nowrap; }\n"
     "table.excursions { font-size: 12px; }\n"
+    "table.excursions th, table.excursions td { padding: 2px 4px; }\n"
     "tr.variance td { background: #f8b4a6; }\n"
     "table.terms th { text-align: left; font-weight: normal; color: #555555; }\n"
     "thead { display: table-header-group; }\n"
@@ -53,11 +54,14 @@ void put_minutes_cell(std::FILE* out, double minutes) {
 }
 
 void put_reading_cell(std::FILE* out, const reading_at& r) {
-    std::fputs("<td>", out);
+    // Four of these stand in an excursion's row: the cell may break between the percent, the date and
+    // the time, never inside one, so that the table keeps to the paper's width.
+    std::fputs("<td class=\"reading\">", out);
     if (r.present) {
+        std::fputs("<span class=\"stamp\">", out);
         put_percent(out, r.percent);
-        std::fputs(" % at ", out);
-        put_local(out, r.at);
+        std::fputs(" %</span> at ", out);
+        put_local_html(out, r.at);
     }
     std::fputs("</td>", out);
 }
@@ -141,9 +145,9 @@ void put_excursions(std::FILE* out, const report& r) {
     int number = 0;
     for (const excursion& e : r.excursions) {
         std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td><td class=\"time\">", ++number);
-        put_local(out, e.start);
+        put_local_html(out, e.start);
         std::fputs("</td><td class=\"time\">", out);
-        put_local(out, e.end);
+        put_local_html(out, e.end);
         std::fputs("</td>", out);
         put_minutes_cell(out, e.minutes());
         std::fprintf(out, "<td>%s</td>", name_of(e.which));
@@ -174,9 +178,9 @@ void put_gaps(std::FILE* out, const report& r) {
                out);
     for (const gap& g : r.gaps) {
         std::fputs("<tr><td class=\"time\">", out);
-        put_local(out, g.start);
+        put_local_html(out, g.start);
         std::fputs("</td><td class=\"time\">", out);
-        put_local(out, g.end);
+        put_local_html(out, g.end);
         std::fputs("</td>", out);
         put_minutes_cell(out, g.minutes());
         std::fputs("</tr>\n", out);
@@ -189,7 +193,7 @@ void put_days(std::FILE* out, const report& r) {
                "<th>lowest %</th><th>mean %</th><th>highest %</th></tr></thead>\n<tbody>\n",
                out);
     for (const day_figures& d : r.days) {
-        std::fputs("<tr><td class=\"time\">", out);
+        std::fputs("<tr><td class=\"date\">", out);
         put_date(out, d.date);
         std::fputs("</td><td>", out);
         put_escaped(out, shown_mode(r, d.mode));

@@ -55,4 +55,18 @@ void put_local(std::FILE* out, moment m) {
     std::fwrite(text, 1, static_cast<std::size_t>(format_local(m, text)), out);
 }
 
+void put_local_html(std::FILE* out, moment m) {
+    char text[time_chars];
+    std::string_view local(text, static_cast<std::size_t>(format_local(m, text)));
+    std::size_t space = local.find(' ');
+    if (space == std::string_view::npos) space = local.size();
+    std::fputs("<span class=\"stamp\">", out);
+    std::fwrite(local.data(), 1, space, out);
+    std::fputs("</span>", out);
+    if (space == local.size()) return;
+    std::fputs(" <span class=\"stamp\">", out);
+    std::fwrite(local.data() + space + 1, 1, local.size() - space - 1, out);
+    std::fputs("</span>", out);
+}
+
 }  // namespace review

@@ -22,5 +22,8 @@ int format_local(moment m, char (&text)[time_chars]);
 void put_iso8601(std::FILE* out, moment m);
 void put_date(std::FILE* out, std::int64_t date);
 void put_local(std::FILE* out, moment m);
+// The same for the page: the date and the clock time (with its zone's mark) each in a span that never
+// breaks, so that a narrow cell wraps between them and never inside a date.
+void put_local_html(std::FILE* out, moment m);
 
 }  // namespace review

@@ -75,10 +75,17 @@ def gaps_wherever_they_stand_and_the_silence_before_off():
     assert "gaps: 3\n" in text and "    ended: gap\n" in text, text
 
 
+def after_terms(text):
+    """The review's text from its summary on: the terms it opens with have tests of their own."""
+    at = text.find("\nreadings ")
+    assert at >= 0, text
+    return text[at + 1:]
+
+
 def no_usable_reading_is_no_clean_week():
     r = review("all_missing")
     assert r.returncode == 3, r
-    text = r.stdout.decode()
+    text = after_terms(r.stdout.decode())
     assert text.startswith("readings 0, within 0, outside 0, missing 4, off 0, refused 0\n"
                            "no usable reading: nothing shows the power within 90 to 105 %\n"), text
     report, _ = as_json("all_missing")
@@ -94,7 +101,7 @@ def refused_rows_are_counted_and_a_repeated_message_folded():
         'telvanix: refused.csv:18: P 1,0: not a number (decimal = "," in [log] would read it)',
         "telvanix: and 5 more rows like it, the last refused.csv:17: mode nite: none of day, night",
     ], err
-    text = r.stdout.decode()
+    text = after_terms(r.stdout.decode())
     assert text.startswith("readings 2, within 2, outside 0, missing 0, off 0, refused 16\n"
                            "  refused: refused.csv:3: mode nite: none of day, night\n"), text
     assert "  refused: and 5 more rows like it, the last refused.csv:17: mode nite: none of day, night\n" in text
