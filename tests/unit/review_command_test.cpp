@@ -191,7 +191,8 @@ TEST(ReviewCommand, TheFileSizeLimitIsOneLineAndStatusOne) {
         std::vector<std::string> extra;
         std::string line;
     } const cases[] = {
-        {{"--html", page, "--force"},
+        // The page fails first: the excursions as CSV fit in the room left, the whole text would not.
+        {{"--html", page, "--force", "--format", "csv"},
          "telvanix: --html " + page + ": File too large (no page written; a file that was there is kept as it was)\n"},
         {{"--format", "json"}, "telvanix: standard output: File too large\n"},
     };
