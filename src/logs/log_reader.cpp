@@ -279,8 +279,10 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
     if (log.rows == layout::wide)
         for (std::size_t t = 0; t < log.towers.size(); ++t) {
             int tower = first_tower + 2 * static_cast<int>(t);
-            if (log.towers[t].ratio.given()) columns.push_back({&log.towers[t].ratio, &tower_ratio_at_[t], tower});
-            if (log.towers[t].phase.given()) columns.push_back({&log.towers[t].phase, &tower_phase_at_[t], tower + 1});
+            if (log.towers[t].ratio.given())
+                columns.push_back({&log.towers[t].ratio, &tower_ratio_at_[t], tower, "a tower's ratio"});
+            if (log.towers[t].phase.given())
+                columns.push_back({&log.towers[t].phase, &tower_phase_at_[t], tower + 1, "a tower's phase"});
         }
     for (wanted& w : columns) *w.at = -1;
     for (std::string& u : header_unit_) u.clear();
