@@ -11,6 +11,7 @@
 #include <limits>
 #include <unistd.h>
 
+#include "logs/log_clock.h"
 #include "logs/values.h"
 #include "text/escape.h"
 #include "text/names.h"
@@ -213,8 +214,45 @@ bool log_reader::open_next(log_row& row) {
     }
     file_->reader.use_delimiter(profile_.log.delimiter);
     gathering_->active = false;
+    if (!clock_of_file(row)) return false;
     if (!profile_.log.by_position) return find_header(row);
     positions();
+    return true;
+}
+
+// What a file's name says of its rows' time: the date of a daily file, the start of a logger that
+// counts seconds from it. False, the run stopped, when the name does not say it.
+bool log_reader::clock_of_file(log_row& row) {
+    const log_shape& log = profile_.log;
+    wall_time t{};
+    std::string part;
+    if (!log.date_from_name.empty()) {
+        if (!time_in_name(file_->name, log.date_from_name, part, t)) {
+            fail(row, failure::unusable_log,
+                 file_->name + ": no date in the file's name (date_from_name \"" + shown(log.date_from_name) + "\")");
+            return false;
+        }
+        int year = 0, month = 0, day = 0;
+        civil_from_days(texts::floor_div(t.local_seconds, std::int64_t{86400}), year, month, day);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+        name_date_ = date;
+        dated_format_ = "%Y-%m-%d " + (log.time_format.empty() ? std::string("%H:%M:%S") : log.time_format);
+    }
+    if (log.counts != log_shape::clock::elapsed) return true;
+    if (log.has_start) {
+        t = log.start;
+    } else if (!time_in_name(file_->name, log.start_from_name, part, t)) {
+        fail(row, failure::unusable_log,
+             file_->name + ": no start in the file's name (start_from_name \"" + shown(log.start_from_name) + "\")");
+        return false;
+    }
+    if (!to_utc(t, profile_.zone, INT64_MIN, start_utc_)) {
+        fail(row, failure::unusable_log,
+             file_->name + ": the start " + shown(log.has_start ? "in the profile" : part) +
+                 " was skipped at the change to daylight time in " + profile_.time_zone_name);
+        return false;
+    }
     return true;
 }
 
@@ -520,6 +558,21 @@ void log_reader::positions() {
 }
 
 // ==== a row's parts =====================================================================================
+// Seconds counted by the time column: from the file's start, or from 1970 in UTC. An instant, read to
+// the second.
+bool log_reader::counted_instant(log_row& row, std::int64_t& utc) {
+    const bool elapsed = profile_.log.counts == log_shape::clock::elapsed;
+    double seconds = 0;
+    constexpr double most_seconds = 1e13;  // some 300,000 years: beyond it no clock counts
+    if (!read_seconds(row.time_text, seconds) || seconds >= most_seconds) {
+        refuse(row, "time " + shown(row.time_text) +
+                        (elapsed ? ": not a count of seconds since the start" : ": not a count of seconds since 1970"));
+        return false;
+    }
+    utc = (elapsed ? start_utc_ : 0) + static_cast<std::int64_t>(seconds);
+    return true;
+}
+
 void log_reader::read_time(log_row& row) {
     if (time_at_[0] < 0 || profile_.log.time_passed_through) return;
     wall_time t{};
@@ -528,7 +581,28 @@ void log_reader::read_time(log_row& row) {
         refuse(row, "no time stamp");
         return;
     }
-    time_reading read = parse_time(row.time_text, profile_.log.time_format, t, date_order_);
+    if (profile_.log.counts != log_shape::clock::stamp) {
+        if (!counted_instant(row, utc)) return;
+        t.has_offset = true;  // an instant: no hour of the clock to settle
+    } else if (!wall_time_of(row, t, utc)) {
+        return;
+    }
+    place_in_time(row, t, utc);
+}
+
+// The time column's stamp on the wall clock, and its instant in the zone; false when the row is
+// refused (or the run stopped).
+bool log_reader::wall_time_of(log_row& row, wall_time& t, std::int64_t& utc) {
+    std::string_view text = row.time_text, format = profile_.log.time_format;
+    // A daily file's time of day: the stamp is the date its name gives, then the time.
+    if (!profile_.log.date_from_name.empty()) {
+        dated_text_ = name_date_ + " " + std::string(text);
+        text = dated_text_;
+        format = dated_format_;
+    }
+    time_reading read = parse_time(text, format, t, date_order_);
+    if (read != time_reading::time && !profile_.log.date_from_name.empty() && profile_.log.time_format.empty())
+        read = parse_time(text, "%Y-%m-%d %H:%M", t, date_order_);  // seconds left out
     if (read == time_reading::ambiguous) {
         // Every date of the log is in doubt, not this row's alone: one line, and the run stops.
         fail(row, failure::unusable_log,
@@ -536,14 +610,21 @@ void log_reader::read_time(log_row& row) {
                  ": day and month could change places, and no row says which; set time_format in [log] of " +
                  (profile_.path.empty() ? std::string("the profile") : profile_.path) +
                  " (\"%m/%d/%Y %H:%M\" month first, \"%d/%m/%Y %H:%M\" day first)");
-        return;
+        return false;
     }
     if (read != time_reading::time) {
+        if (!profile_.log.date_from_name.empty()) {
+            refuse(row, "time " + shown(row.time_text) + ": not a time of day (" +
+                            (profile_.log.time_format.empty() ? std::string("HH:MM[:SS]")
+                                                              : "time_format " + shown(profile_.log.time_format)) +
+                            ") on " + shown(name_date_) + ", the date in the file's name");
+            return false;
+        }
         if (profile_.log.time_format.empty()) row.fix = "time_format in [log]";
         refuse(row, "time " + shown(row.time_text) + ": not a time stamp (" +
                         (profile_.log.time_format.empty() ? std::string("ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM")
                                                           : "time_format " + shown(profile_.log.time_format)) + ")");
-        return;
+        return false;
     }
     if (!to_utc(t, profile_.zone, has_last_ ? last_utc_ : INT64_MIN, utc)) {
         // A wall time the zone skipped: an hour at a change to daylight time, or a whole day where a
@@ -553,8 +634,14 @@ void log_reader::read_time(log_row& row) {
         refuse(row, "time " + shown(row.time_text) +
                         (skipped >= 86400 ? ": on a day skipped in " : ": skipped at the change to daylight time in ") +
                         profile_.time_zone_name);
-        return;
+        return false;
     }
+    return true;
+}
+
+// The row's instant, against the rows before it: the hour repeated at the change back settled, and
+// a row that goes back refused.
+void log_reader::place_in_time(log_row& row, const wall_time& t, std::int64_t utc) {
     // In an hour the clock repeats, a step back is the change back to standard time only when the row
     // is then the next reading, no later than half a step more than the step before; else it is a row
     // that goes back, as anywhere else.

@@ -111,6 +111,7 @@ private:
     void order_files();
     bool open_next(log_row& row);
     bool find_header(log_row& row);
+    bool clock_of_file(log_row& row);
     bool map_header(long long line, std::string& why, int& found);
     bool take_units(long long line, const std::string (&unit_of)[rule::input_count], std::string& why);
     bool read_units_line(log_row& row);
@@ -122,6 +123,9 @@ private:
     bool unseen_channel(log_row& row);
     void join_time(const record_reader& r);
     void read_time(log_row& row);
+    bool counted_instant(log_row& row, std::int64_t& utc);
+    bool wall_time_of(log_row& row, wall_time& t, std::int64_t& utc);
+    void place_in_time(log_row& row, const wall_time& t, std::int64_t utc);
     void resolve_mode(std::string_view text, log_row& row, bool on_air);
     enum class transmitter { on, off, unknown };
     transmitter status_of(std::string_view text) const;
@@ -176,6 +180,8 @@ private:
     };
     unit_memo unit_memo_[rule::input_count];
     std::string time_text_;
+    std::string name_date_, dated_format_, dated_text_;  // a daily file's date from its name, "2026-03-05"
+    std::int64_t start_utc_ = 0;  // the start that the file's elapsed seconds count from
     const char* fix_ = nullptr;  // the key that would read the input read_input last refused
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
     std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names in capitals

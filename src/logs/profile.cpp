@@ -8,10 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "logs/log_clock.h"
 #include "logs/records.h"
 #include "logs/toml_guard.h"
 #include "logs/values.h"
 #include "rule/units.h"
+#include "text/escape.h"
 #include "text/names.h"
 
 // Parse errors come back as a value, not as an exception, so that each becomes the profile's one line.
@@ -205,6 +207,7 @@ public:
     bool input_columns(const toml::node& v, const std::string& key, log_shape& log);
     bool long_table(const toml::node& v, const std::string& key, log_shape& log);
     bool check_shape(const toml::table& top, station_profile& p);
+    bool check_clock(const toml::node* log_node, log_shape& log);
 
 private:
     const char* path_;
@@ -417,11 +420,28 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
               log.time_columns = 1;
               return column(n, k, log.time[0]);
           }},
-         {"time_format",
+         // time_format is checked with date_from_name, whichever comes first: see check_shape.
+         {"time_format", [&](const toml::node& n, const std::string& k) { return text(n, k, log.time_format); }},
+         {"date_from_name",
           [&](const toml::node& n, const std::string& k) {
-              if (!text(n, k, log.time_format)) return false;
+              if (!text(n, k, log.date_from_name)) return false;
               std::string why;
-              return check_time_format(log.time_format, why) || fail(n, k, why);
+              return check_date_form(log.date_from_name, why) || fail(n, k, why);
+          }},
+         {"start_from_name",
+          [&](const toml::node& n, const std::string& k) {
+              if (!text(n, k, log.start_from_name)) return false;
+              std::string why;
+              return check_time_format(log.start_from_name, why) || fail(n, k, why);
+          }},
+         {"start",
+          [&](const toml::node& n, const std::string& k) {
+              std::string given;
+              if (!text(n, k, given)) return false;
+              if (!parse_time(given, "", log.start))
+                  return fail(n, k, "\"" + texts::escaped_cut(given, 40) + "\": not an ISO 8601 time such as \"2026-03-05T00:00\"");
+              log.has_start = true;
+              return true;
           }},
          {"mode", [&](const toml::node& n, const std::string& k) { return column(n, k, log.mode); }},
          {"status",
@@ -503,11 +523,47 @@ bool reader::station(const toml::table& top, station_profile& p) {
     return check_shape(top, p) && check_towers(top, p) && check_schedule(top, p, schedule_modes);
 }
 
+// How the time column counts: a stamp, seconds since a start, seconds since 1970; and whether the
+// file's name gives the date.
+bool reader::check_clock(const toml::node* log_node, log_shape& log) {
+    auto at = [&](const char* key) {
+        const toml::node* n = log_node && log_node->is_table() ? log_node->as_table()->get(key) : nullptr;
+        return n ? n->source().begin.line : (log_node ? log_node->source().begin.line : 1);
+    };
+    if (log.time_format == "elapsed") log.counts = log_shape::clock::elapsed;
+    if (log.time_format == "%s") log.counts = log_shape::clock::epoch;
+    bool from_start = !log.start_from_name.empty() || log.has_start;
+    if (log.counts == log_shape::clock::elapsed) {
+        if (!from_start)
+            return fail(at("time_format"), "log.time_format",
+                        "\"elapsed\" counts from a start: start_from_name (the file's name gives it) or start");
+        if (!log.start_from_name.empty() && log.has_start)
+            return fail(at("start"), "log.start", "a start in the profile or in the file's name, not both");
+    } else if (from_start) {
+        return fail(at(log.has_start ? "start" : "start_from_name"), log.has_start ? "log.start" : "log.start_from_name",
+                    "only with time_format = \"elapsed\"");
+    }
+    if (!log.date_from_name.empty() && log.counts != log_shape::clock::stamp)
+        return fail(at("date_from_name"), "log.date_from_name", "a time of day has a date; seconds counted have none");
+    if (log.counts != log_shape::clock::stamp) return true;
+    std::string why;
+    if (!log.date_from_name.empty()) {
+        // The time column holds the time of day; the form is checked as the whole stamp it makes.
+        std::string whole = log.date_from_name + " " + (log.time_format.empty() ? "%H:%M" : log.time_format);
+        if (!check_time_format(whole, why)) return fail(at("time_format"), "log.time_format", why);
+        return true;
+    }
+    if (!log.time_format.empty() && !check_time_format(log.time_format, why))
+        return fail(at("time_format"), "log.time_format", why);
+    return true;
+}
+
 // What the keys of [log] say together.
 bool reader::check_shape(const toml::table& top, station_profile& p) {
     log_shape& log = p.log;
     const toml::node* log_node = top.get("log");
     long line = log_node ? log_node->source().begin.line : 1;
+    if (!check_clock(log_node, log)) return false;
     if (log.delimiter == ',' && log.decimal == ',') return fail(line, "log.decimal", "\",\" is the delimiter too");
     if (log.mode.given() && p.modes.size() == 1 && p.modes[0].name.empty())
         return fail(line, "log.mode", "a mode column needs the [mode.NAME] tables it names");

@@ -80,6 +80,14 @@ struct log_shape {
     // A readings file without a profile: its time column is passed on as it reads, and may be absent.
     bool time_passed_through = false;
     std::string time_format;    // "": ISO 8601 and the US forms
+    // Where the time column is not a whole stamp: seconds since a start (time_format "elapsed"), the
+    // start from the file's name (start_from_name, a form as time_format's) or the profile (start);
+    // seconds since 1970 in UTC (time_format "%s"); a time of day whose date is in the file's name.
+    enum class clock { stamp, elapsed, epoch } counts = clock::stamp;
+    std::string start_from_name;
+    bool has_start = false;
+    wall_time start{};
+    std::string date_from_name;
     column_ref mode;
     column_ref status;
     std::vector<std::string> status_on;   // the status values that mean the transmitter is on

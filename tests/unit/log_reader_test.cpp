@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -512,6 +513,47 @@ TEST_F(LogReader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
     EXPECT_EQ(o.rows[0].what, kind::other);     // told as it comes, the station's time stamp still gathering
     EXPECT_EQ(o.rows[1].what, kind::reading);
     EXPECT_TRUE(o.rows[1].f_known);
+}
+
+// Time columns that are no whole stamp: a daily file's time of day, its date in the file's name;
+// seconds since a start the name gives, or the profile; seconds since 1970 in UTC.
+TEST_F(LogReader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
+    const std::string station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+    const std::string power = "[log.columns]\npower = { name = \"P\", unit = \"W\" }\n";
+    // 2026-03-08: Chicago's clock goes from 02:00 CST to 03:00 CDT.
+    auto daily = profile_of(station + "[log]\ntime = \"Time\"\ndate_from_name = \"%Y_%m_%d\"\n" + power);
+    ::mkdir((dir.path + "/2026_03").c_str(), 0700);
+    std::string day = file("2026_03/2026_03_08.csv", "Time,P\n01:50:00,9500\n02:30:00,9500\n03:10:00,9500\n3:20,9500\n25:00:00,9500\n");
+    outcome o = read(daily, {day});
+    ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].iso, "2026-03-08T01:50:00-06:00");
+    EXPECT_EQ(o.rows[1].what, kind::refused);  // skipped by the change
+    EXPECT_EQ(o.rows[2].iso, "2026-03-08T03:10:00-05:00");
+    EXPECT_EQ(o.rows[3].iso, "2026-03-08T03:20:00-05:00");
+    EXPECT_EQ(o.rows[4].message, day + ":6: time 25:00:00: not a time of day (HH:MM[:SS]) on 2026-03-08, the date in the file's name");
+    o = read(daily, {file("today.csv", "Time,P\n01:50:00,9500\n")});
+    EXPECT_EQ(o.failure_message, dir.path + "/today.csv: no date in the file's name (date_from_name \"%Y_%m_%d\")");
+
+    auto elapsed = profile_of(station + "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\n"
+                              "start_from_name = \"%Y-%m-%d_%H-%M-%S\"\n" + power);
+    std::string rf = file("rf_power_data_2026-03-05_00-00-00.csv", "Time (s),P\n0,9500\n60.7,9500\n86400,9500\n-1,9500\n");
+    o = read(elapsed, {rf});
+    ASSERT_EQ(o.rows.size(), 4u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].iso, "2026-03-05T00:00:00-06:00");
+    EXPECT_EQ(o.rows[1].iso, "2026-03-05T00:01:00-06:00");  // read to the second
+    EXPECT_EQ(o.rows[2].iso, "2026-03-06T00:00:00-06:00");
+    EXPECT_EQ(o.rows[3].message, rf + ":5: time -1: not a count of seconds since the start");
+    auto started = profile_of(station + "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\nstart = \"2026-03-08T01:00\"\n" + power);
+    o = read(started, {file("run.csv", "Time (s),P\n3600,9500\n3660,9500\n")});
+    ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].iso, "2026-03-08T03:00:00-05:00");  // an hour of real time across the change
+    EXPECT_EQ(o.rows[1].iso, "2026-03-08T03:01:00-05:00");
+
+    auto epoch = profile_of(station + "[log]\ntime = \"T\"\ntime_format = \"%s\"\n" + power);
+    o = read(epoch, {file("epoch.csv", "T,P\n1772690400,9500\n2026-03-05,9500\n")});
+    ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].iso, "2026-03-05T00:00:00-06:00");
+    EXPECT_EQ(o.rows[1].what, kind::refused);
 }
 
 // Several files, each with its own header and shape, in the order of their first time stamps; where
