@@ -111,6 +111,32 @@ TEST(LimitsCard, EveryPrintedBoundIsWithinAndOneStepOutIsNot) {
     EXPECT_EQ(cards, 9 * 2 * 7 * 4 * 4);
 }
 
+// A figure a millionth of a step or less past a whole step of its last decimal is that step, and the
+// rule's verdict on it then decides; one further past goes to the next step. Decimals are added until
+// the 90 % figure and the 105 % figure are both within.
+TEST(LimitsCard, TheRoundingSlackAndTheDecimalsBothBoundsNeed) {
+    struct {
+        const char* name;
+        double nominal_kw;
+        int decimals;
+        double low, high;
+    } const cases[] = {
+        // 90 % of it is 9.0000005 kW: 9.000 is below 90 %, 9.0001 is not.
+        {"90 % a hair past 9.000", (9000 + 5e-7) / 900, 4, 9.0001, 10.5},
+        {"90 % past 9.000", (9000 + 5e-6) / 900, 3, 9.001, 10.5},
+        // 105 % of it is 10.4999995 kW: 10.500 is above 105 %.
+        {"105 % a hair short of 10.500", (10500 - 5e-7) / 1050, 4, 9.0, 10.4999},
+        {"105 % short of 10.500", (10500 - 5e-6) / 1050, 3, 9.0, 10.499},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cli::current_card card = cli::make_card({c.nominal_kw, false, 0, 0, 0});
+        EXPECT_EQ(card.power.decimals, c.decimals);
+        EXPECT_NEAR(card.power.value[0], c.low, 1e-12);
+        EXPECT_NEAR(card.power.value[2], c.high, 1e-12);
+    }
+}
+
 TEST(LimitsCommand, TheCardAsPrinted) {
     command_outcome o = run({"--nominal", "10", "--antenna", "da", "--resistance", "50", "--voltage", "5000", "--f", "0.72"});
     EXPECT_EQ(o.status, 0);

@@ -673,3 +673,68 @@ TEST_F(LogReader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
     EXPECT_EQ(mistyped.failure, log_reader::failure::unusable_log);
     EXPECT_EQ(mistyped.failure_message, "channel \"Pwr\" (power, station.toml) is in no row of the log");
 }
+
+// The status column's "on" values in any case: a logger that writes "On" one day and "ON" the next is
+// on the air both days.
+TEST_F(LogReader, TheStatusOnValuesInAnyCase) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\nstatus = { column = \"TX\", on = [\"on\"] }\n" +
+                        plain_columns);
+    outcome o = read(p, {file("log.csv", "Time,TX,V,I,P\n2025-01-19 05:00,ON,5000,2,9.5\n"
+                                         "2025-01-19 05:01,On,5000,2,9.5\n2025-01-19 05:02,off,5000,2,9.5\n")});
+    ASSERT_EQ(o.rows.size(), 3u);
+    EXPECT_EQ(o.rows[0].what, kind::reading);
+    EXPECT_EQ(o.rows[1].what, kind::reading);
+    EXPECT_EQ(o.rows[2].what, kind::off);
+}
+
+// Two rows at one time stamp are both readings: only a step back is refused.
+TEST_F(LogReader, TwoRowsAtOneTimeStampAreBothRead) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-19 05:00,5000,2,9.5\n2025-01-19 05:00,5000,2,9\n")});
+    ASSERT_EQ(o.rows.size(), 2u);
+    for (const seen& s : o.rows) {
+        EXPECT_EQ(s.what, kind::reading) << s.line << ": " << s.message;
+        EXPECT_EQ(s.iso, "2025-01-19T05:00:00-06:00");
+    }
+    EXPECT_NEAR(o.rows[1].percent, 9 / 10.53 * 100, 1e-9);
+}
+
+// A row whose power inputs both dropped out names the first of them, in the method's order, in both
+// layouts.
+TEST_F(LogReader, ARowWithTwoGapsNamesTheFirst) {
+    const std::string indirect = "time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 10\n"
+                                 "antenna = \"nda\"\nf = 0.7\n";
+    struct case_ {
+        const char* name;
+        std::string profile, log;
+    };
+    const case_ cases[] = {
+        {"wide", indirect + "[log]\ntime = \"Time\"\n" + plain_columns, "Time,V,I\n2025-01-19 05:00,--,N/A\n"},
+        {"long", indirect + "[log]\nlayout = \"long\"\ntime = \"T\"\n[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" +
+                     plain_columns,
+         "T,Ch,Val\n2025-01-19 05:00,I,--\n2025-01-19 05:00,V,--\n"},
+    };
+    for (const case_& c : cases) {
+        auto p = profile_of(c.profile);
+        logs::run_inputs in;
+        in.how = p.how;
+        log_reader reader(p, in, {file("log.csv", c.log)});
+        log_row row;
+        ASSERT_EQ(reader.next(row), log_reader::got::row) << c.name << ": " << row.message;
+        EXPECT_EQ(row.what, kind::missing) << c.name;
+        EXPECT_EQ(row.missing_input, rule::index_of(rule::input::voltage)) << c.name;
+    }
+}
+
+// A unit written in the field is looked up once while it stays the same; a row in another unit is read
+// in its own.
+TEST_F(LogReader, AUnitInTheFieldChangingFromRowToRow) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-19 05:00,5 kV,2,9.5 kW\n"
+                                         "2025-01-19 05:01,5000 V,2,9500 W\n2025-01-19 05:02,5 kV,2,9.5 kW\n")});
+    ASSERT_EQ(o.rows.size(), 3u);
+    for (const seen& s : o.rows) {
+        EXPECT_EQ(s.what, kind::reading) << s.line << ": " << s.message;
+        EXPECT_NEAR(s.percent, 9.5 / 10.53 * 100, 1e-9) << s.line;
+    }
+}

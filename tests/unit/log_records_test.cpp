@@ -136,3 +136,40 @@ TEST(LogRecords, LiveInputIsTakenAsItArrives) {
     EXPECT_EQ(source.reads, 2u);  // the third piece was not waited for
     EXPECT_FALSE(reader->pending());
 }
+
+// Most lines are taken whole from the buffer; a line the byte reader must take instead (a lone CR, a
+// quote, a CR LF split by an earlier record) is handed over, and the line ends stay where they were.
+TEST(LogRecords, LinesTheByteReaderTakesOverFromTheWholeLineReader) {
+    struct case_ {
+        const char* name;
+        std::string bytes;
+        std::vector<fields> records;
+        std::vector<long long> lines;
+    };
+    const case_ cases[] = {
+        // The LF found first lies past a lone CR: the CR ends the record before it.
+        {"a lone CR after an LF line", "a,b\n1,2\r3,4\n", {{"a", "b"}, {"1", "2"}, {"3", "4"}}, {1, 2, 3}},
+        {"a lone CR before the last LF", "a,b\n1,2,3,4,5,6\r7\n", {{"a", "b"}, {"1", "2", "3", "4", "5", "6"}, {"7"}},
+         {1, 2, 3}},
+        // A quoted record ends at its CR; the LF after it is the same line end, not a blank line.
+        {"CR LF after a quoted record", "\"x\",1\r\n2,3\r\n", {{"x", "1"}, {"2", "3"}}, {1, 2}},
+        // A lone CR ends the quoted record; the blank line after the next one is a blank line.
+        {"a lone CR, a line, a blank line", "\"x\"\r1,2\n\n3,4\n", {{"x"}, {"1", "2"}, {""}, {"3", "4"}},
+         {1, 2, 3, 4}},
+    };
+    for (const case_& c : cases) {
+        auto records = read_all(c.bytes, ',');
+        ASSERT_EQ(records.size(), c.records.size()) << c.name;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            EXPECT_EQ(records[k].fields, c.records[k]) << c.name << ", record " << k;
+            EXPECT_EQ(records[k].line, c.lines[k]) << c.name << ", record " << k;
+            EXPECT_EQ(records[k].problem, record_reader::fault::none) << c.name << ", record " << k;
+        }
+    }
+}
+
+// Before the log's delimiter is known, any of them ends a field, with quotes or without.
+TEST(LogRecords, AnyDelimiterEndsAFieldUntilOneIsChosen) {
+    EXPECT_EQ(read_all("a;b,c\td\n")[0].fields, (fields{"a", "b", "c", "d"}));
+    EXPECT_EQ(read_all("\"a;b\",c\td\n")[0].fields, (fields{"a;b", "c", "d"}));
+}

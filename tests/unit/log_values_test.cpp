@@ -54,6 +54,8 @@ TEST(LogValues, GapMarkersAndWhatIsNoNumber) {
         {"#N/A", '.', value_kind::gap},       {"nano", '.', value_kind::not_a_number},
         {"inf", '.', value_kind::not_a_number},
         {"1.5.5", '.', value_kind::not_a_number},
+        // Points without a dash are no gap mark, and no number either.
+        {".", '.', value_kind::not_a_number}, {"...", '.', value_kind::not_a_number}, {"-.", '.', value_kind::gap},
     };
     for (const case_& c : cases) {
         double number = 0;

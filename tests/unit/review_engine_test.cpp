@@ -340,3 +340,72 @@ TEST(ReviewGaps, TheUsualStepIsTheLowerMedian) {
     EXPECT_EQ(weekly.gaps[0].start.utc, 1'700'000'000 + 3 * week * 60);
     EXPECT_EQ(readings_at({0, 2 * 1440, 4 * 1440 + 1}).median_step, 2 * 86400);
 }
+
+// A gap is a stretch longer than three usual steps: exactly three is none, whether the usual step is
+// the median or the length is given.
+TEST(ReviewGaps, AStretchOfExactlyThreeStepsIsNoGap) {
+    struct {
+        const char* name;
+        std::initializer_list<int> minutes;
+        std::size_t gaps;
+    } const cases[] = {
+        {"three steps", {0, 1, 2, 3, 6, 7, 8, 9}, 0},
+        {"a second more", {0, 1, 2, 3, 7, 8, 9, 10}, 1},
+    };
+    for (const auto& c : cases) {
+        for (std::int64_t given : {0, 180}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", gap given " << given);
+            review::report r = readings_at(c.minutes, given);
+            EXPECT_EQ(r.gap_seconds, 180);
+            EXPECT_EQ(r.gaps.size(), c.gaps);
+        }
+    }
+}
+
+// Rows at one time stamp (a logger writing two lines a minute) add no step of nothing to the median.
+TEST(ReviewSteps, RowsAtOneTimeStampAddNoStep) {
+    review::report r = readings_at({0, 0, 0, 0, 1, 6});
+    EXPECT_EQ(r.median_step, 60);
+    EXPECT_EQ(r.gap_seconds, 180);
+    ASSERT_EQ(r.gaps.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 5);
+}
+
+namespace {
+
+// A reading at noon of each day given (days counted from 2023-11-15), below 90 % or within.
+review::report days_below(std::initializer_list<std::pair<int, bool>> days) {
+    constexpr std::int64_t first_day = 19676;  // 2023-11-15
+    review::reviewer rv(3600);
+    for (auto [day, below] : days) {
+        double percent = below ? 80 : 100;
+        rv.add({(first_day + day) * 86400 + 12 * 3600, 0, "", kind::reading, percent, !below, percent / 10, 10});
+    }
+    return rv.finish();
+}
+
+}  // namespace
+
+// The longest run of days in a row with a reading below 90 %: a day without one breaks it, and of two
+// runs as long the first is the one told.
+TEST(ReviewWeek, TheRunOfDaysBelowBrokenByADayWithoutOne) {
+    struct {
+        const char* name;
+        std::initializer_list<std::pair<int, bool>> days;
+        std::int64_t run, first;
+    } const cases[] = {
+        {"a day within between", {{0, true}, {1, true}, {2, false}, {3, true}}, 2, 0},
+        {"a day without rows between", {{0, true}, {1, true}, {3, true}}, 2, 0},
+        {"two runs as long", {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}}, 2, 0},
+        {"the longer run later", {{0, true}, {1, false}, {2, true}, {3, true}}, 2, 2},
+        {"none below", {{0, false}, {1, false}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        review::report r = days_below(c.days);
+        EXPECT_EQ(r.below_days, c.run);
+        if (c.run) {
+            EXPECT_EQ(r.below_first, 19676 + c.first);
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// The numbers of a log's rows as `determine` writes them in CSV and JSON Lines: each input the shortest
+// text that reads back as the same number, whether it takes the way of whole thousandths or not.
+#include "cli/log_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "logs/profile.h"
+
+namespace {
+
+using rule::input;
+
+// The power field of one row of the meter method, in each format.
+struct written {
+    std::string csv, json;
+};
+
+written power_written(double power_kw) {
+    logs::station_profile profile;
+    profile.modes.push_back({});
+    logs::log_row row;
+    row.file = "log.csv";
+    row.line = 2;
+    row.value[rule::index_of(input::power)] = power_kw;
+    row.value[rule::index_of(input::voltage)] = 5000;
+    row.value[rule::index_of(input::current)] = 2;
+    for (bool& f : row.from_log) f = true;
+    row.d.how = rule::method::meter;
+    row.d.measured = true;
+    row.d.nominal_kw = 10;
+    for (input i : cli::inputs_of(rule::method::meter)) row.d.value[rule::index_of(i)] = row.value[rule::index_of(i)];
+    row.r = rule::determine(row.d);
+
+    written w;
+    std::string line;
+    cli::log_writer(cli::log_format::csv, rule::method::meter, profile).row(row, line);
+    // file,line,time,time_iso,mode, then the inputs in the method's order: power first.
+    std::size_t at = 0;
+    for (int field = 0; field < 5; ++field) at = line.find(',', at) + 1;
+    w.csv = line.substr(at, line.find(',', at) - at);
+    cli::log_writer(cli::log_format::json, rule::method::meter, profile).row(row, line);
+    const std::string key = "\"power\": ";
+    std::size_t from = line.find(key);
+    if (from == std::string::npos) return w;
+    from += key.size();
+    w.json = line.substr(from, line.find(',', from) - from);
+    return w;
+}
+
+}  // namespace
+
+TEST(log_output, inputs_in_their_shortest_form_in_csv_and_json) {
+    struct case_ {
+        double value;
+        const char* text;
+    };
+    const case_ cases[] = {
+        {15000, "15000"},
+        {52.65, "52.65"},
+        {4.1, "4.1"},
+        {2.05, "2.05"},   // a zero inside the thousandths
+        {0.007, "0.007"},
+        {0, "0"},
+        // Not whole thousandths: the shortest form.
+        {0.0005, "5e-04"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1234.5678, "1234.5678"},
+        // The largest counted in thousandths, and the first past them.
+        {999999999999.999, "999999999999.999"},
+        {1e12, "1e+12"},
+    };
+    for (const case_& c : cases) {
+        written w = power_written(c.value);
+        EXPECT_EQ(w.csv, c.text) << c.text;
+        EXPECT_EQ(w.json, c.text) << c.text;
+    }
+}
