@@ -1,0 +1,75 @@
+#include "rule/figure_text.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+constexpr int most_decimals = 9;
+constexpr int fast_magnitude_bits = 32;  // |value| < 2^32: value x 10^9 stays below 2^62
+
+constexpr std::uint64_t powers_of_ten[most_decimals + 1] = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000,
+};
+
+// The double as mantissa x 2^exponent, exactly.
+struct binary_parts {
+    bool negative;
+    std::uint64_t mantissa;
+    int exponent;
+    bool finite;
+};
+
+binary_parts parts_of(double value) {
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    binary_parts p{(bits >> 63) != 0, fraction, -1074, biased != 0x7ff};
+    if (biased != 0) {
+        p.mantissa = fraction | (std::uint64_t{1} << 52);
+        p.exponent = biased - 1075;
+    }
+    return p;
+}
+
+// mantissa x 2^exponent x 10^decimals rounded to an integer, a tie to even. Below 2^32 a double has a
+// negative exponent (at most -21), so this is a division by a power of two; the caller keeps the result
+// below 2^62.
+std::uint64_t scaled_and_rounded(std::uint64_t mantissa, int exponent, int decimals) {
+    using wide = unsigned __int128;
+    wide n = static_cast<wide>(mantissa) * powers_of_ten[decimals];  // below 2^83
+    int shift = -exponent;
+    if (shift > 83) return 0;  // n < 2^83 <= half of 2^shift: below one half
+    wide quotient = n >> shift;
+    wide remainder = n - (quotient << shift);
+    wide half = wide{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+    return static_cast<std::uint64_t>(quotient);
+}
+
+}  // namespace
+
+std::to_chars_result write_fixed(char* first, char* last, double value, int decimals) {
+    binary_parts p = parts_of(value);
+    if (!p.finite || decimals < 0 || decimals > most_decimals || p.exponent + 53 > fast_magnitude_bits)
+        return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+
+    std::uint64_t n = scaled_and_rounded(p.mantissa, p.exponent, decimals);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count < decimals + 1) digits[count++] = '0';
+
+    long length = (p.negative ? 1 : 0) + count + (decimals > 0 ? 1 : 0);
+    if (last - first < length) return {last, std::errc::value_too_large};
+    char* out = first;
+    if (p.negative) *out++ = '-';
+    for (int i = count - 1; i >= 0; --i) {
+        *out++ = digits[i];
+        if (i == decimals && decimals > 0) *out++ = '.';
+    }
+    return {out, std::errc()};
+}

@@ -1,0 +1,114 @@
+#include "rule/figure_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int most_decimals = 9;
+
+std::string by_writer(double value, int decimals) {
+    char text[400];
+    auto [end, ec] = write_fixed(text, text + sizeof text, value, decimals);
+    EXPECT_EQ(ec, std::errc()) << value;
+    return std::string(text, end);
+}
+
+std::string by_to_chars(double value, int decimals) {
+    char text[400];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    EXPECT_EQ(ec, std::errc()) << value;
+    return std::string(text, end);
+}
+
+// Stops at the first value that differs, so that one fault does not give a million lines.
+void expect_same_bytes(double value, int decimals) {
+    std::string want = by_to_chars(value, decimals), got = by_writer(value, decimals);
+    ASSERT_EQ(got, want) << "value " << std::hexfloat << value << ", " << decimals << " decimals";
+}
+
+TEST(figure_text, random_values_of_every_magnitude_give_the_bytes_of_to_chars) {
+    std::mt19937_64 random(20251231);
+    std::uniform_int_distribution<int> binary_exponent(-80, 40);  // well past 2^32 on both sides
+    std::uniform_real_distribution<double> unit(1, 2);
+    for (int i = 0; i < 3'000'000; ++i) {
+        double value = std::ldexp(unit(random), binary_exponent(random));
+        if (i & 1) value = -value;
+        expect_same_bytes(value, i % (most_decimals + 1));
+    }
+}
+
+TEST(figure_text, readings_as_a_log_writes_them_give_the_bytes_of_to_chars) {
+    // Values written with a few decimals and then computed with, as a row's figures are.
+    std::mt19937_64 random(73);
+    std::uniform_int_distribution<long> hundredths(0, 99'999'999);
+    for (int i = 0; i < 1'000'000; ++i) {
+        double kw = static_cast<double>(hundredths(random)) / 100;
+        expect_same_bytes(kw, 3);
+        expect_same_bytes(kw / 10.53 * 100, 1);
+        expect_same_bytes(kw / 10.53 * 100, 2);
+    }
+}
+
+TEST(figure_text, every_tie_and_its_neighbours_round_as_to_chars_does) {
+    // With d decimals a tie is an odd multiple of 2^-(d+1): 0.125 with two decimals, 2.5 with none.
+    // Those below 2^32 are far too many, so each precision takes its first ones and a spread of others;
+    // the doubles either side of each are the near-ties.
+    std::mt19937_64 random(5);
+    for (int d = 0; d <= most_decimals; ++d) {
+        std::uniform_int_distribution<long> odd_multiple(0, (1L << (31 + d)) - 1);
+        for (long k = 0; k < 200'000; ++k) {
+            long m = 2 * (k < 100'000 ? k : odd_multiple(random)) + 1;
+            double tie = std::ldexp(static_cast<double>(m), -(d + 1));
+            if (tie >= 0x1p32) continue;
+            for (double value : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 0x1p33)}) {
+                expect_same_bytes(value, d);
+                expect_same_bytes(-value, d);
+            }
+        }
+    }
+}
+
+TEST(figure_text, decimal_near_ties_round_as_to_chars_does) {
+    // The doubles nearest to x.xx5 and a few either side: the figures that sit on a rounding step.
+    for (int d = 0; d <= most_decimals; ++d) {
+        double step = std::pow(10.0, -d);
+        for (long k = 0; k < 20'000; ++k) {
+            double near_tie = (static_cast<double>(k) + 0.5) * step;
+            double value = near_tie;
+            for (int i = 0; i < 3; ++i) value = std::nextafter(value, 0.0);
+            for (int i = 0; i < 7; ++i, value = std::nextafter(value, 1e10)) expect_same_bytes(value, d);
+        }
+    }
+}
+
+TEST(figure_text, the_ends_of_every_range_give_the_bytes_of_to_chars) {
+    constexpr double most = std::numeric_limits<double>::max();
+    constexpr double least = std::numeric_limits<double>::denorm_min();
+    const double ends[] = {
+        0.0, -0.0, least, -least, std::numeric_limits<double>::min(), 0.5, 1.0,
+        std::nextafter(0x1p32, 0.0), 0x1p32, std::nextafter(0x1p32, 1e300), -std::nextafter(0x1p32, 0.0),
+        9999.999, 60.0, 0.01, 0.99, 89.95, 104.95, 105.05, most, -most,
+    };
+    for (double value : ends)
+        for (int d = 0; d <= most_decimals + 3; ++d) expect_same_bytes(value, d);
+    EXPECT_EQ(by_writer(std::numeric_limits<double>::infinity(), 3), "inf");
+    EXPECT_EQ(by_writer(-std::numeric_limits<double>::quiet_NaN(), 3),
+              by_to_chars(-std::numeric_limits<double>::quiet_NaN(), 3));
+}
+
+TEST(figure_text, a_text_without_room_is_refused_as_to_chars_refuses_it) {
+    char text[6];
+    auto [end, ec] = write_fixed(text, text + sizeof text, 123.4567, 3);  // "123.457" is 7
+    EXPECT_EQ(ec, std::errc::value_too_large);
+    EXPECT_EQ(end, text + sizeof text);
+    auto fits = write_fixed(text, text + sizeof text, -1.5, 3);  // "-1.500" is 6
+    EXPECT_EQ(fits.ec, std::errc());
+    EXPECT_EQ(std::string(text, fits.ptr), "-1.500");
+}
+
+}  // namespace
