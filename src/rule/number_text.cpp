@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -43,45 +44,110 @@ bool beyond_doubles(std::string_view number, char decimal_mark) {
 
 }  // namespace
 
-std::size_t read_decimal(std::string_view text, double& value, char decimal_mark) {
-    value = 0;
-    std::size_t p = 0;
-    auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
-    while (is_blank(at(p))) ++p;
-    std::size_t sign = p;
-    if (at(p) == '+' || at(p) == '-') ++p;
-    const std::size_t first = p;
-    while (is_digit(at(p))) ++p;
-    bool digits = p > first;
-    const std::size_t point = p;
-    if (at(p) == decimal_mark) {
-        const std::size_t fraction = ++p;
-        while (is_digit(at(p))) ++p;
-        digits = digits || p > fraction;
-    }
-    if (!digits) return 0;
-    if (at(p) == 'e' || at(p) == 'E') {
-        std::size_t q = p + 1;
-        if (at(q) == '+' || at(q) == '-') ++q;
-        if (is_digit(at(q))) {
-            while (is_digit(at(q))) ++q;
-            p = q;
-        }
-    }
+namespace {
+
+// Exactly representable powers of ten: a number of at most 2^53 significant units times or over one of
+// them is one rounding, so it is the nearest double, the one from_chars gives.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int largest_exact_power = 22;
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+constexpr int digits_held = 19;  // significant digits that fit in 64 bits
+constexpr int exponent_cap = 100'000;  // far past the doubles, far from overflowing an int
+
+// The number read by from_chars from the text already checked; only for a number the one pass cannot
+// convert exactly (more than 19 significant digits, or beyond 2^53 x 10^22 either way).
+double converted_by_from_chars(std::string_view text, std::size_t sign, std::size_t first, std::size_t point,
+                               std::size_t end, char decimal_mark) {
     // from_chars takes no '+' and no decimal comma, and reads the notation above exactly as it is written.
+    auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
     const std::size_t start = at(sign) == '-' ? sign : first;
     std::string written;
-    std::string_view number = text.substr(start, p - start);
+    std::string_view number = text.substr(start, end - start);
     if (decimal_mark != '.' && at(point) == decimal_mark) {
         written = number;
         written[point - start] = '.';
         number = written;
     }
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    double value = 0;
+    auto [stop, ec] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        value = beyond_doubles(text.substr(first, p - first), decimal_mark) ? std::numeric_limits<double>::max() : 0;
+        value = beyond_doubles(text.substr(first, end - first), decimal_mark) ? std::numeric_limits<double>::max() : 0;
         if (at(sign) == '-') value = -value;
     }
+    return value;
+}
+
+}  // namespace
+
+// One pass checks the notation and gathers the significant digits and the power of ten; the digits of
+// a number written in a log are few, so nearly every number is then one multiplication or division.
+std::size_t read_decimal(std::string_view text, double& value, char decimal_mark) {
+    value = 0;
+    const std::size_t size = text.size();
+    std::size_t p = 0;
+    while (p < size && is_blank(text[p])) ++p;
+    const std::size_t sign = p;
+    const bool negative = p < size && text[p] == '-';
+    if (p < size && (text[p] == '+' || text[p] == '-')) ++p;
+
+    std::uint64_t significand = 0;
+    int significant_digits = 0;  // from the first digit other than 0
+    int power_of_ten = 0;        // what the significand is to be multiplied by
+    bool too_many = false;       // more digits than 64 bits hold: from_chars reads it
+    auto take = [&](char c, bool after_point) {
+        if (significand == 0 && c == '0') {
+            if (after_point) --power_of_ten;
+            return;
+        }
+        if (significant_digits == digits_held) {
+            too_many = true;
+            return;
+        }
+        significand = significand * 10 + static_cast<unsigned>(c - '0');
+        ++significant_digits;
+        if (after_point) --power_of_ten;
+    };
+
+    const std::size_t first = p;
+    for (; p < size && is_digit(text[p]); ++p) take(text[p], false);
+    bool digits = p > first;
+    const std::size_t point = p;
+    if (p < size && text[p] == decimal_mark) {
+        const std::size_t fraction = ++p;
+        for (; p < size && is_digit(text[p]); ++p) take(text[p], true);
+        digits = digits || p > fraction;
+    }
+    if (!digits) return 0;
+    if (p < size && (text[p] == 'e' || text[p] == 'E')) {
+        std::size_t q = p + 1;
+        const bool exponent_negative = q < size && text[q] == '-';
+        if (q < size && (text[q] == '+' || text[q] == '-')) ++q;
+        if (q < size && is_digit(text[q])) {
+            int exponent = 0;
+            for (; q < size && is_digit(text[q]); ++q)
+                if (exponent < exponent_cap) exponent = exponent * 10 + (text[q] - '0');
+            power_of_ten += exponent_negative ? -exponent : exponent;
+            p = q;
+        }
+    }
+
+    if (significand == 0) {
+        value = negative ? -0.0 : 0.0;
+        return p;
+    }
+    const bool exact = !too_many && significand <= largest_exact_integer && power_of_ten >= -largest_exact_power &&
+                       power_of_ten <= largest_exact_power;
+    if (!exact) {
+        value = converted_by_from_chars(text, sign, first, point, p, decimal_mark);
+        return p;
+    }
+    value = static_cast<double>(significand);
+    if (power_of_ten < 0)
+        value /= exact_powers_of_ten[-power_of_ten];
+    else
+        value *= exact_powers_of_ten[power_of_ten];
+    if (negative) value = -value;
     return p;
 }
 
