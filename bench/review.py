@@ -2,7 +2,7 @@
 """How fast `telvanix review` goes through a year of a station's log, one reading a minute (525,600
 rows), page included, how big the page is, and that memory does not grow with the log.
 
-    bench/review.py [PROGRAM] [--runs N]
+    bench/review.py [PROGRAM] [--runs N] [--rows N]
 
 Without PROGRAM it builds build-bench/ (Release) and uses build-bench/telvanix. The log is written to a
 scratch directory through a station profile: a two-mode station (50 kW by day, 10 kW directional by
@@ -11,16 +11,27 @@ drifting around the authorized power, on the station's clock through both change
 night off the air a month. Each run writes the text to a file and the page beside it; the time is the
 wall time of the whole process, and the memory its peak resident set (VmHWM). A log of a tenth of the
 size is run too: the same peak means the rows stream through.
+
+Where Debian's python3-pandas is installed, bench/peers/review_pandas.py gives the same summary (counts,
+days, excursions, gaps) from the same log, timed in the same run, taking turns with ours; its summary is
+compared with our JSON once, outside the timed runs.
 """
 import datetime
+import json
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readings import program_and_runs, run_once  # noqa: E402  (the same Release build and timed run)
+# The same Release build, timed run and turns as the readings benchmark.
+from readings import interleaved, print_beside, program_and_runs, run_once  # noqa: E402
+
+# Debian's Python, where python3-pandas puts pandas (the python3 on the path may be another).
+SYSTEM_PYTHON = "/usr/bin/python3"
+PANDAS_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers", "review_pandas.py")
 
 YEAR_ROWS = 525_600
 PAGE_LIMIT = 1_000_000
@@ -74,30 +85,82 @@ def review_args(profile, log, page):
     return ["review", "--station-file", profile, "--readings", log, "--html", page]
 
 
+def has_pandas():
+    return os.access(SYSTEM_PYTHON, os.X_OK) and subprocess.run(
+        [SYSTEM_PYTHON, "-c", "import pandas"], stderr=subprocess.DEVNULL).returncode == 0
+
+
+def summary_of_ours(program, profile, log):
+    """Our review's JSON, cut to what the pandas script gives."""
+    said = subprocess.run([program, "review", "--station-file", profile, "--readings", log, "--format", "json"],
+                          stdout=subprocess.PIPE, check=False).stdout
+    ours = json.loads(said)
+    summary = {k: ours[k] for k in ("readings", "within", "outside", "missing", "off", "median_step_minutes")}
+    summary["median_step_minutes"] = float(summary["median_step_minutes"])
+    summary["days"] = [{"date": d["date"], "mode": d["mode"], "lowest": "%.2f" % d["lowest"],
+                        "mean": "%.2f" % d["mean"], "highest": "%.2f" % d["highest"], "readings": d["readings"]}
+                       for d in ours["days"]]
+    summary["excursions"] = len(ours["excursions"])
+    summary["gaps"] = len(ours["gaps"])
+    return summary
+
+
+def summary_of_pandas(log):
+    return json.loads(subprocess.run([SYSTEM_PYTHON, PANDAS_SCRIPT, log], stdout=subprocess.PIPE, check=True).stdout)
+
+
+def differences(ours, theirs):
+    """The members on which two summaries differ, each with its first differing item."""
+    told = []
+    for key in ours:
+        a, b = ours[key], theirs.get(key)
+        if a == b:
+            continue
+        if isinstance(a, list) and isinstance(b, list):
+            first = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+            told.append("%s: item %d: %s against %s" % (key, first, a[first] if first < len(a) else "none",
+                                                         b[first] if first < len(b) else "none"))
+        else:
+            told.append("%s: %s against %s" % (key, a, b))
+    return told
+
+
 def main():
-    program, runs = program_and_runs(__doc__)
+    program, runs, rows = program_and_runs(__doc__, YEAR_ROWS)
 
     with tempfile.TemporaryDirectory() as d:
-        profile, year, tenth, out, page = (os.path.join(d, n) for n in
-                                           ("wxyz.toml", "year.csv", "tenth.csv", "review.txt", "review.html"))
+        profile, log, tenth, out, page = (os.path.join(d, n) for n in
+                                          ("wxyz.toml", "log.csv", "tenth.csv", "review.txt", "review.html"))
         with open(profile, "w") as f:
             f.write(PROFILE)
-        write_log(year, YEAR_ROWS)
-        write_log(tenth, YEAR_ROWS // 10)
-        times = [run_once(program, review_args(profile, year, page), out, EXCURSIONS)[0] for _ in range(runs)]
+        write_log(log, rows)
+        write_log(tenth, rows // 10)
+        ours = "telvanix review, page included"
+        cases = [(ours, [program, *review_args(profile, log, page)], EXCURSIONS)]
+        compared = {}
+        if has_pandas():
+            name = "pandas, the same summary"
+            cases.append((name, [SYSTEM_PYTHON, PANDAS_SCRIPT, log], (0,)))
+            told = differences(summary_of_ours(program, profile, log), summary_of_pandas(log))
+            compared[name] = not told
+            for line in told:
+                print("pandas and we differ: " + line, file=sys.stderr)
+        else:
+            print("note: Debian's python3-pandas is not installed; the pandas run is left out", file=sys.stderr)
+        times = interleaved(cases, runs, out)
+        run_once(program, review_args(profile, log, page), out, EXCURSIONS)
         page_bytes = os.path.getsize(page)
         with open(out) as f:
             summary = f.readline().strip()
-        peak = run_once(program, review_args(profile, year, page), out, EXCURSIONS, watch_memory=True)[1]
+        peak = run_once(program, review_args(profile, log, page), out, EXCURSIONS, watch_memory=True)[1]
         tenth_peak = run_once(program, review_args(profile, tenth, page), out, EXCURSIONS, watch_memory=True)[1]
-        size_mb = os.path.getsize(year) / 1e6
+        size_mb = os.path.getsize(log) / 1e6
 
-    median = statistics.median(times)
-    print("%d rows (%.1f MB of CSV), %d runs: %s" % (YEAR_ROWS, size_mb, runs, summary))
-    print("wall time, page included: median %.3f s, best %.3f s, worst %.3f s" % (median, min(times), max(times)))
+    print("%d rows (%.1f MB of CSV), %d runs each, taking turns: %s" % (rows, size_mb, runs, summary))
+    print_beside(times, ours, compared)
     print("page: %d bytes (%s 1 MB)" % (page_bytes, "under" if page_bytes < PAGE_LIMIT else "OVER"))
-    print("peak resident set: %.1f MiB for the year, %.1f MiB for a tenth of it" % (peak / 1024, tenth_peak / 1024))
-    if page_bytes >= PAGE_LIMIT:
+    print("peak resident set: %.1f MiB for the log, %.1f MiB for a tenth of it" % (peak / 1024, tenth_peak / 1024))
+    if page_bytes >= PAGE_LIMIT or not all(compared.values()):
         sys.exit(1)
 
 
