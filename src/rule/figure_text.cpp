@@ -2,11 +2,17 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr int most_decimals = 9;
 constexpr int fast_magnitude_bits = 32;  // |value| < 2^32: value x 10^9 stays below 2^62
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 constexpr std::uint64_t powers_of_ten[most_decimals + 1] = {
     1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000,
@@ -32,19 +38,28 @@ binary_parts parts_of(double value) {
     return p;
 }
 
-// mantissa x 2^exponent x 10^decimals rounded to an integer, a tie to even. Below 2^32 a double has a
-// negative exponent (at most -21), so this is a division by a power of two; the caller keeps the result
-// below 2^62.
-std::uint64_t scaled_and_rounded(std::uint64_t mantissa, int exponent, int decimals) {
-    using wide = unsigned __int128;
-    wide n = static_cast<wide>(mantissa) * powers_of_ten[decimals];  // below 2^83
-    int shift = -exponent;
-    if (shift > 83) return 0;  // n < 2^83 <= half of 2^shift: below one half
+// n / 2^shift rounded to an integer, a tie to even.
+template <typename wide>
+std::uint64_t divided_and_rounded(wide n, int shift) {
     wide quotient = n >> shift;
     wide remainder = n - (quotient << shift);
     wide half = wide{1} << (shift - 1);
     if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
     return static_cast<std::uint64_t>(quotient);
+}
+
+// mantissa x 2^exponent x 10^decimals rounded to an integer, a tie to even. Below 2^32 a double has a
+// negative exponent (at most -21), so this is a division by a power of two; the caller keeps the result
+// below 2^62.
+std::uint64_t scaled_and_rounded(std::uint64_t mantissa, int exponent, int decimals) {
+    const int shift = -exponent;
+    if (decimals <= 3) {  // mantissa x 10^3 < 2^63: 64 bits do
+        if (shift > 63) return 0;  // below one half
+        return divided_and_rounded(mantissa * powers_of_ten[decimals], shift);
+    }
+    using wide = unsigned __int128;
+    if (shift > 83) return 0;  // n < 2^83 <= half of 2^shift: below one half
+    return divided_and_rounded(static_cast<wide>(mantissa) * powers_of_ten[decimals], shift);
 }
 
 }  // namespace
@@ -54,22 +69,35 @@ std::to_chars_result write_fixed(char* first, char* last, double value, int deci
     if (!p.finite || decimals < 0 || decimals > most_decimals || p.exponent + 53 > fast_magnitude_bits)
         return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
 
+    // The digits, written from the last, two at a time; at least one before the point.
     std::uint64_t n = scaled_and_rounded(p.mantissa, p.exponent, decimals);
     char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count < decimals + 1) digits[count++] = '0';
+    char* d = digits + sizeof digits;
+    while (n >= 100) {
+        d -= 2;
+        std::memcpy(d, digit_pairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        d -= 2;
+        std::memcpy(d, digit_pairs + 2 * n, 2);
+    } else {
+        *--d = static_cast<char>('0' + n);
+    }
+    while (digits + sizeof digits - d < decimals + 1) *--d = '0';
+    const long count = digits + sizeof digits - d;
 
-    long length = (p.negative ? 1 : 0) + count + (decimals > 0 ? 1 : 0);
+    const long length = (p.negative ? 1 : 0) + count + (decimals > 0 ? 1 : 0);
     if (last - first < length) return {last, std::errc::value_too_large};
     char* out = first;
     if (p.negative) *out++ = '-';
-    for (int i = count - 1; i >= 0; --i) {
-        *out++ = digits[i];
-        if (i == decimals && decimals > 0) *out++ = '.';
+    const long whole = count - decimals;
+    std::memcpy(out, d, static_cast<std::size_t>(whole));
+    out += whole;
+    if (decimals > 0) {
+        *out++ = '.';
+        std::memcpy(out, d + whole, static_cast<std::size_t>(decimals));
+        out += decimals;
     }
     return {out, std::errc()};
 }

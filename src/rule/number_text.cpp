@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "rule/figure_text.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -179,18 +181,22 @@ bool number_with_unit(std::string_view text, double& value, std::string_view& un
 }
 
 std::size_t fixed_beyond(double value, int decimals, double bound, int side, char* text, std::size_t size) {
-    double scale = std::pow(10.0, decimals);
-    // Counted in units of the last decimal, the count over the scale (one correctly rounded division) is
-    // the double the count's decimal text reads back as, so it can be held against the bound and value.
-    double count = std::round(value * scale);
-    bool finite = std::isfinite(count) && std::fabs(count) < 1e15;
-    if (finite && side < 0 && value < bound && !(count / scale < bound)) {
-        while (count / scale > value) count -= 1;
-        value = count / scale;
-    } else if (finite && side > 0 && value > bound && !(count / scale > bound)) {
-        while (count / scale < value) count += 1;
-        value = count / scale;
+    const bool beyond = (side < 0 && value < bound) || (side > 0 && value > bound);
+    if (beyond) {
+        double scale = std::pow(10.0, decimals);
+        // Counted in units of the last decimal, the count over the scale (one correctly rounded division)
+        // is the double the count's decimal text reads back as, so it can be held against the bound and
+        // value.
+        double count = std::round(value * scale);
+        bool finite = std::isfinite(count) && std::fabs(count) < 1e15;
+        if (finite && side < 0 && !(count / scale < bound)) {
+            while (count / scale > value) count -= 1;
+            value = count / scale;
+        } else if (finite && side > 0 && !(count / scale > bound)) {
+            while (count / scale < value) count += 1;
+            value = count / scale;
+        }
     }
-    auto [end, ec] = std::to_chars(text, text + size, value, std::chars_format::fixed, decimals);
+    auto [end, ec] = write_fixed(text, text + size, value, decimals);
     return ec == std::errc() ? static_cast<std::size_t>(end - text) : 0;
 }
