@@ -498,6 +498,7 @@ time_zone::tzif_read time_zone::read_tzif(std::string_view data, std::string& wh
         why = reason;
         return tzif_read::damaged;
     };
+    last_stretch_ = {};  // of the zone read before, if any
     byte_reader in(data);
     tzif_header header{};
     if (!read_header(in, header)) return fail("short header");
@@ -673,14 +674,23 @@ bool time_zone::clock_repeated(std::int64_t local_seconds) const {
     return instants(local_seconds, utc) == 2;
 }
 
+// The table's stretch around an instant that is not in the footer's region.
+void time_zone::find_stretch(std::int64_t utc_seconds) const {
+    const auto after = static_cast<std::size_t>(
+        std::upper_bound(transitions_.begin(), transitions_.end(), utc_seconds) - transitions_.begin());
+    last_stretch_.from = after == 0 ? INT64_MIN : transitions_[after - 1];
+    last_stretch_.to = after == transitions_.size() ? INT64_MAX : transitions_[after];
+    last_stretch_.offset = after == 0 ? offset_before_first_ : types_[type_after_[after - 1]].offset;
+}
+
 int time_zone::offset_at(std::int64_t utc_seconds) const {
     if (untabled(utc_seconds, utc_seconds)) return footer_offset_at(utc_seconds);
+    if (last_stretch_.holds(utc_seconds)) return last_stretch_.offset;
     const bool before_first = transitions_.empty() || utc_seconds < transitions_.front();
     if (has_footer_ && (before_first ? footer_before_first_ : utc_seconds >= transitions_.back()))
         return footer_offset_at(utc_seconds);
-    if (before_first) return offset_before_first_;
-    const auto after = std::upper_bound(transitions_.begin(), transitions_.end(), utc_seconds);
-    return types_[type_after_[static_cast<std::size_t>(after - transitions_.begin() - 1)]].offset;
+    find_stretch(utc_seconds);
+    return last_stretch_.offset;
 }
 
 bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const {
@@ -688,8 +698,8 @@ bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) co
     if (untabled(from_utc, to_utc)) return false;
     if (has_footer_ && ((footer_before_first_ && from_utc < transitions_.front()) || to_utc >= transitions_.back()))
         return false;
-    return std::upper_bound(transitions_.begin(), transitions_.end(), from_utc) ==
-           std::upper_bound(transitions_.begin(), transitions_.end(), to_utc);
+    if (!last_stretch_.holds(from_utc)) find_stretch(from_utc);
+    return to_utc < last_stretch_.to;
 }
 
 int time_zone::instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {

@@ -72,6 +72,18 @@ private:
     std::int64_t untabled_after_ = INT64_MAX, untabled_before_ = INT64_MIN;
     posix_rule footer_;
 
+    // The stretch of the table with one offset that the last lookup fell in: rows come in time order,
+    // so the next one mostly falls in it too and is answered with one comparison. Only the table's
+    // stretches are kept, never the footer's, whose offsets are worked out. A lookup fills it, so it is
+    // kept through const lookups: a zone is read from one thread.
+    struct offset_stretch {
+        std::int64_t from = 0, to = 0;  // from included, to not: empty until a lookup
+        int offset = 0;
+        bool holds(std::int64_t utc_seconds) const { return utc_seconds >= from && utc_seconds < to; }
+    };
+    mutable offset_stretch last_stretch_;
+    void find_stretch(std::int64_t utc_seconds) const;
+
     int footer_offset_at(std::int64_t utc_seconds) const;
     // Whether part of the span lies in the stretch worked out from the rule.
     bool untabled(std::int64_t from_utc, std::int64_t to_utc) const;

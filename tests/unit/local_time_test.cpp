@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -498,3 +500,83 @@ TEST(LocalTime, Iso8601WithItsOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zone as a fresh copy of it answers: a full search, since the copy has looked nothing up.
+int searched_offset(const logs::time_zone& pristine, std::int64_t utc) { return logs::time_zone(pristine).offset_at(utc); }
+
+std::vector<std::string> kept_instants(const logs::time_zone& zone, std::int64_t local) {
+    std::int64_t utc[2];
+    const int count = zone.instants(local, utc);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(iso(utc[i], 0));
+    return out;
+}
+
+// The instants a wall time names, found from offsets alone: u is one when u plus the offset a full search
+// gives at u is the wall time. No zone is 26 hours from UTC, so the offsets of the hours around it are
+// all that can be in force.
+std::vector<std::string> searched_instants(const logs::time_zone& pristine, std::int64_t local) {
+    std::set<std::int64_t> named;
+    for (int hours = -26; hours <= 26; ++hours) {
+        const std::int64_t candidate = local - searched_offset(pristine, local + hours * 3600);
+        if (candidate + searched_offset(pristine, candidate) == local) named.insert(candidate);
+    }
+    std::vector<std::string> out;
+    for (std::int64_t utc : named)
+        if (out.size() < 2) out.push_back(iso(utc, 0));
+    return out;
+}
+
+// Walks a zone from 1900 to 2100 as a log does, forward, and finds every change of offset by halving the
+// step where one lies; at each change and around it, and at random instants after the walk, the zone
+// that kept its last offset must answer as a full search does, for offsets and for wall times.
+void expect_kept_offset_as_searched(const logs::time_zone& pristine, const std::string& name, bool changes_offset = true) {
+    const logs::time_zone walked(pristine);
+    constexpr std::int64_t step = 6 * 3600;
+    const std::int64_t first = -2208988800, last = 4133980800;  // 1900-01-01 and 2101-01-01
+    int changes = 0;
+    for (std::int64_t at = first; at < last; at += step) {
+        ASSERT_EQ(walked.offset_at(at), searched_offset(pristine, at)) << name << " at " << at;
+        if (searched_offset(pristine, at) == searched_offset(pristine, at + step)) continue;
+        std::int64_t before = at, after = at + step;  // the change lies in (before, after]
+        while (after - before > 1) {
+            const std::int64_t middle = before + (after - before) / 2;
+            (searched_offset(pristine, middle) == searched_offset(pristine, before) ? before : after) = middle;
+        }
+        ++changes;
+        for (std::int64_t t = after - 2; t <= after + 1; ++t)
+            ASSERT_EQ(walked.offset_at(t), searched_offset(pristine, t)) << name << " at " << t;
+        // The wall times on both sides of the change, each as a log would write it: the repeated and
+        // the skipped ones among them.
+        const int offset_before = searched_offset(pristine, before), offset_after = searched_offset(pristine, after);
+        for (int shift : {-3600, -1, 0, 1, 1800, 3600, 7200})
+            for (int offset : {offset_before, offset_after}) {
+                const std::int64_t local = after + offset + shift;
+                ASSERT_EQ(kept_instants(walked, local), searched_instants(pristine, local)) << name << " " << wall(local);
+            }
+    }
+    EXPECT_EQ(changes > 0, changes_offset) << name << ": " << changes << " changes";
+    std::mt19937_64 random(static_cast<std::uint64_t>(changes));
+    std::uniform_int_distribution<std::int64_t> anywhere(first, last);
+    for (int i = 0; i < 4000; ++i) {
+        const std::int64_t at = anywhere(random);
+        ASSERT_EQ(walked.offset_at(at), searched_offset(pristine, at)) << name << " at " << at << ", out of order";
+        ASSERT_EQ(kept_instants(walked, at), searched_instants(pristine, at)) << name << " " << wall(at);
+    }
+}
+
+}  // namespace
+
+TEST(LocalTime, TheOffsetKeptForRowsInTimeOrderIsTheOneAFullSearchFinds) {
+    for (const char* name : {"America/Chicago", "Europe/London", "Australia/Lord_Howe"})
+        expect_kept_offset_as_searched(zone_named(name), name);
+    zone_dir zones;
+    zones.write("One", zone_file{{1000000000}, {1}, {{3600, false}, {7200, true}}}.version_1());
+    zones.write("Footer", zone_file{{}, {}, {{-21600, false}}}.version_2("CST6CDT,M3.2.0,M11.1.0"));
+    zones.write("Julian", zone_file{{}, {}, {{0, false}}}.version_2("<-03>3<-02>,J60/3,300"));
+    zones.write("AllYear", zone_file{{}, {}, {{-18000, false}}}.version_2("EST5EDT,0/0,J365/25"));
+    for (const char* name : {"One", "Footer", "Julian"}) expect_kept_offset_as_searched(zone_named(name), name);
+    expect_kept_offset_as_searched(zone_named("AllYear"), "AllYear", false);  // daylight time all year
+}
