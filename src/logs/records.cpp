@@ -60,38 +60,60 @@ void record_reader::store(int c) {
     }
 }
 
-// Most lines of a log have no quote, no CR but the one before its LF, and no NUL: such a line already in
-// the buffer is taken whole, without the byte-by-byte reading that the other lines need.
+void record_reader::mark_stops() {
+    for (stop& s : stops_) s = stop::none;
+    for (unsigned char c : {'\n', '\r', '"', '\0'}) stops_[c] = stop::other;
+    if (delimiter_ == any_delimiter)
+        for (char d : delimiters) stops_[static_cast<unsigned char>(d)] = stop::field_end;
+    else
+        stops_[static_cast<unsigned char>(delimiter_)] = stop::field_end;
+    stops_marked_ = true;
+}
+
+// Most lines of a log have no quote, no CR but the one before its LF, and no NUL. Such a line already in
+// the buffer is read in one pass that finds its end and splits its fields, and is used where it stands;
+// any other line, or one that runs past the buffer, is read byte by byte.
 bool record_reader::plain_line() {
     if (after_cr_ && pos_ < len_ && buf_[pos_] == '\n') {
         ++pos_;
         after_cr_ = false;
     }
-    const char* p = buf_ + pos_;
-    auto n = static_cast<std::size_t>(len_ - pos_);
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
-    if (!lf) return false;
-    auto size = static_cast<std::size_t>(lf - p);
-    std::size_t body = size > 0 && p[size - 1] == '\r' ? size - 1 : size;
-    if (body > static_cast<std::size_t>(max_record_bytes) || std::memchr(p, '"', body) || std::memchr(p, '\r', body) ||
-        std::memchr(p, '\0', body))
-        return false;
-    std::memcpy(row_, p, body);
-    used_ = static_cast<int>(body);
-    line_ = next_line_++;
-    pos_ += static_cast<long>(size) + 1;
-    after_cr_ = false;
-    return true;
+    if (!stops_marked_) mark_stops();
+    const char* const start = buf_ + pos_;
+    const char* const end = buf_ + len_;
+    const char* const limit = start + max_record_bytes < end ? start + max_record_bytes + 2 : end;
+    count_ = 0;
+    const char* field = start;
+    for (const char* p = start; p < limit; ++p) {
+        const stop s = stops_[static_cast<unsigned char>(*p)];
+        if (s == stop::none) continue;
+        if (s == stop::field_end) {
+            if (count_ == max_fields - 1) return false;  // told by the reading byte by byte
+            fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(p - field)};
+            field = p + 1;
+            continue;
+        }
+        const bool cr_lf = *p == '\r' && p + 1 < end && p[1] == '\n';
+        if (*p != '\n' && !cr_lf) return false;
+        const auto body = static_cast<std::size_t>(p - start);
+        if (body > static_cast<std::size_t>(max_record_bytes)) return false;
+        fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(p - field)};
+        record_ = base_ = start;
+        used_ = static_cast<int>(body);
+        line_ = next_line_++;
+        pos_ += static_cast<long>(body) + (cr_lf ? 2 : 1);
+        after_cr_ = false;
+        return true;
+    }
+    return false;
 }
 
 record_reader::got record_reader::next() {
     used_ = 0;
     fault_ = fault::none;
     nul_ = false;
-    if (plain_line()) {
-        split();
-        return got::record;
-    }
+    if (plain_line()) return got::record;
+    record_ = row_;
     enum class at { start, plain, quoted, closed } state = at::start;  // closed: a quote ended a quoted part
     bool empty = true;
     for (;;) {
@@ -135,6 +157,7 @@ record_reader::got record_reader::next() {
 
 void record_reader::use_delimiter(char delimiter) {
     delimiter_ = delimiter;
+    stops_marked_ = false;
     split();
 }
 
@@ -142,7 +165,7 @@ void record_reader::use_delimiter(char delimiter) {
 void record_reader::split() {
     count_ = 0;
     if (fault_ == fault::too_long) return;
-    if (delimiter_ != any_delimiter && !std::memchr(row_, '"', static_cast<std::size_t>(used_)) && split_plain()) return;
+    if (delimiter_ != any_delimiter && !std::memchr(record_, '"', static_cast<std::size_t>(used_)) && split_plain()) return;
     base_ = values_;
     int n = 0;
     span current{0, 0};
@@ -159,7 +182,7 @@ void record_reader::split() {
         return true;
     };
     for (int k = 0; k < used_; ++k) {
-        char c = row_[k];
+        char c = record_[k];
         if (state != at::quoted && ends_field(c)) {
             if (!end_field()) return;
             continue;
@@ -190,12 +213,12 @@ void record_reader::split() {
 
 // A record without quotes: its fields are its bytes between delimiters, taken where they stand.
 bool record_reader::split_plain() {
-    base_ = row_;
+    base_ = record_;
     int begin = 0;
     for (;;) {
         const auto* at = static_cast<const char*>(
-            std::memchr(row_ + begin, delimiter_, static_cast<std::size_t>(used_ - begin)));
-        int end = at ? static_cast<int>(at - row_) : used_;
+            std::memchr(record_ + begin, delimiter_, static_cast<std::size_t>(used_ - begin)));
+        int end = at ? static_cast<int>(at - record_) : used_;
         if (count_ == max_fields) {
             if (fault_ == fault::none) fault_ = fault::too_many_fields;
             return true;

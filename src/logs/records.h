@@ -60,7 +60,7 @@ public:
     fault problem() const { return fault_ == fault::none && nul_ ? fault::nul : fault_; }
 
     long long line() const { return line_; }  // where the record began, the first line being 1
-    std::string_view bytes() const { return {row_, static_cast<std::size_t>(used_)}; }
+    std::string_view bytes() const { return {record_, static_cast<std::size_t>(used_)}; }
     bool blank() const { return used_ == 0; }
 
     // The delimiter that ends a field, any_delimiter while it is not yet known. The current record is
@@ -82,6 +82,7 @@ private:
 
     int get();
     void store(int c);
+    void mark_stops();
     bool plain_line();
     void split();
     bool split_plain();
@@ -96,8 +97,14 @@ private:
     bool after_cr_ = false;  // a LF right after a CR is the same line end
     char row_[max_record_bytes];
     int used_ = 0;
+    const char* record_ = row_;      // the record's bytes: row_, or where a plain line stands in buf_
     char values_[max_record_bytes];  // the fields unquoted, for a record with quotes
-    const char* base_ = row_;          // where the fields are: row_, or values_
+    const char* base_ = row_;          // where the fields are: record_, or values_
+    // The bytes the one-pass reading of a plain line stops at: LF, CR, a quote, NUL, the delimiter
+    // (every one of them while it is not known).
+    enum class stop : unsigned char { none, field_end, other };
+    stop stops_[256];
+    bool stops_marked_ = false;
     span fields_[max_fields];
     int count_ = 0;
     fault fault_ = fault::none;

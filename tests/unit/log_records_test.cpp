@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,19 +32,44 @@ private:
     std::string_view left_;
 };
 
-std::vector<read_record> read_all(std::string_view bytes, char delimiter = logs::any_delimiter,
-                                  bool byte_by_byte = false) {
-    logs::memory_source whole(bytes);
-    trickle_source trickle(bytes);
-    auto reader = std::make_unique<record_reader>(byte_by_byte ? static_cast<logs::byte_source&>(trickle) : whole);
+// A file read in pieces of one size, as a pipe fed in blocks gives it.
+class chunk_source final : public logs::byte_source {
+public:
+    chunk_source(std::string_view bytes, std::size_t size) : left_(bytes), size_(size) {}
+    long read(char* into, std::size_t room) override {
+        std::size_t n = std::min({left_.size(), room, size_});
+        std::copy(left_.begin(), left_.begin() + static_cast<long>(n), into);
+        left_.remove_prefix(n);
+        return static_cast<long>(n);
+    }
+
+private:
+    std::string_view left_;
+    std::size_t size_;
+};
+
+std::vector<read_record> read_from(logs::byte_source& source, char delimiter, std::vector<std::string>* bytes = nullptr) {
+    auto reader = std::make_unique<record_reader>(source);
     reader->use_delimiter(delimiter);
     std::vector<read_record> records;
     while (reader->next() == record_reader::got::record) {
         read_record r{reader->line(), reader->problem(), {}};
         for (int i = 0; i < reader->field_count(); ++i) r.fields.emplace_back(reader->field(i));
         records.push_back(r);
+        if (bytes) bytes->emplace_back(reader->bytes());
     }
     return records;
+}
+
+std::vector<read_record> read_all(std::string_view bytes, char delimiter = logs::any_delimiter,
+                                  bool byte_by_byte = false) {
+    logs::memory_source whole(bytes);
+    trickle_source trickle(bytes);
+    return read_from(byte_by_byte ? static_cast<logs::byte_source&>(trickle) : whole, delimiter);
+}
+
+bool operator==(const read_record& a, const read_record& b) {
+    return a.line == b.line && a.problem == b.problem && a.fields == b.fields;
 }
 
 using fields = std::vector<std::string>;
@@ -74,6 +100,34 @@ TEST(LogRecords, LineEndsOfEveryKindAndLineNumbers) {
             EXPECT_EQ(records[3].line, 4) << name;
         }
     }
+}
+
+// Whole lines in the buffer are read in one pass; a line that runs past what was read, or holds a quote,
+// a CR or a NUL, byte by byte. Wherever the reads end, both give the same records, fields and bytes.
+TEST(LogRecords, EveryReadSizeGivesTheSameRecordsAsAByteAtATime) {
+    const std::string cases[] = {
+        "time,volts,amps\r\n2025-01-01T00:00,5000,2.0\r\n,,\r\n\r\nlast,1,2",
+        "a;b\tc,d\n1;2\t3,4\n",  // before the delimiter is known, any of them ends a field
+        "a,\"b,c\"\n\"x\"\"y\",2\n3,\"two\r\nlines\"\r\n4,5\r6,7\r\r\n8,9\n",
+        std::string("n,\0,1\r\nok,2\n", 14),
+        "\xEF\xBB\xBFmark,1\r\n2,3\r\n",
+        "cr,at\rthe,end\r",
+        "\"open,1\n2,3\n",
+    };
+    for (const std::string& bytes : cases)
+        for (char delimiter : {',', logs::any_delimiter}) {
+            trickle_source trickle(bytes);
+            std::vector<std::string> want_bytes;
+            const auto want = read_from(trickle, delimiter, &want_bytes);
+            ASSERT_FALSE(want.empty());
+            for (std::size_t size = 2; size <= bytes.size() + 1; ++size) {
+                chunk_source chunks(bytes, size);
+                std::vector<std::string> got_bytes;
+                const auto got = read_from(chunks, delimiter, &got_bytes);
+                EXPECT_TRUE(got == want) << "reads of " << size << " bytes: " << bytes;
+                EXPECT_EQ(got_bytes, want_bytes) << "reads of " << size << " bytes: " << bytes;
+            }
+        }
 }
 
 TEST(LogRecords, QuotedFieldsHoldDelimitersLineEndsAndQuotes) {
