@@ -54,7 +54,7 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int largest_exact_power = 22;
 constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
-constexpr int digits_held = 19;  // significant digits that fit in 64 bits
+constexpr int digits_held = 19;  // digits that fit in 64 bits
 constexpr int exponent_cap = 100'000;  // far past the doubles, far from overflowing an int
 
 // The number read by from_chars from the text already checked; only for a number the one pass cannot
@@ -93,33 +93,21 @@ std::size_t read_decimal(std::string_view text, double& value, char decimal_mark
     const bool negative = p < size && text[p] == '-';
     if (p < size && (text[p] == '+' || text[p] == '-')) ++p;
 
+    // Every digit goes into the significand as it is passed; past 19 digits it has wrapped, and the
+    // number is left to from_chars.
     std::uint64_t significand = 0;
-    int significant_digits = 0;  // from the first digit other than 0
-    int power_of_ten = 0;        // what the significand is to be multiplied by
-    bool too_many = false;       // more digits than 64 bits hold: from_chars reads it
-    auto take = [&](char c, bool after_point) {
-        if (significand == 0 && c == '0') {
-            if (after_point) --power_of_ten;
-            return;
-        }
-        if (significant_digits == digits_held) {
-            too_many = true;
-            return;
-        }
-        significand = significand * 10 + static_cast<unsigned>(c - '0');
-        ++significant_digits;
-        if (after_point) --power_of_ten;
-    };
-
     const std::size_t first = p;
-    for (; p < size && is_digit(text[p]); ++p) take(text[p], false);
+    for (; p < size && is_digit(text[p]); ++p) significand = significand * 10 + static_cast<unsigned>(text[p] - '0');
     bool digits = p > first;
     const std::size_t point = p;
+    int power_of_ten = 0;  // what the significand is to be multiplied by
     if (p < size && text[p] == decimal_mark) {
         const std::size_t fraction = ++p;
-        for (; p < size && is_digit(text[p]); ++p) take(text[p], true);
+        for (; p < size && is_digit(text[p]); ++p) significand = significand * 10 + static_cast<unsigned>(text[p] - '0');
         digits = digits || p > fraction;
+        power_of_ten = -static_cast<int>(p - fraction);
     }
+    const int digit_count = static_cast<int>(p - first) - (p > point ? 1 : 0);
     if (!digits) return 0;
     if (p < size && (text[p] == 'e' || text[p] == 'E')) {
         std::size_t q = p + 1;
@@ -134,12 +122,12 @@ std::size_t read_decimal(std::string_view text, double& value, char decimal_mark
         }
     }
 
-    if (significand == 0) {
+    const bool exact = digit_count <= digits_held && significand <= largest_exact_integer &&
+                       power_of_ten >= -largest_exact_power && power_of_ten <= largest_exact_power;
+    if (digit_count <= digits_held && significand == 0) {
         value = negative ? -0.0 : 0.0;
         return p;
     }
-    const bool exact = !too_many && significand <= largest_exact_integer && power_of_ten >= -largest_exact_power &&
-                       power_of_ten <= largest_exact_power;
     if (!exact) {
         value = converted_by_from_chars(text, sign, first, point, p, decimal_mark);
         return p;
