@@ -5,6 +5,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace logs {
 
 long fd_source::read(char* into, std::size_t room) {
@@ -81,29 +85,59 @@ bool record_reader::plain_line() {
     if (!stops_marked_) mark_stops();
     const char* const start = buf_ + pos_;
     const char* const end = buf_ + len_;
-    const char* const limit = start + max_record_bytes < end ? start + max_record_bytes + 2 : end;
+    // A record of the longest size and its CR LF; past that the line is too long, which the reading
+    // byte by byte tells.
+    const char* const limit = end - start > max_record_bytes + 2 ? start + max_record_bytes + 2 : end;
     count_ = 0;
     const char* field = start;
-    for (const char* p = start; p < limit; ++p) {
-        const stop s = stops_[static_cast<unsigned char>(*p)];
-        if (s == stop::none) continue;
-        if (s == stop::field_end) {
-            if (count_ == max_fields - 1) return false;  // told by the reading byte by byte
-            fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(p - field)};
-            field = p + 1;
-            continue;
+    enum class next_step { go_on, done, byte_by_byte };
+    // What the byte a stop is marked on, at `at`, does to the line.
+    const auto stop_at = [&](const char* at) {
+        if (at >= limit) return next_step::byte_by_byte;
+        if (stops_[static_cast<unsigned char>(*at)] == stop::field_end) {
+            if (count_ == max_fields - 1) return next_step::byte_by_byte;  // too many fields: told there
+            fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(at - field)};
+            field = at + 1;
+            return next_step::go_on;
         }
-        const bool cr_lf = *p == '\r' && p + 1 < end && p[1] == '\n';
-        if (*p != '\n' && !cr_lf) return false;
-        const auto body = static_cast<std::size_t>(p - start);
-        if (body > static_cast<std::size_t>(max_record_bytes)) return false;
-        fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(p - field)};
+        const bool cr_lf = *at == '\r' && at + 1 < end && at[1] == '\n';
+        if (*at != '\n' && !cr_lf) return next_step::byte_by_byte;  // a quote, a CR alone, a NUL
+        const auto body = static_cast<int>(at - start);
+        if (body > max_record_bytes) return next_step::byte_by_byte;
+        fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(at - field)};
         record_ = base_ = start;
-        used_ = static_cast<int>(body);
+        used_ = body;
         line_ = next_line_++;
-        pos_ += static_cast<long>(body) + (cr_lf ? 2 : 1);
+        pos_ += body + (cr_lf ? 2 : 1);
         after_cr_ = false;
-        return true;
+        return next_step::done;
+    };
+
+    const char* p = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, where the delimiter is known: the stops among them found at once.
+    if (delimiter_ != any_delimiter) {
+        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), quote = _mm_set1_epi8('"');
+        const __m128i nul = _mm_setzero_si128(), delimiter = _mm_set1_epi8(delimiter_);
+        for (; p < limit && p + 16 <= buf_ + buffer_bytes; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, nul)),
+                                          _mm_cmpeq_epi8(bytes, delimiter)));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            if (end - p < 16) mask &= (1u << (end - p)) - 1;  // what lies past the bytes read is no stop
+            for (; mask != 0; mask &= mask - 1) {
+                const next_step step = stop_at(p + __builtin_ctz(mask));
+                if (step != next_step::go_on) return step == next_step::done;
+            }
+        }
+    }
+#endif
+    for (; p < limit; ++p) {
+        if (stops_[static_cast<unsigned char>(*p)] == stop::none) continue;
+        const next_step step = stop_at(p);
+        if (step != next_step::go_on) return step == next_step::done;
     }
     return false;
 }

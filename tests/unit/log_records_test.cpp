@@ -130,6 +130,27 @@ TEST(LogRecords, EveryReadSizeGivesTheSameRecordsAsAByteAtATime) {
         }
 }
 
+// A log longer than the reader's buffer: lines of every length from 1 to 60 bytes stand across every
+// place of its end, some with a quote.
+TEST(LogRecords, LinesAcrossTheEndOfTheBufferReadAsAByteAtATime) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200'000; ++i) {
+        bytes += std::string(static_cast<std::size_t>(i % 60), 'x') + "," + std::to_string(i);
+        bytes += i % 97 == 0 ? ",\"q,\"" : "";
+        bytes += i % 3 == 0 ? "\n" : "\r\n";
+    }
+    trickle_source trickle(bytes);
+    std::vector<std::string> want_bytes;
+    const auto want = read_from(trickle, ',', &want_bytes);
+    for (std::size_t size : {std::size_t{7}, std::size_t{4096}, std::size_t{65535}, bytes.size()}) {
+        chunk_source chunks(bytes, size);
+        std::vector<std::string> got_bytes;
+        const auto got = read_from(chunks, ',', &got_bytes);
+        EXPECT_TRUE(got == want) << "reads of " << size << " bytes";
+        EXPECT_EQ(got_bytes, want_bytes) << "reads of " << size << " bytes";
+    }
+}
+
 TEST(LogRecords, QuotedFieldsHoldDelimitersLineEndsAndQuotes) {
     auto records = read_all("\"PA Volts, (kV)\";\"say \"\"on\"\"\";\"two\nlines\"\nnext;1\n", ';');
     ASSERT_EQ(records.size(), 2u);
