@@ -12,9 +12,8 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // NaN is a datalogger's mark of a value it could not take, in any case ("NAN", "nan").
 constexpr std::string_view missing_words[] = {"NULL", "N/A", "NaN"};
-constexpr std::string_view alarm_marks = "*#";
 
-bool alarm_mark(char c) { return alarm_marks.find(c) != std::string_view::npos; }
+bool alarm_mark(char c) { return c == '*' || c == '#'; }
 
 bool only_dashes_and_points(std::string_view text) {
     bool dash = false;
@@ -42,6 +41,12 @@ std::string_view trimmed(std::string_view text) {
 }
 
 value_kind read_value(std::string_view field, char decimal, double& number, std::string_view& unit) {
+    // Most fields are a bare number: a digit at each end, nothing to trim, no gap, no unit.
+    if (!field.empty() && digit(field.front()) && digit(field.back()) &&
+        read_decimal(field, number, decimal) == field.size()) {
+        unit = {};
+        return value_kind::number;
+    }
     std::string_view text = trimmed(field);
     if (gap(text)) return value_kind::gap;
     std::size_t used = read_decimal(text, number, decimal);
