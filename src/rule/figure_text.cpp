@@ -14,8 +14,10 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr std::uint64_t powers_of_ten[most_decimals + 1] = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000,
+constexpr std::uint64_t powers_of_ten[20] = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000, 10'000'000'000,
+    100'000'000'000, 1'000'000'000'000, 10'000'000'000'000, 100'000'000'000'000, 1'000'000'000'000'000,
+    10'000'000'000'000'000, 100'000'000'000'000'000, 1'000'000'000'000'000'000, 10'000'000'000'000'000'000u,
 };
 
 // The double as mantissa x 2^exponent, exactly.
@@ -69,35 +71,32 @@ std::to_chars_result write_fixed(char* first, char* last, double value, int deci
     if (!p.finite || decimals < 0 || decimals > most_decimals || p.exponent + 53 > fast_magnitude_bits)
         return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
 
-    // The digits, written from the last, two at a time; at least one before the point.
     std::uint64_t n = scaled_and_rounded(p.mantissa, p.exponent, decimals);
-    char digits[24];
-    char* d = digits + sizeof digits;
+    int digit_count = 1;
+    while (digit_count < 19 && n >= powers_of_ten[digit_count]) ++digit_count;  // n < 2^62 < 10^19
+    const int whole_digits = digit_count > decimals ? digit_count - decimals : 1;
+    const long length = (p.negative ? 1 : 0) + whole_digits + (decimals > 0 ? decimals + 1 : 0);
+    if (last - first < length) return {last, std::errc::value_too_large};
+
+    // Written from the last digit: the decimals one by one, the point, the whole part two at a time.
+    char* const out = first + length;
+    char* w = out;
+    for (int i = 0; i < decimals; ++i) {
+        *--w = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) *--w = '.';
     while (n >= 100) {
-        d -= 2;
-        std::memcpy(d, digit_pairs + 2 * (n % 100), 2);
+        w -= 2;
+        std::memcpy(w, digit_pairs + 2 * (n % 100), 2);
         n /= 100;
     }
     if (n >= 10) {
-        d -= 2;
-        std::memcpy(d, digit_pairs + 2 * n, 2);
+        w -= 2;
+        std::memcpy(w, digit_pairs + 2 * n, 2);
     } else {
-        *--d = static_cast<char>('0' + n);
+        *--w = static_cast<char>('0' + n);
     }
-    while (digits + sizeof digits - d < decimals + 1) *--d = '0';
-    const long count = digits + sizeof digits - d;
-
-    const long length = (p.negative ? 1 : 0) + count + (decimals > 0 ? 1 : 0);
-    if (last - first < length) return {last, std::errc::value_too_large};
-    char* out = first;
-    if (p.negative) *out++ = '-';
-    const long whole = count - decimals;
-    std::memcpy(out, d, static_cast<std::size_t>(whole));
-    out += whole;
-    if (decimals > 0) {
-        *out++ = '.';
-        std::memcpy(out, d + whole, static_cast<std::size_t>(decimals));
-        out += decimals;
-    }
+    if (p.negative) *--w = '-';
     return {out, std::errc()};
 }
