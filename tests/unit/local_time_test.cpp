@@ -529,13 +529,13 @@ std::vector<std::string> searched_instants(const logs::time_zone& pristine, std:
     return out;
 }
 
-// Walks a zone from 1900 to 2100 as a log does, forward, and finds every change of offset by halving the
+// Walks a zone from 1880 to 2100 as a log does, forward, and finds every change of offset by halving the
 // step where one lies; at each change and around it, and at random instants after the walk, the zone
 // that kept its last offset must answer as a full search does, for offsets and for wall times.
 void expect_kept_offset_as_searched(const logs::time_zone& pristine, const std::string& name, bool changes_offset = true) {
     const logs::time_zone walked(pristine);
     constexpr std::int64_t step = 6 * 3600;
-    const std::int64_t first = -2208988800, last = 4133980800;  // 1900-01-01 and 2101-01-01
+    const std::int64_t first = -2840140800, last = 4133980800;  // 1880-01-01 and 2101-01-01
     int changes = 0;
     for (std::int64_t at = first; at < last; at += step) {
         ASSERT_EQ(walked.offset_at(at), searched_offset(pristine, at)) << name << " at " << at;
@@ -577,6 +577,9 @@ TEST(LocalTime, TheOffsetKeptForRowsInTimeOrderIsTheOneAFullSearchFinds) {
     zones.write("Footer", zone_file{{}, {}, {{-21600, false}}}.version_2("CST6CDT,M3.2.0,M11.1.0"));
     zones.write("Julian", zone_file{{}, {}, {{0, false}}}.version_2("<-03>3<-02>,J60/3,300"));
     zones.write("AllYear", zone_file{{}, {}, {{-18000, false}}}.version_2("EST5EDT,0/0,J365/25"));
-    for (const char* name : {"One", "Footer", "Julian"}) expect_kept_offset_as_searched(zone_named(name), name);
+    // A last transition (in winter, as its rule has it) long before the table: the years between are
+    // worked out from the rule.
+    zones.write("FarPast", zone_file{{-2713111200}, {1}, {{-20000, false}, {-21600, false}}}.version_2("CST6CDT,M3.2.0,M11.1.0"));
+    for (const char* name : {"One", "Footer", "Julian", "FarPast"}) expect_kept_offset_as_searched(zone_named(name), name);
     expect_kept_offset_as_searched(zone_named("AllYear"), "AllYear", false);  // daylight time all year
 }
