@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,7 @@ struct log_reader::open_file {
 // The long layout: the readings of one time stamp, gathered from its rows.
 struct log_reader::group {
     bool active = false;
-    std::string time_text, mode_text, status_text;
+    std::string time_text, mode_text, status_text, offset_text;
     long long line = 0;
     enum class state { none, number, gap } got[rule::input_count] = {};
     double value[rule::input_count] = {};
@@ -78,6 +79,7 @@ struct log_reader::group {
         line = first_line;
         mode_text.clear();
         status_text.clear();
+        offset_text.clear();
         for (auto& g : got) g = state::none;
         refusal.clear();
         fix = nullptr;
@@ -247,10 +249,10 @@ bool log_reader::clock_of_file(log_row& row) {
              file_->name + ": no start in the file's name (start_from_name \"" + shown(log.start_from_name) + "\")");
         return false;
     }
-    if (!to_utc(t, profile_.zone, INT64_MIN, start_utc_)) {
+    if (!to_utc(t, clock_zone(), INT64_MIN, start_utc_)) {
         fail(row, failure::unusable_log,
              file_->name + ": the start " + shown(log.has_start ? "in the profile" : part) +
-                 " was skipped at the change to daylight time in " + profile_.time_zone_name);
+                 " was skipped at the change to daylight time in " + clock_zone_name());
         return false;
     }
     return true;
@@ -299,6 +301,7 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
     if (log.mode.given()) columns.push_back({&log.mode, &mode_at_, -1, "mode"});
     if (log.status.given()) columns.push_back({&log.status, &status_at_, -1, "status"});
     if (log.select.given()) columns.push_back({&log.select, &select_at_, -1, "select"});
+    if (log.offset.given()) columns.push_back({&log.offset, &offset_at_, -1, "offset"});
     if (log.quality.given()) columns.push_back({&log.quality, &quality_at_, -1, "quality"});
     if (log.error.given()) columns.push_back({&log.error, &error_at_, -1, "error"});
     if (log.rows == layout::long_rows) {
@@ -535,6 +538,7 @@ void log_reader::positions() {
     place(log.mode, mode_at_);
     place(log.status, status_at_);
     place(log.select, select_at_);
+    place(log.offset, offset_at_);
     place(log.quality, quality_at_);
     place(log.error, error_at_);
     place(log.channel, channel_at_);
@@ -626,17 +630,49 @@ bool log_reader::wall_time_of(log_row& row, wall_time& t, std::int64_t& utc) {
                                                           : "time_format " + shown(profile_.log.time_format)) + ")");
         return false;
     }
-    if (!to_utc(t, profile_.zone, has_last_ ? last_utc_ : INT64_MIN, utc)) {
+    if (offset_at_ >= 0 && !t.has_offset) return offset_settles(row, t, utc);
+    if (!to_utc(t, clock_zone(), has_last_ ? last_utc_ : INT64_MIN, utc)) {
         // A wall time the zone skipped: an hour at a change to daylight time, or a whole day where a
         // zone moved across the date line.
-        const int skipped = profile_.zone.offset_at(t.local_seconds + 2 * 86400) -
-                            profile_.zone.offset_at(t.local_seconds - 2 * 86400);
+        const int skipped = clock_zone().offset_at(t.local_seconds + 2 * 86400) -
+                            clock_zone().offset_at(t.local_seconds - 2 * 86400);
         refuse(row, "time " + shown(row.time_text) +
                         (skipped >= 86400 ? ": on a day skipped in " : ": skipped at the change to daylight time in ") +
-                        profile_.time_zone_name);
+                        clock_zone_name());
         return false;
     }
     return true;
+}
+
+// A stamp without an offset of its own, beside a column that gives it: the offset picks the instant
+// of an hour the clock repeats, and one that fits none of the zone's offsets then refuses the row.
+bool log_reader::offset_settles(log_row& row, wall_time& t, std::int64_t& utc) {
+    const std::string_view field = trimmed(offset_text_);
+    double number = 0;
+    const bool negative = !field.empty() && field[0] == '-';
+    const std::string_view digits = negative || (!field.empty() && field[0] == '+') ? field.substr(1) : field;
+    if (!read_seconds(digits, number) || number > 24 * 3600) {
+        refuse(row, "offset " + shown(field) + ": not a number of " + profile_.log.offset_unit_name);
+        return false;
+    }
+    const std::int64_t east = std::llround((negative ? -number : number) * profile_.log.offset_unit_seconds);
+    std::int64_t named[2];
+    const int count = clock_zone().instants(t.local_seconds, named);
+    for (int k = 0; k < count; ++k)
+        if (clock_zone().offset_at(named[k]) == east) {
+            utc = named[k];
+            t.has_offset = true;  // the instant is settled: no guess from the rows before
+            return true;
+        }
+    std::string fits;
+    for (int k = 0; k < count; ++k) {
+        char iso[32];
+        format_iso8601(named[k], clock_zone().offset_at(named[k]), iso);
+        fits += (k ? " or " : "") + std::string(iso + 19);
+    }
+    refuse(row, "time " + shown(row.time_text) + " with offset " + shown(field) + " " + profile_.log.offset_unit_name +
+                    ": not a time of " + clock_zone_name() + (count ? " (there " + fits + ")" : " (skipped there)"));
+    return false;
 }
 
 // The row's instant, against the rows before it: the hour repeated at the change back settled, and
@@ -647,7 +683,7 @@ void log_reader::place_in_time(log_row& row, const wall_time& t, std::int64_t ut
     // that goes back, as anywhere else.
     if (!t.has_offset && has_last_ && last_step_ > 0) {
         std::int64_t named[2];
-        if (profile_.zone.instants(t.local_seconds, named) == 2 && named[0] < last_utc_ && utc == named[1] &&
+        if (clock_zone().instants(t.local_seconds, named) == 2 && named[0] < last_utc_ && utc == named[1] &&
             utc - last_utc_ > last_step_ + last_step_ / 2)
             utc = named[0];
     }
@@ -1018,6 +1054,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
         }
         join_time(r);
         row.time_text = time_text_;
+        if (offset_at_ >= 0) offset_text_ = r.field(offset_at_);
         read_time(row);
         if (failure_ != failure::none) return log_reader::got::failed;
         if (row.what == log_row::kind::refused) return log_reader::got::row;
@@ -1125,6 +1162,7 @@ log_reader::got log_reader::long_record(log_row& row) {
         }
         // A logger may write the mode and the transmitter's state on one row of the time stamp only.
         if (mode_at_ >= 0 && g.mode_text.empty()) g.mode_text = trimmed(r.field(mode_at_));
+        if (offset_at_ >= 0 && g.offset_text.empty()) g.offset_text = trimmed(r.field(offset_at_));
         if (status_at_ >= 0) {
             std::string_view status = trimmed(r.field(status_at_));
             // The row that says most of the state speaks for the time stamp: on, then off, then unknown.
@@ -1182,7 +1220,7 @@ bool log_reader::same_instant(std::string_view a, std::string_view b) const {
     if (!parse_time(a, format, ta) || !parse_time(b, format, tb)) return false;
     const std::int64_t previous = has_last_ ? last_utc_ : INT64_MIN;
     std::int64_t ua = 0, ub = 0;
-    return to_utc(ta, profile_.zone, previous, ua) && to_utc(tb, profile_.zone, previous, ub) && ua == ub;
+    return to_utc(ta, clock_zone(), previous, ua) && to_utc(tb, clock_zone(), previous, ub) && ua == ub;
 }
 
 // A channel the profile names that no row of the whole log carries is a name mistyped, not a week of
@@ -1213,6 +1251,7 @@ void log_reader::finish_group(group& g, log_row& row) {
         texts::append_escaped(row.message, g.refusal);
         return;
     }
+    offset_text_ = g.offset_text;
     read_time(row);
     if (row.what == log_row::kind::refused) return;
     if (status_at_ >= 0 && status_of(g.status_text) != transmitter::on) {

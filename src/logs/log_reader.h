@@ -126,6 +126,12 @@ private:
     bool counted_instant(log_row& row, std::int64_t& utc);
     bool wall_time_of(log_row& row, wall_time& t, std::int64_t& utc);
     void place_in_time(log_row& row, const wall_time& t, std::int64_t utc);
+    bool offset_settles(log_row& row, wall_time& t, std::int64_t& utc);
+    // The zone of the log's clock: the log's own, where the profile gives one, else the station's.
+    const time_zone& clock_zone() const { return profile_.log.has_zone ? profile_.log.zone : profile_.zone; }
+    const std::string& clock_zone_name() const {
+        return profile_.log.has_zone ? profile_.log.time_zone_name : profile_.time_zone_name;
+    }
     void resolve_mode(std::string_view text, log_row& row, bool on_air);
     enum class transmitter { on, off, unknown };
     transmitter status_of(std::string_view text) const;
@@ -158,7 +164,7 @@ private:
 
     // The columns of the file being read, as field indexes (-1: not in it).
     int time_at_[2] = {-1, -1};
-    int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, select_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
+    int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, select_at_ = -1, offset_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
     bool optional_[rule::input_count] = {};    // an input a log may have no column for
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
@@ -181,6 +187,7 @@ private:
     unit_memo unit_memo_[rule::input_count];
     std::string time_text_;
     std::string name_date_, dated_format_, dated_text_;  // a daily file's date from its name, "2026-03-05"
+    std::string_view offset_text_;  // the offset column's field of the row being read
     std::int64_t start_utc_ = 0;  // the start that the file's elapsed seconds count from
     const char* fix_ = nullptr;  // the key that would read the input read_input last refused
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it

@@ -28,6 +28,7 @@ using rule::input;
 
 using rule::antenna_choices;
 using rule::method_choices;
+constexpr texts::choice offset_units[] = {{"s", 1}, {"min", 60}, {"h", 3600}};
 constexpr texts::choice layout_choices[] = {{"wide", static_cast<int>(layout::wide)},
                                             {"long", static_cast<int>(layout::long_rows)}};
 // What a licence can give for a tower: a ratio of the reference tower's field, a phase in degrees.
@@ -422,6 +423,27 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
           }},
          // time_format is checked with date_from_name, whichever comes first: see check_shape.
          {"time_format", [&](const toml::node& n, const std::string& k) { return text(n, k, log.time_format); }},
+         {"time_zone",
+          [&](const toml::node& n, const std::string& k) {
+              if (!text(n, k, log.time_zone_name)) return false;
+              std::string why;
+              if (!log.zone.load(log.time_zone_name, why)) return fail(n, k, why);
+              log.has_zone = true;
+              return true;
+          }},
+         {"offset",
+          [&](const toml::node& n, const std::string& k) {
+              if (!n.is_table()) return fail(n, k, "a table such as { column = \"UTC Offset (Minutes)\", unit = \"min\" }");
+              int unit = 60;
+              if (!each_key(*n.as_table(), k + ".",
+                            {{"column", [&](const toml::node& c, const std::string& ck) { return column(c, ck, log.offset); }},
+                             {"unit", [&](const toml::node& c, const std::string& ck) { return pick(c, ck, offset_units, unit); }}}))
+                  return false;
+              if (!log.offset.given()) return fail(n, k + ".column", "missing");
+              log.offset_unit_seconds = unit;
+              log.offset_unit_name = unit == 1 ? "s" : unit == 60 ? "min" : "h";
+              return true;
+          }},
          {"date_from_name",
           [&](const toml::node& n, const std::string& k) {
               if (!text(n, k, log.date_from_name)) return false;
@@ -583,6 +605,7 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     count(log.mode);
     count(log.status);
     count(log.select);
+    count(log.offset);
     count(log.quality);
     count(log.error);
     count(log.channel);

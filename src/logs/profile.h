@@ -88,6 +88,14 @@ struct log_shape {
     bool has_start = false;
     wall_time start{};
     std::string date_from_name;
+    // The zone of the log's clock where it is not the station's ("UTC"): its stamps are read in it.
+    bool has_zone = false;
+    std::string time_zone_name;
+    time_zone zone = time_zone::utc();
+    // A column of each stamp's offset from UTC, east positive, in its unit: it settles the repeated hour.
+    column_ref offset;
+    int offset_unit_seconds = 60;
+    std::string offset_unit_name = "min";
     column_ref mode;
     column_ref status;
     std::vector<std::string> status_on;   // the status values that mean the transmitter is on

@@ -142,6 +142,8 @@ TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
         {mode + "[log]\ndate_from_name = \"%Y_%m_%d_%H\"\n", "p.toml:4: log.date_from_name: \"%Y_%m_%d_%H\" reads the clock: the date alone is in the file's name"},
         {mode + "[log]\ndate_from_name = \"%m_%d\"\n", "p.toml:4: log.date_from_name: \"%m_%d\": a year, a month and a day are needed"},
         {mode + "[log]\ndate_from_name = \"%Y_%m_%d\"\ntime_format = \"%H\"\n", "p.toml:5: log.time_format: time_format \"%Y_%m_%d %H\" has no minute"},
+        {mode + "[log]\ntime_zone = \"Mars/Olympus\"\n", nullptr},
+        {mode + "[log]\noffset = { column = \"O\", unit = \"hours\" }\n", "p.toml:4: log.offset.unit: \"hours\" is none of s, min, h"},
         {mode + "[log]\nmissing = []\n", "p.toml:4: log.missing: a list of the words the log writes for a missing reading"},
         {mode + "[log]\nmissing = [\"ERR\", \" \"]\n", "p.toml:4: log.missing: an empty word: an empty field is missing already"},
         {"time_zone = \"../etc/passwd\"\n" + mode, nullptr},

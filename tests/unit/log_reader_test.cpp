@@ -556,6 +556,34 @@ TEST_F(LogReader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
     EXPECT_EQ(o.rows[1].what, kind::refused);
 }
 
+// A log kept on another clock than the station's: read in its zone, shown on the station's. An offset
+// column beside a local time settles the hour repeated at the change back, and refuses what fits not.
+TEST_F(LogReader, ALogsOwnClockAndAnOffsetColumn) {
+    const std::string station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+    const std::string power = "[log.columns]\npower = { name = \"P\", unit = \"W\" }\n";
+    auto utc = profile_of(station + "[log]\ntime = \"T\"\ntime_zone = \"UTC\"\n" + power);
+    outcome o = read(utc, {file("gw.csv", "T,P\n2026-03-05 05:59:00,9500\n2026-03-05 06:00:00,9500\n")});
+    ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].iso, "2026-03-04T23:59:00-06:00");  // the station's day before
+    EXPECT_EQ(o.rows[1].iso, "2026-03-05T00:00:00-06:00");
+
+    // 2026-11-01: Chicago's 01:00 to 02:00 comes twice, first at -05:00 (-300 min), then at -06:00.
+    auto offset = profile_of(station + "[log]\ntime = \"Local\"\noffset = { column = \"UTC Offset (Minutes)\", unit = \"min\" }\n" + power);
+    std::string path = file("off.csv", "Local,UTC Offset (Minutes),P\n"
+                                       "2026-11-01 01:40,-300,9500\n"
+                                       "2026-11-01 01:10,-360,9500\n"  // after the change: no step back
+                                       "2026-11-01 01:50,-360,9500\n"
+                                       "2026-11-01 03:00,-300,9500\n"
+                                       "2026-11-01 03:10,x,9500\n");
+    o = read(offset, {path});
+    ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
+    EXPECT_EQ(o.rows[0].iso, "2026-11-01T01:40:00-05:00");
+    EXPECT_EQ(o.rows[1].iso, "2026-11-01T01:10:00-06:00");
+    EXPECT_EQ(o.rows[2].iso, "2026-11-01T01:50:00-06:00");
+    EXPECT_EQ(o.rows[3].message, path + ":5: time 2026-11-01 03:00 with offset -300 min: not a time of America/Chicago (there -06:00)");
+    EXPECT_EQ(o.rows[4].message, path + ":6: offset x: not a number of min");
+}
+
 // Several files, each with its own header and shape, in the order of their first time stamps; where
 // two overlap, the step back names the row of each.
 TEST_F(LogReader, SeveralFilesInTimeOrder) {
