@@ -10,10 +10,20 @@ constexpr char hex[] = "0123456789abcdef";
 
 void append_hex_byte(std::string& out, unsigned char byte) { out += {'\\', 'x', hex[byte >> 4], hex[byte & 15]}; }
 
+bool is_printable_ascii(char c) { return c >= 0x20 && c < 0x7f; }
+
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        // Most text is printable ASCII, which stands as it is: a run of it is taken whole.
+        std::size_t plain = at;
+        while (plain < text.size() && is_printable_ascii(text[plain])) ++plain;
+        if (plain != at) {
+            out.append(text, at, plain - at);
+            at = plain;
+            continue;
+        }
         auto byte = static_cast<unsigned char>(text[at]);
         char32_t code = 0;
         std::size_t length = utf8_character(text, at, code);
