@@ -51,6 +51,15 @@ constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mod
 
 }  // namespace
 
+std::string_view log_writer::figure_text(figure which, const figures& r) {
+    if (which != figure::authorized_power) return {value_, static_cast<std::size_t>(format_figure(which, r, value_))};
+    if (r.authorized_kw != authorized_kw_ || authorized_length_ == 0) {
+        authorized_length_ = static_cast<std::size_t>(format_figure(which, r, authorized_text_));
+        authorized_kw_ = r.authorized_kw;
+    }
+    return {authorized_text_, authorized_length_};
+}
+
 void log_writer::header(std::string& line) const {
     line.clear();
     if (format_ == log_format::json) return;
@@ -107,8 +116,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         for (figure which : figures_of(how_)) {
             line += ',';
             if (gap) continue;
-            char value[figure_chars];
-            line.append(value, format_figure(which, row.r, value));
+            line += figure_text(which, row.r);
         }
         line += '\n';
         return;
@@ -147,17 +155,16 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
     }
     for (figure which : figures_of(how_)) {
         const figure_info& info = info_of(which);
-        char value[figure_chars];
-        int n = format_figure(which, row.r, value);
+        std::string_view value = figure_text(which, row.r);
         line += ", \"";
         line += info.key;
         line += "\": ";
-        if (n == 0)
+        if (value.empty())
             line += "null";  // F without Ep or Ip
         else if (info.yes_no)
             line += value[0] == 'y' ? "true" : "false";
         else
-            line.append(value, n);
+            line += value;
     }
     line += "}\n";
 }

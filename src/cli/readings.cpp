@@ -82,20 +82,21 @@ struct row_name {
 // A record that cannot be read as a row of the file: reported, and false. A NUL byte is refused where it
 // stands, in a column's name or in a number.
 bool readable(const record_reader& reader, std::FILE* err, int expected_fields) {
+    const record_reader::fault fault = reader.problem();
+    const bool fields_differ = expected_fields && reader.field_count() != expected_fields;
+    if ((fault == record_reader::fault::none || fault == record_reader::fault::nul) && !fields_differ) return true;
+    // Only a refused row is named.
     row_name name(reader);
     const char* row = name.text;
-    switch (reader.problem()) {
+    switch (fault) {
     case record_reader::fault::too_long: refuse(err, "%s: longer than %d bytes", row, max_row_bytes); return false;
     case record_reader::fault::open_quote: refuse(err, "%s: a quoted field is not closed", row); return false;
     case record_reader::fault::too_many_fields: refuse(err, "%s: more than %d fields", row, max_columns); return false;
     case record_reader::fault::none:
     case record_reader::fault::nul: break;
     }
-    if (expected_fields && reader.field_count() != expected_fields) {
-        refuse(err, "%s: %d fields, the header has %d", row, reader.field_count(), expected_fields);
-        return false;
-    }
-    return true;
+    refuse(err, "%s: %d fields, the header has %d", row, reader.field_count(), expected_fields);
+    return false;
 }
 
 // The header: which column gives which input. Returns 0, or the exit status of the usage error.
