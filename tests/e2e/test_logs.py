@@ -188,10 +188,80 @@ def running_out_of_memory_is_one_line_and_exit_1():
         assert r.returncode == 1 and r.stderr == b"telvanix: out of memory\n", (r.returncode, r.stderr[-300:])
 
 
+def the_wide_and_the_long_layout_give_the_plain_files_rows():
+    """The same readings as a plain readings file, as a wide log and as a long one, on the station's
+    clock across both changes of daylight time: the same instants, inputs and figures row for row."""
+    import csv
+    import datetime
+    import zoneinfo
+    zone = zoneinfo.ZoneInfo("America/Chicago")
+    starts = [datetime.datetime(2025, 3, 9, 6, tzinfo=datetime.timezone.utc),
+              datetime.datetime(2025, 11, 2, 5, tzinfo=datetime.timezone.utc)]
+    readings = []
+    for start in starts:
+        for i in range(300):  # five hours a minute apart, the change in the middle
+            volts = 4990 + (i * 7) % 41
+            amps = 2.0 + ((i * 13) % 21 - 10) / 1000
+            power = 9.0 + ((i * 31) % 170) / 100  # 9.00 to 10.69 kW: some outside 90 to 105 %
+            readings.append((start + datetime.timedelta(minutes=i), volts, "%.3f" % amps, "%.2f" % power))
+    common = 'station = "WXYZ"\ntime_zone = "America/Chicago"\nmethod = "meter"\nnominal_kw = 10\nantenna = "da"\n'
+    profiles = {
+        "wide": common + '[log]\ntime = ["Date", "Time"]\ntime_format = "%m/%d/%Y %I:%M %p"\n'
+                         '[log.columns]\nvoltage = { name = "PA Volts" }\ncurrent = { name = "PA Current" }\n'
+                         'power = { name = "Fwd Pwr" }\n',
+        "long": common + '[log]\nlayout = "long"\ntime = "Stamp"\ntime_format = "%Y-%m-%d %H:%M"\n'
+                         '[log.long]\nchannel = "Channel"\nvalue = "Value"\n'
+                         '[log.columns]\nvoltage = { name = "PA Volts" }\ncurrent = { name = "PA Current" }\n'
+                         'power = { name = "Fwd Pwr" }\n',
+    }
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "plain.csv"), "w", newline="") as f:
+            f.write("time,voltage,current,power\n")
+            for at, volts, amps, power in readings:
+                f.write("%s,%d,%s,%s\n" % (at.strftime("%Y-%m-%dT%H:%MZ"), volts, amps, power))
+        with open(os.path.join(d, "wide.csv"), "w", newline="") as f:
+            f.write("Date,Time,\"PA Volts\",PA Current,Fwd Pwr\r\n")
+            for at, volts, amps, power in readings:
+                local = at.astimezone(zone)
+                f.write("%s,%s,%d,\"%s\",%s\r\n" % (local.strftime("%m/%d/%Y"), local.strftime("%I:%M %p"), volts, amps, power))
+        with open(os.path.join(d, "long.csv"), "w", newline="") as f:
+            f.write("Stamp,Channel,Value\n")
+            for at, volts, amps, power in readings:
+                stamp = at.astimezone(zone).strftime("%Y-%m-%d %H:%M")
+                f.write("%s,Fwd Pwr,%s\n%s,PA Volts,%d\n%s,PA Current,%s\n" % (stamp, power, stamp, volts, stamp, amps))
+        for name, text in profiles.items():
+            with open(os.path.join(d, name + ".toml"), "w") as f:
+                f.write(text)
+
+        def rows_of(result, time_key, inputs_after):
+            assert result.returncode == 3, (result.returncode, result.stderr.decode()[-400:])
+            rows = list(csv.DictReader(result.stdout.decode().splitlines()))
+            out = []
+            for row in rows:
+                at = datetime.datetime.fromisoformat(row[time_key].replace("Z", "+00:00")).astimezone(datetime.timezone.utc)
+                out.append((at, *(float(row[k]) for k in ("voltage", "current", "power")),
+                            *(row[k] for k in inputs_after)))
+            return out
+
+        figures = ["dc_input_power_kw", "f", "f_above_0_99", "authorized_power_kw", "percent_of_authorized",
+                   "within_tolerance"]
+        plain = rows_of(determine("--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "plain.csv",
+                                  cwd=d), "time", figures)
+        assert len(plain) == len(readings), len(plain)
+        assert any(row[-1] == "no" for row in plain) and any(row[-1] == "yes" for row in plain)
+        for name in profiles:
+            logged = rows_of(determine("--station-file", name + ".toml", "--readings", name + ".csv", cwd=d),
+                             "time_iso", figures)
+            assert len(logged) == len(plain), (name, len(logged))
+            for a, b in zip(plain, logged):
+                assert a == b, (name, a, b)
+
+
 if __name__ == "__main__":
     c = Check()
     for fn in (the_four_logs_checked_whole, json_lines_carry_the_same_figures, a_readings_file_as_json_lines,
                a_profile_that_cannot_be_used_is_one_line_and_exit_2, a_live_log_is_answered_row_by_row,
-               daily_files_in_any_order_are_read_in_time_order, running_out_of_memory_is_one_line_and_exit_1):
+               daily_files_in_any_order_are_read_in_time_order, running_out_of_memory_is_one_line_and_exit_1,
+               the_wide_and_the_long_layout_give_the_plain_files_rows):
         c.run(fn)
     c.finish()
