@@ -83,7 +83,9 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
     line.clear();
     char iso[32] = "";
     if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
-    const std::string& mode = profile_.modes[row.mode].name;
+    // A row the logger marked unread, or whose state is unknown, names no mode: its field was not read.
+    static const std::string unread;
+    const std::string& mode = row.missing_mark ? unread : profile_.modes[row.mode].name;
     bool gap = row.what == logs::log_row::kind::missing;
     const char* missing = !gap ? ""
                           : row.missing_mark ? row.missing_mark
