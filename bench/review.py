@@ -82,7 +82,8 @@ def write_log(path, rows):
 
 
 def review_args(profile, log, page):
-    return ["review", "--station-file", profile, "--readings", log, "--html", page]
+    # Every run writes the page again over the one before.
+    return ["review", "--station-file", profile, "--readings", log, "--html", page, "--force"]
 
 
 def has_pandas():
