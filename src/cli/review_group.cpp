@@ -31,33 +31,17 @@ struct member {
     station_review review;
     int status = 0;
     bool reviewed = false;  // its log was read through: its figures stand, whatever they found
+    std::string page;       // with --html: where its page goes
     std::string messages;
 };
 
-void run_member(member& m, std::int64_t gap_seconds) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* err = open_memstream(&data, &size);
-    if (!err) {
-        m.messages = "telvanix: review: no memory for the messages of " + m.source.profile + "\n";
-        m.status = exit_status::io_failure;
-        return;
-    }
-    int status = open_station(m.req, -1, m.review, err);
-    if (status == 0) read_station(m.review, gap_seconds, err);
-    std::fclose(err);
-    m.messages.assign(data, size);
-    std::free(data);
-    m.reviewed = status == 0;
-    m.status = status ? status : m.review.status();
-}
-
-// The worst of two statuses: a failure, then a refusal, then findings.
-int worse(int a, int b) {
-    for (int s : {exit_status::io_failure, exit_status::refused, exit_status::outside})
-        if (a == s || b == s) return s;
-    return 0;
-}
+// Where the pages go: --html's directory, and whether a page may replace a file (--force).
+struct page_plan {
+    const char* directory = nullptr;
+    bool replace = false;
+    std::FILE* out = nullptr;  // the group's standard output, which no page may replace
+    std::vector<std::string> every_log;  // of every station: no page replaces one
+};
 
 std::string station_name(const member& m, std::size_t index) {
     const std::string& call = m.review.run.profile.station;
@@ -74,11 +58,35 @@ std::string page_name(const member& m, std::size_t index) {
     return std::to_string(index + 1) + "-" + name + ".html";
 }
 
-double hours_covered(const review::report& r) {
-    if (r.empty) return 0;
-    double seconds = static_cast<double>(r.last.utc - r.first.utc);
-    for (const review::gap& g : r.gaps) seconds -= static_cast<double>(g.end.utc - g.start.utc);
-    return seconds > 0 ? seconds / 3600 : 0;
+void run_member(member& m, std::size_t index, std::int64_t gap_seconds, const page_plan& plan) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&data, &size);
+    if (!err) {
+        m.messages = "telvanix: review: no memory for the messages of " + m.source.profile + "\n";
+        m.status = exit_status::io_failure;
+        return;
+    }
+    int status = open_station(m.req, -1, m.review, err);
+    // The page's place is known once the profile names the station; it is checked before the log is
+    // read, as one station's is, so that no station is reviewed for a page that cannot be written.
+    if (status == 0 && plan.directory) {
+        m.page = std::string(plan.directory) + "/" + page_name(m, index);
+        status = check_page(m.page.c_str(), plan.replace, plan.every_log, -1, plan.out, err);
+    }
+    if (status == 0) read_station(m.review, gap_seconds, err);
+    std::fclose(err);
+    m.messages.assign(data, size);
+    std::free(data);
+    m.reviewed = status == 0;
+    m.status = status ? status : m.review.status();
+}
+
+// The worst of two statuses: a failure, then a refusal, then findings.
+int worse(int a, int b) {
+    for (int s : {exit_status::io_failure, exit_status::refused, exit_status::outside})
+        if (a == s || b == s) return s;
+    return 0;
 }
 
 void put_line(std::FILE* out, const member& m, std::size_t index) {
@@ -88,13 +96,14 @@ void put_line(std::FILE* out, const member& m, std::size_t index) {
     std::fprintf(out, "%-10s %9lld %9lld %10zu %12zu %10zu %12lld %8.1f\n", name.c_str(),
                  static_cast<long long>(r.readings), static_cast<long long>(r.within), r.excursions.size(),
                  c.antenna.runs.size(), c.hours.runs.size(), static_cast<long long>(c.reduced.reduced_days),
-                 hours_covered(r));
+                 r.empty ? 0.0 : r.covered_hours());
 }
 
-int write_index(const std::string& directory, const std::vector<std::unique_ptr<member>>& members, std::FILE* err) {
-    std::string path = directory + "/index.html";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return refuse(err, "--html %s: %s", shown(path.c_str()).c_str(), std::strerror(errno)), exit_status::io_failure;
+int write_index(const std::string& path, bool replace, const std::vector<std::unique_ptr<member>>& members,
+                std::FILE* err) {
+    durable_stream index;
+    if (int status = page_failure(index.open(path.c_str(), replace), shown(path.c_str()), err)) return status;
+    std::FILE* f = index.stream();
     std::fputs("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Weekly reviews</title>\n"
                "<style>\nbody { font-family: sans-serif; font-size: 14px; margin: 16px; }\n"
                "table { border-collapse: collapse; }\nth, td { border: 1px solid #b0b0b0; padding: 2px 8px; }\n"
@@ -106,7 +115,9 @@ int write_index(const std::string& directory, const std::vector<std::unique_ptr<
         const member& m = *members[i];
         std::fputs("<tr><td>", f);
         if (m.reviewed) {
-            std::fprintf(f, "<a href=\"%s\">", page_name(m, i).c_str());
+            std::fputs("<a href=\"", f);
+            review::put_escaped(f, page_name(m, i));
+            std::fputs("\">", f);
             review::put_escaped(f, station_name(m, i));
             std::fputs("</a>", f);
         } else {
@@ -120,11 +131,7 @@ int write_index(const std::string& directory, const std::vector<std::unique_ptr<
                      c.antenna.runs.size(), c.hours.runs.size(), static_cast<long long>(c.reduced.reduced_days));
     }
     std::fputs("</tbody>\n</table>\n</body>\n</html>\n", f);
-    bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) failed = true;
-    if (!failed) return 0;
-    refuse(err, "--html %s: %s", shown(path.c_str()).c_str(), std::strerror(errno ? errno : EIO));
-    return exit_status::io_failure;
+    return page_failure(index.finish(), shown(path.c_str()), err);
 }
 
 }  // namespace
@@ -137,10 +144,17 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
     std::vector<logs::group_station> stations;
     std::string why;
     if (!logs::read_group(req.group, stations, why)) return refuse_escaped(err, why);
+    if (req.force && !req.html) return refuse(err, "--force: only with --html (a page may then replace a file)");
+    page_plan plan{req.html, req.force != nullptr, out, {}};
+    for (const logs::group_station& s : stations) plan.every_log.insert(plan.every_log.end(), s.logs.begin(), s.logs.end());
+    std::string index_path;
     if (req.html) {
         struct stat st{};
         if (::stat(req.html, &st) != 0 && ::mkdir(req.html, 0777) != 0)
             return refuse(err, "--html %s: %s", shown(req.html).c_str(), std::strerror(errno)), exit_status::io_failure;
+        // The index, like every page, is checked before any log is read: never over one of them.
+        index_path = std::string(req.html) + "/index.html";
+        if (int status = check_page(index_path.c_str(), plan.replace, plan.every_log, -1, out, err)) return status;
     }
 
     std::vector<std::unique_ptr<member>> members;
@@ -160,7 +174,8 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
     }
     {
         std::vector<std::jthread> threads;
-        for (auto& m : members) threads.emplace_back([&m, gap_seconds] { run_member(*m, gap_seconds); });
+        for (std::size_t i = 0; i < members.size(); ++i)
+            threads.emplace_back([&m = *members[i], i, gap_seconds, &plan] { run_member(m, i, gap_seconds, plan); });
     }
 
     int status = 0;
@@ -192,10 +207,9 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
         for (std::size_t i = 0; i < members.size(); ++i) {
             const member& m = *members[i];
             if (!m.reviewed) continue;
-            std::string page = std::string(req.html) + "/" + page_name(m, i);
-            if (int s = write_page_file(page.c_str(), req.force != nullptr, m.review, paper, err)) status = worse(status, s);
+            if (int s = write_page_file(m.page.c_str(), plan.replace, m.review, paper, err)) status = worse(status, s);
         }
-        status = worse(status, write_index(req.html, members, err));
+        status = worse(status, write_index(index_path, plan.replace, members, err));
     }
     return status;
 }

@@ -132,6 +132,18 @@ def a_group_of_three_stations_with_one_index():
             index = f.read()
         for page in ("1-WTWR.html", "2-WSCH.html", "3-WRED.html"):
             assert index.count('href="%s"' % page) == 1, index
+        # The pages are records: a second run keeps them, told before any log is read, unless --force.
+        again = [PROGRAM, "review", "--group", os.path.join(d, "group.toml"), "--html", pages]
+        with open(os.path.join(pages, "index.html"), "w") as f:
+            f.write("kept")
+        r = subprocess.run(again, capture_output=True, text=True, timeout=60)
+        assert r.returncode == 2 and r.stdout == "" and "index.html: the file exists (--force replaces it)" in r.stderr, r
+        os.remove(os.path.join(pages, "index.html"))
+        r = subprocess.run(again, capture_output=True, text=True, timeout=60)
+        assert r.returncode == 2 and r.stderr.count("the file exists") == 3 and "station" not in r.stdout.split("\n", 1)[1], r
+        r = subprocess.run(again + ["--force"], capture_output=True, text=True, timeout=60)
+        assert r.returncode == 3 and r.stderr == "", r
+        assert sorted(os.listdir(pages)) == ["1-WTWR.html", "2-WSCH.html", "3-WRED.html", "index.html"], os.listdir(pages)
         r = subprocess.run([PROGRAM, "review", "--group", os.path.join(d, "group.toml"), "--format", "json"],
                            capture_output=True, text=True, timeout=60)
         assert [o["station"] for o in json.loads(r.stdout)] == ["WTWR", "WSCH", "WRED"], r.stdout[:200]
