@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """How fast `telvanix review` goes through a year of a station's log, one reading a minute (525,600
-rows), page included, how big the page is, and that memory does not grow with the log.
+rows), page included, how big the page is, and that memory does not grow with the log; then the same
+year of a three-tower station with every channel, alone and as each of a group of 20.
 
     bench/review.py [PROGRAM] [--runs N] [--rows N]
 
@@ -86,6 +87,105 @@ def review_args(profile, log, page):
     return ["review", "--station-file", profile, "--readings", log, "--html", page, "--force"]
 
 
+# A three-tower directional station with every channel: the mode, the transmitter's state, Ep, Ip, the
+# power, and two towers' ratio and phase (the reference tower has none), the mode at the licence's hours
+# and F in the profile for each mode.
+SUNRISE = ["07:30", "07:15", "06:45", "06:00", "05:30", "05:15", "05:30", "05:45", "06:15", "06:30", "07:00", "07:30"]
+SUNSET = ["17:00", "17:30", "18:00", "18:30", "19:00", "19:15", "19:15", "18:45", "18:00", "17:30", "16:45", "16:45"]
+
+TOWERS_PROFILE = """station = "WTWR"
+transmitter = "Main, serial 7710"
+time_zone = "America/Chicago"
+method = "meter"
+[mode.day]
+nominal_kw = 5
+antenna = "nda"
+f = 0.70
+[mode.night]
+nominal_kw = 1
+antenna = "da"
+f = 0.68
+towers = [ { name = "1", ratio = 1.000, phase = 0.0 },
+           { name = "2", ratio = 0.850, phase = -112.0 },
+           { name = "3", ratio = 0.420, phase = 178.0 } ]
+[schedule]
+sunrise = [%s]
+sunset = [%s]
+day = "day"
+night = "night"
+[log]
+time = ["Date", "Time"]
+time_format = "%%m/%%d/%%Y %%H:%%M"
+mode = "Pattern"
+status = { column = "TX", on = ["ON"] }
+[log.columns]
+voltage = { name = "PA Volts", unit = "V" }
+current = { name = "PA Current", unit = "A" }
+power = { name = "Fwd Pwr", unit = "kW" }
+[log.towers]
+"2" = { ratio = "T2 Ratio", phase = "T2 Phase" }
+"3" = { ratio = "T3 Ratio", phase = "T3 Phase" }
+""" % (",".join('"%s"' % t for t in SUNRISE), ",".join('"%s"' % t for t in SUNSET))
+
+
+def minutes_of(hh_mm):
+    h, m = hh_mm.split(":")
+    return int(h) * 60 + int(m)
+
+
+def write_towers_log(path, rows):
+    """A row a minute on the station's clock, in the mode the licence's hours require (sunrise and
+    sunset of the month in standard time), the towers a little off their licensed values, now and
+    then out of tolerance."""
+    zone = zoneinfo.ZoneInfo("America/Chicago")
+    start = datetime.datetime(2025, 1, 1, 6, tzinfo=datetime.timezone.utc)
+    minute = datetime.timedelta(minutes=1)
+    with open(path, "w", newline="") as f:
+        f.write("Date,Time,Pattern,TX,Fwd Pwr,PA Volts,PA Current,T2 Ratio,T2 Phase,T3 Ratio,T3 Phase\r\n")
+        for i in range(rows):
+            t = (start + i * minute).astimezone(zone)
+            standard = t - (t.dst() or datetime.timedelta(0))
+            clock = standard.hour * 60 + standard.minute
+            day = minutes_of(SUNRISE[t.month - 1]) <= clock < minutes_of(SUNSET[t.month - 1])
+            percent = 100 + ((i * 37) % 61 - 30) / 10  # 97 to 103 %
+            if i % 4327 < 7:
+                percent = 88.0 if i // 4327 % 2 else 106.0
+            power = "%.3f" % (percent / 100 * (5.0 if day else 1.08))
+            wobble = ((i * 13) % 21 - 10) / 1000  # within a few tenths of a percent and degree
+            t2_ratio, t3_ratio = 0.850 * (1 + 2 * wobble), 0.420 * (1 - 2 * wobble)
+            t2_phase, t3_phase = -112.0 + 10 * wobble, 178.0 + 20 * wobble  # across 180 by turns
+            if not day and i % 5003 < 5:
+                t2_ratio = 0.850 * 1.07  # out of tolerance for five minutes
+            if t3_phase > 180:
+                t3_phase -= 360
+            f.write("%s,%s,ON,%s,%s,%.3f,%.1f,%.3f,%.1f\r\n" % (
+                t.strftime("%m/%d/%Y,%H:%M"), "day" if day else "night", power,
+                "7000,1.0" if day else "1600,1.0", t2_ratio, t2_phase, t3_ratio, t3_phase))
+
+
+def towers_case(program, runs, d, stations):
+    """The three-tower station's year, alone and as each of a group of `stations` (the same profile and
+    log for each, read by each station's own thread), pages included."""
+    profile, year, out, page, group, pages = (os.path.join(d, n) for n in
+                                              ("wtwr.toml", "wtwr.csv", "wtwr.txt", "wtwr.html", "group.toml",
+                                               "pages"))
+    with open(profile, "w") as f:
+        f.write(TOWERS_PROFILE)
+    write_towers_log(year, YEAR_ROWS)
+    with open(group, "w") as f:
+        for _ in range(stations):
+            f.write('[[station]]\nprofile = "wtwr.toml"\nlogs = ["wtwr.csv"]\n')
+    one, many = [], []
+    group_args = ["review", "--group", group, "--html", pages, "--force"]
+    for _ in range(runs):  # by turns, so that the machine's other load falls on both alike
+        one.append(run_once(program, review_args(profile, year, page), out, EXCURSIONS)[0])
+        many.append(run_once(program, group_args, out, EXCURSIONS)[0])
+    with open(out) as f:
+        line = f.readlines()[1].split()
+    peak = run_once(program, review_args(profile, year, page), out, EXCURSIONS, watch_memory=True)[1]
+    return one, many, line, os.path.getsize(year) / 1e6, peak
+
+
 def has_pandas():
     return os.access(SYSTEM_PYTHON, os.X_OK) and subprocess.run(
         [SYSTEM_PYTHON, "-c", "import pandas"], stderr=subprocess.DEVNULL).returncode == 0
@@ -152,15 +252,24 @@ def main():
         run_once(program, review_args(profile, log, page), out, EXCURSIONS)
         page_bytes = os.path.getsize(page)
         with open(out) as f:
-            summary = f.readline().strip()
+            summary = next(line for line in f if line.startswith("readings ")).strip()
         peak = run_once(program, review_args(profile, log, page), out, EXCURSIONS, watch_memory=True)[1]
         tenth_peak = run_once(program, review_args(profile, tenth, page), out, EXCURSIONS, watch_memory=True)[1]
         size_mb = os.path.getsize(log) / 1e6
+        stations = 20
+        one, many, line, towers_mb, towers_peak = towers_case(program, runs, d, stations)
 
     print("%d rows (%.1f MB of CSV), %d runs each, taking turns: %s" % (rows, size_mb, runs, summary))
     print_beside(times, ours, compared)
     print("page: %d bytes (%s 1 MB)" % (page_bytes, "under" if page_bytes < PAGE_LIMIT else "OVER"))
     print("peak resident set: %.1f MiB for the log, %.1f MiB for a tenth of it" % (peak / 1024, tenth_peak / 1024))
+    print("three towers, every channel: %d rows (%.1f MB of CSV), %d runs; a station's line: %s"
+          % (YEAR_ROWS, towers_mb, runs, " ".join(line)))
+    print("  one station, page included: median %.3f s, best %.3f s, worst %.3f s; peak resident set %.1f MiB"
+          % (statistics.median(one), min(one), max(one), towers_peak / 1024))
+    ratio = statistics.median(many) / statistics.median(one)
+    print("  a group of %d, pages and index included, on %d cores: median %.3f s, best %.3f s, worst %.3f s"
+          " (%.2f x one station)" % (stations, os.cpu_count(), statistics.median(many), min(many), max(many), ratio))
     if page_bytes >= PAGE_LIMIT or not all(compared.values()):
         sys.exit(1)
 
