@@ -457,6 +457,14 @@ bool log_reader::read_units_line(log_row& row) {
             unit_of[rule::index_of(i)] = unit;
             unit_line_[rule::index_of(i)] = at;
         }
+        // A tower's ratio in %, or its phase in degrees, said on the units line as on the header: each
+        // row's reading checks the unit.
+        for (std::size_t t = 0; t < tower_ratio_at_.size(); ++t) {
+            for (auto [field, unit] : {std::pair{tower_ratio_at_[t], &tower_ratio_unit_[t]},
+                                       std::pair{tower_phase_at_[t], &tower_phase_unit_[t]}})
+                if (field >= 0 && field < r.field_count() && !trimmed(r.field(field)).empty())
+                    *unit = std::string(trimmed(r.field(field)));
+        }
         std::string why;
         if (take_units(at, unit_of, why)) return true;
         fail(row, failure::unusable_log, why);

@@ -270,4 +270,35 @@ TEST(ReviewProfile, TowersReadFromALongLog) {
     EXPECT_EQ(got.runs[1].minutes(), 0);
 }
 
+// A datalogger's units line under the header says a tower's ratio is in percent, as a header's
+// brackets would.
+TEST(review_checks, a_units_line_gives_a_towers_ratio_in_percent) {
+    temp_dir dir;
+    std::string path = dir.path + "/units.csv";
+    std::ofstream(path, std::ios::binary) << "Time,Fwd Pwr,T2 Ratio,T2 Phase\n"
+                                             "s,kW,%,deg\n"
+                                             "2025-01-20T20:00:00,10.53,90.1,-108.0\n";
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile("method = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
+                                    "towers = [ { name = \"2\", ratio = 0.85, phase = -112 } ]\n"
+                                    "[log]\ntime = \"Time\"\nunits_line = 2\n"
+                                    "[log.columns]\npower = { name = \"Fwd Pwr\" }\n"
+                                    "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
+                                    "p.toml", p, error))
+        << error;
+    logs::run_inputs in;
+    in.how = rule::method::meter;
+    in.given[rule::index_of(rule::input::voltage)] = in.given[rule::index_of(rule::input::current)] = true;
+    in.value[rule::index_of(rule::input::voltage)] = 15000;
+    in.value[rule::index_of(rule::input::current)] = 1;
+    logs::log_reader reader(p, in, {path});
+    logs::log_row row;
+    ASSERT_EQ(reader.next(row), logs::log_reader::got::row);
+    ASSERT_EQ(row.what, logs::log_row::kind::reading) << row.message;
+    ASSERT_EQ(row.towers.size(), 1u);
+    EXPECT_DOUBLE_EQ(row.towers[0].ratio, 0.901);
+    EXPECT_DOUBLE_EQ(row.towers[0].phase, -108.0);
+}
+
 }  // namespace
