@@ -779,25 +779,26 @@ bool log_reader::read_tower(std::string_view field, std::string_view unit, bool 
     value_kind kind = read_value(field, profile_.log.decimal, number, own_unit);
     if (kind == value_kind::gap) return true;
     std::string_view u = own_unit.empty() ? trimmed(unit) : own_unit;
-    std::string named = std::string(column_name) + " " + shown(trimmed(field));
+    // "T2 Ratio high": the column and the field, made only for a message.
+    auto named = [&] { return std::string(column_name) + " " + shown(trimmed(field)); };
     if (kind == value_kind::not_a_number || !rule::is_finite(number)) {
-        why = named + ": not a number";
+        why = named() + ": not a number";
         return false;
     }
     if (ratio) {
         if (u == "%") in_percent = true;
         else if (!u.empty()) {
-            why = named + ": " + shown(u) + " is not a unit of a ratio (% or none)";
+            why = named() + ": " + shown(u) + " is not a unit of a ratio (% or none)";
             return false;
         }
         value = in_percent ? number / 100 : number;
         if (value < 0) {
-            why = named + ": a ratio is not negative";
+            why = named() + ": a ratio is not negative";
             return false;
         }
     } else {
         if (!u.empty() && u != "\u00b0" && !texts::same_letters(u, "deg") && !texts::same_letters(u, "degrees")) {
-            why = named + ": " + shown(u) + " is not a unit of a phase (degrees)";
+            why = named() + ": " + shown(u) + " is not a unit of a phase (degrees)";
             return false;
         }
         value = number;
