@@ -81,9 +81,10 @@ char line_drawing_letter(unsigned char b) {
 
 // A motion made of one short capability n times, if that is shorter than limit bytes (and fits out).
 std::size_t repeated(const char* text, std::size_t length, int n, std::size_t limit, char* out) {
-    if (length == 0 || length * n >= limit) return no_way;
-    for (int i = 0; i < n; ++i) std::memcpy(out + i * length, text, length);
-    return length * n;
+    const auto times = static_cast<std::size_t>(n);
+    if (length == 0 || length * times >= limit) return no_way;
+    for (std::size_t i = 0; i < times; ++i) std::memcpy(out + i * length, text, length);
+    return length * times;
 }
 
 }  // namespace
@@ -610,7 +611,7 @@ void screen_writer::scroll_block(int top, int bottom, int shift) {
             move_to(bottom, 0);
             append_cap(caps_.ind);
         }
-        std::memmove(shown_[top], shown_[top + 1], sizeof(scrn_char) * cols * (bottom - top));
+        std::memmove(shown_[top], shown_[top + 1], sizeof(scrn_char) * cols * static_cast<std::size_t>(bottom - top));
     } else {
         if (caps_.rin) {
             append(scroll_down_.text, scroll_down_.length);
@@ -618,7 +619,7 @@ void screen_writer::scroll_block(int top, int bottom, int shift) {
             move_to(top, 0);
             append_cap(caps_.ri);
         }
-        std::memmove(shown_[top + 1], shown_[top], sizeof(scrn_char) * cols * (bottom - top));
+        std::memmove(shown_[top + 1], shown_[top], sizeof(scrn_char) * cols * static_cast<std::size_t>(bottom - top));
     }
     append(whole_region_.text, whole_region_.length);
     forget_cursor();
@@ -647,9 +648,10 @@ void screen_writer::notice(const std::vector<std::string>& lines) {
     append_cap(caps_.clear);
     const std::size_t width = static_cast<std::size_t>(std::max(term_cols_ - 1, 0));
     for (int row = 0; row < std::min(static_cast<int>(lines.size()), term_rows_); ++row) {
-        if (lines[row].empty()) continue;
+        const std::string& line = lines[static_cast<std::size_t>(row)];
+        if (line.empty()) continue;
         append_cap(caps_.cup, row, 0);
-        append(lines[row].data(), std::min(lines[row].size(), width));  // short of the last column: no wrap
+        append(line.data(), std::min(line.size(), width));  // short of the last column: no wrap
     }
     forget_cursor();
     valid_ = false;

@@ -61,10 +61,10 @@ void set_modes(const termios& modes) {
 // keep their signals, as on the PC.
 void program_modes() {
     termios modes = shell_modes;
-    modes.c_lflag &= ~(ICANON | ECHO);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     modes.c_lflag |= ISIG;
-    modes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
-    modes.c_oflag &= ~OPOST;
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     set_modes(modes);
@@ -99,7 +99,7 @@ void release_stderr() {
     char text[512];
     lseek(held_stderr, 0, SEEK_SET);
     for (ssize_t n; (n = read(held_stderr, text, sizeof text)) > 0;)
-        if (write(STDERR_FILENO, text, n) != n) break;
+        if (write(STDERR_FILENO, text, static_cast<std::size_t>(n)) != n) break;
     close(held_stderr);
     held_stderr = -1;
 }
@@ -209,7 +209,7 @@ bool tty_terminal::wait_input(int timeout_ms) {
         if (ready < 0 && errno != EINTR) throw terminal_gone();
         if (fds[1].revents) tty_signals::drain_wakes();
         if (ready > 0 && fds[0].revents) {
-            ssize_t n = read(STDIN_FILENO, input_ + input_count_, sizeof input_ - input_count_);
+            ssize_t n = read(STDIN_FILENO, input_ + input_count_, sizeof input_ - static_cast<std::size_t>(input_count_));
             if (n > 0) {
                 input_count_ += static_cast<int>(n);
                 return true;
@@ -232,7 +232,7 @@ int tty_terminal::read_key(int timeout_ms) {
                 if (wait_input(escape_ms)) continue;
                 d = decoder_.decode(input_, input_count_, true, utf8_);
             }
-            std::memmove(input_, input_ + d.length, input_count_ - d.length);
+            std::memmove(input_, input_ + d.length, static_cast<std::size_t>(input_count_ - d.length));
             input_count_ -= d.length;
             if (d.kind == keys::decoded::complete) return d.key;
             continue;  // a key this program has no code for

@@ -80,8 +80,9 @@ void attributed_char(unsigned char c) {
 }
 
 void queue_key(int key) {
-    auto push = [](int code) {
-        if (state.key_count < static_cast<int>(sizeof state.keys)) state.keys[state.key_count++] = code;
+    auto push = [](int code) {  // a byte: 0, a scan code or a character
+        if (state.key_count < static_cast<int>(sizeof state.keys))
+            state.keys[state.key_count++] = static_cast<unsigned char>(code);
     };
     if (is_extended(key)) {
         push(0);
@@ -93,7 +94,7 @@ void queue_key(int key) {
 
 int take_key() {
     int code = state.keys[0];
-    std::memmove(state.keys, state.keys + 1, --state.key_count);
+    std::memmove(state.keys, state.keys + 1, static_cast<std::size_t>(--state.key_count));
     return code;
 }
 

@@ -86,7 +86,7 @@ private:
 int write_all(int fd, const unsigned char* bytes, int count) {
     int done = 0;
     while (done < count) {
-        ssize_t n = write(fd, bytes + done, count - done);
+        ssize_t n = write(fd, bytes + done, static_cast<std::size_t>(count - done));
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;
         if (n <= 0) break;
@@ -112,10 +112,11 @@ int resolve_links(const char* name, path_buf& path) {
         path_buf target;
         ssize_t n = readlink(path, target, sizeof target - 1);
         if (n < 0) return errno;
-        target[n] = '\0';
+        const auto length = static_cast<std::size_t>(n);
+        target[length] = '\0';
         std::size_t keep = target[0] == '/' ? 0 : dir_length(path);  // a relative link starts beside itself
-        if (keep + n >= sizeof path) return ENAMETOOLONG;
-        std::memcpy(path + keep, target, n + 1);
+        if (keep + length >= sizeof path) return ENAMETOOLONG;
+        std::memcpy(path + keep, target, length + 1);
     }
     return ELOOP;
 }

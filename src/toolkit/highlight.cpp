@@ -17,7 +17,7 @@ void change_blink(int x, int y, int length, bool on) {
         regs = {};
         regs.h.ah = 0x09;
         regs.h.al = ch;
-        regs.h.bl = on ? (z | con::blink_bit) : (z & ~con::blink_bit);
+        regs.h.bl = static_cast<unsigned char>(on ? (z | con::blink_bit) : (z & ~con::blink_bit));
         regs.h.bh = 0;
         regs.x.cx = 1;
         con::int86(con::video_interrupt, &regs, &regs);

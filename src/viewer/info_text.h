@@ -3,6 +3,8 @@
 // row (the byte 3). Line k begins at byte 81 * k.
 #pragma once
 
+#include <cstddef>
+
 constexpr int text_rows = 232;
 constexpr int text_row_bytes = 81;
 extern const char text[text_rows][text_row_bytes];
@@ -16,19 +18,19 @@ constexpr bool printable_char(char c) { return c >= 0x20 && c <= 0x7E; }
 
 // The first row before the last that is not 80 printable characters (a short row ends in zeros, and a
 // TAB is not printable), or -1. A row longer than 80 characters does not compile at all.
-template <int rows>
+template <std::size_t rows>
 constexpr int first_malformed_row(const char (&t)[rows][text_row_bytes]) {
-    for (int r = 0; r < rows - 1; ++r)
-        for (int c = 0; c < text_row_bytes - 1; ++c)
-            if (!printable_char(t[r][c])) return r;
+    for (std::size_t r = 0; r + 1 < rows; ++r)
+        for (std::size_t c = 0; c + 1 < text_row_bytes; ++c)
+            if (!printable_char(t[r][c])) return static_cast<int>(r);
     return -1;
 }
 
 // The last row holds the end marker, the byte 3, and zeros only.
-template <int rows>
+template <std::size_t rows>
 constexpr bool marker_row_alone(const char (&t)[rows][text_row_bytes]) {
     if (t[rows - 1][0] != 3) return false;
-    for (int c = 1; c < text_row_bytes; ++c)
+    for (std::size_t c = 1; c < text_row_bytes; ++c)
         if (t[rows - 1][c] != 0) return false;
     return true;
 }

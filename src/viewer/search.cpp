@@ -47,7 +47,7 @@ void line_for_search(int i, int line_no, char (&line)[100]) {
     int n = 0;
     for (; n < con::screen_cols && from + n < lines.no_bytes && lines.buf_ptr[from + n] != 0; ++n) line[n] = lines.buf_ptr[from + n];
     line[n] = 0;
-    if (i == line_no) std::snprintf(line + n, sizeof line - n, line_no_format, i);
+    if (i == line_no) std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), line_no_format, i);
 }
 
 // The first line from i on that holds the word (upper case), or -1. The search never wraps.
@@ -87,7 +87,7 @@ int line_number_of(const char* word) { return static_cast<std::int16_t>(std::str
 
 void get_string(char* inputs, int limit) {
     int i = read_line(inputs, limit);
-    std::memset(inputs + i, 0, limit - i + 1);
+    std::memset(inputs + i, 0, static_cast<std::size_t>(limit - i + 1));
 }
 
 void key_word() {

@@ -73,15 +73,16 @@ void put_row(int row, const unsigned char (&chars)[con::screen_cols]) {
 void paint_line(int row, int line) {
     unsigned char chars[con::screen_cols];
     const char* txt = lines.buf_ptr + lines.line_ptr[line];
-    const long room = std::clamp<long>(lines.no_bytes - lines.line_ptr[line], 0, con::screen_cols);
+    const auto room =
+        static_cast<std::size_t>(std::clamp<long>(lines.no_bytes - lines.line_ptr[line], 0, con::screen_cols));
     const void* stop = std::memchr(txt, 0, room);
-    const int length = stop ? static_cast<int>(static_cast<const char*>(stop) - txt) : static_cast<int>(room);
+    const std::size_t length = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - txt) : room;
     int col = 0;
     if (std::memchr(txt, tab, length) == nullptr) {
         std::memcpy(chars, txt, length);
-        col = length;
+        col = static_cast<int>(length);
     } else {
-        for (int i = 0; i < length && col < con::screen_cols; ++i) {
+        for (std::size_t i = 0; i < length && col < con::screen_cols; ++i) {
             if (txt[i] != tab) {
                 chars[col++] = static_cast<unsigned char>(txt[i]);
                 continue;
@@ -89,7 +90,7 @@ void paint_line(int row, int line) {
             for (int n = 0; n < tab_width && col < con::screen_cols; ++n) chars[col++] = ' ';
         }
     }
-    std::memset(chars + col, ' ', con::screen_cols - col);
+    std::memset(chars + col, ' ', static_cast<std::size_t>(con::screen_cols - col));
     put_row(row, chars);
 }
 
