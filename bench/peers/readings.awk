@@ -19,6 +19,22 @@ function against(value, bound,    larger, s) {
     return 0
 }
 
+# value with the decimals of scale (10 to the decimals); a value beyond the bound on its side (-1 below,
+# +1 above) is never printed as the bound or inside it: the count of last decimals then steps away.
+function beyond(value, decimals, scale, bound, side,    count) {
+    if ((side < 0 && value < bound) || (side > 0 && value > bound)) {
+        count = int(value * scale + 0.5)
+        if (side < 0 && !(count / scale < bound)) {
+            while (count / scale > value) count -= 1
+            value = count / scale
+        } else if (side > 0 && !(count / scale > bound)) {
+            while (count / scale < value) count += 1
+            value = count / scale
+        }
+    }
+    return sprintf("%." decimals "f", value)
+}
+
 { sub(/\r$/, "") }
 NR == 1 {
     print $0 ",dc_input_power_kw,f,f_above_0_99,authorized_power_kw,percent_of_authorized,within_tolerance"
@@ -29,8 +45,8 @@ $0 == "" { next }
     dc = $2 * $3 / 1000
     f = $4 / dc
     percent = $4 / authorized * 100
-    within = against(percent, 90) >= 0 && against(percent, 105) <= 0
+    side = against(percent, 90) < 0 ? -1 : against(percent, 105) > 0 ? 1 : 0
     f_above = against(f, 0.99) > 0
-    printf("%s,%.3f,%.3f,%s,%.3f,%.1f,%s\n", $0, dc, f, f_above ? "yes" : "no", authorized, percent,
-           within ? "yes" : "no")
+    printf("%s,%.3f,%s,%s,%.3f,%s,%s\n", $0, dc, beyond(f, 3, 1000, 0.99, f_above), f_above ? "yes" : "no",
+           authorized, beyond(percent, 1, 10, side < 0 ? 90 : 105, side), side == 0 ? "yes" : "no")
 }

@@ -72,6 +72,22 @@ struct output {
             if (i == decimals && decimals) buffer[used++] = '.';
         }
     }
+    // As fixed, but a value beyond the bound on its side (-1 below, +1 above) is never printed as the
+    // bound or inside it: the count of last decimals then steps away from the bound.
+    void beyond(double value, int decimals, double bound, int side) {
+        if ((side < 0 && value < bound) || (side > 0 && value > bound)) {
+            static constexpr double scale[] = {1, 10, 100, 1000};
+            double count = std::round(value * scale[decimals]);
+            if (side < 0 && !(count / scale[decimals] < bound)) {
+                while (count / scale[decimals] > value) count -= 1;
+                value = count / scale[decimals];
+            } else if (side > 0 && !(count / scale[decimals] > bound)) {
+                while (count / scale[decimals] < value) count += 1;
+                value = count / scale[decimals];
+            }
+        }
+        fixed(value, decimals);
+    }
 };
 
 double number(const char* first, const char* last) {
@@ -93,12 +109,14 @@ void row(const char* line, const char* end, output& out) {
     out.put(",");
     out.fixed(dc, 3);
     out.put(",");
-    out.fixed(f, 3);
-    out.put(against(f, 0.99) > 0 ? ",yes," : ",no,");
+    bool f_above = against(f, 0.99) > 0;
+    out.beyond(f, 3, 0.99, f_above ? 1 : 0);
+    out.put(f_above ? ",yes," : ",no,");
     out.fixed(authorized, 3);
     out.put(",");
-    out.fixed(percent, 1);
-    out.put(against(percent, 90) >= 0 && against(percent, 105) <= 0 ? ",yes\n" : ",no\n");
+    int side = against(percent, 90) < 0 ? -1 : against(percent, 105) > 0 ? 1 : 0;
+    out.beyond(percent, 1, side < 0 ? 90 : 105, side);
+    out.put(side == 0 ? ",yes\n" : ",no\n");
     out.flush_if_full();
 }
 
