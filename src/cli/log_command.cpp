@@ -16,10 +16,6 @@ bool method_named(const char* name, method& how) {
     return c != nullptr;
 }
 
-bool write_line(const std::string& line, std::FILE* out) {
-    return std::fwrite(line.data(), 1, line.size(), out) == line.size();
-}
-
 struct counts {
     long long readings = 0, within = 0, outside = 0, missing = 0, off = 0, refused = 0;
     long long other = 0;  // rows of another transmitter in the same log
@@ -119,9 +115,10 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
     if (!reader.check(message)) return refuse_escaped(err, message);
 
     log_writer writer(format, run.inputs.how, run.profile);
+    answer_blocks answers(out, only_regular_files(run.files, in));
     std::string line;
     writer.header(line);
-    if (!write_line(line, out)) return write_failure(err);
+    if (!answers.add(line) || !answers.before_read(reader.pending())) return write_failure(err);
     counts n;
     int failed = 0;
     logs::log_row row;
@@ -141,12 +138,11 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
         }
         if (row.what == logs::log_row::kind::reading || row.what == logs::log_row::kind::missing) {
             writer.row(row, line);
-            if (!write_line(line, out)) return write_failure(err);
+            if (!answers.add(line)) return write_failure(err);
         }
-        // A live log is answered at once: what is written goes out whenever the next row must be
-        // waited for.
-        if (!reader.pending() && std::fflush(out) != 0) return write_failure(err);
+        if (!answers.before_read(reader.pending())) return write_failure(err);
     }
+    if (!answers.send()) return write_failure(err);
     std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
                  n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
     // Only a log that holds another transmitter's rows has any: the count then stands at the end.

@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace cli {
 
 void print_text(std::FILE* out, const figures& r, method how) {
@@ -37,6 +40,35 @@ int finish_output(std::FILE* out, std::FILE* err) {
 int write_failure(std::FILE* err) {
     refuse(err, "standard output: %s", std::strerror(errno ? errno : EIO));
     return exit_status::io_failure;
+}
+
+bool answer_blocks::send() {
+    // A stream with a descriptor gets the block in one write (the C library would cut it at its own
+    // buffer's size); what the stream itself held goes first.
+    const int fd = fileno(out_);
+    bool ok = std::fflush(out_) == 0;
+    if (fd < 0) {
+        ok = ok && std::fwrite(held_.data(), 1, held_.size(), out_) == held_.size() && std::fflush(out_) == 0;
+    } else {
+        for (std::size_t done = 0; ok && done < held_.size();) {
+            ssize_t n = ::write(fd, held_.data() + done, held_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += static_cast<std::size_t>(n);
+        }
+    }
+    held_.clear();
+    return ok;
+}
+
+bool only_regular_files(const std::vector<std::string>& files, std::FILE* in) {
+    for (const std::string& name : files) {
+        struct stat about {};
+        int fd = name == "-" ? fileno(in) : -1;
+        if ((name == "-" ? (fd < 0 || fstat(fd, &about) != 0) : stat(name.c_str(), &about) != 0) || !S_ISREG(about.st_mode))
+            return false;
+    }
+    return true;
 }
 
 size_limit_as_error::size_limit_as_error() {

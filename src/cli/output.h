@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/determination.h"
 
@@ -14,6 +17,36 @@ void print_json(std::FILE* out, const figures& r, method how);
 int finish_output(std::FILE* out, std::FILE* err);
 // The one line a failed write to standard output gives; returns exit_status::io_failure.
 int write_failure(std::FILE* err);
+
+// The lines a run over a log answers, on their way to the output. Read from regular files only, whose
+// reads never wait, they go out in blocks of `block_bytes`; read from a pipe, a FIFO or a terminal, what
+// has been answered goes out before each read that may wait, so that a live log's row is answered at
+// once.
+class answer_blocks {
+public:
+    static constexpr std::size_t block_bytes = 64 * 1024;
+    answer_blocks(std::FILE* out, bool regular_input) : out_(out), regular_input_(regular_input) {}
+    answer_blocks(const answer_blocks&) = delete;
+    answer_blocks& operator=(const answer_blocks&) = delete;
+    // Each returns false when the output refused what was due to go out.
+    bool add(std::string_view line) {
+        held_ += line;
+        return held_.size() < block_bytes || send();
+    }
+    // Before the next read: with no bytes read and waiting to be taken, a live input may make it wait.
+    bool before_read(bool bytes_waiting) { return bytes_waiting || regular_input_ || send(); }
+    // Everything held goes out, and the stream is flushed.
+    bool send();
+
+private:
+    std::FILE* out_;
+    bool regular_input_;
+    std::string held_;
+};
+
+// Whether every file named is a regular file ("-": the standard input `in`); false when one cannot be
+// looked at (its open tells why).
+bool only_regular_files(const std::vector<std::string>& files, std::FILE* in);
 
 // A write past the file size limit fails (EFBIG), to be reported, rather than end the command without a
 // word; whoever ignores or handles the signal already keeps that.

@@ -41,7 +41,7 @@ private:
 // whole row was determined.
 class row_writer {
 public:
-    explicit row_writer(std::FILE* out) : out_(out) {}
+    explicit row_writer(answer_blocks& out) : out_(out) {}
     void bytes(std::string_view b) {
         std::memcpy(line_ + used_, b.data(), b.size());
         used_ += static_cast<int>(b.size());
@@ -49,14 +49,14 @@ public:
     // False when the output stream refused it.
     bool end() {
         line_[used_++] = '\n';
-        bool ok = std::fwrite(line_, 1, used_, out_) == static_cast<std::size_t>(used_);
+        bool ok = out_.add({line_, static_cast<std::size_t>(used_)});
         used_ = 0;
         return ok;
     }
 
 private:
     static constexpr int figures_room = 1024;  // the figures of any method with their commas
-    std::FILE* out_;
+    answer_blocks& out_;
     char line_[max_row_bytes + figures_room];
     int used_ = 0;
 };
@@ -196,17 +196,20 @@ int run_readings(const row_constants& constants, std::FILE* in, const char* in_n
     stream_source source(in);
     record_reader reader(source);
     reader.use_delimiter(',');
-    row_writer writer(out);
+    answer_blocks answers(out, only_regular_files({"-"}, in));
+    row_writer writer(answers);
     run_state s{constants, in_name, err, {}};
     if (int status = read_header(reader, s, writer)) return status;
     if (!writer.end()) return write_failure(err);
     for (;;) {
         // What is written is out before a read that may wait: a row's line follows its row at once.
-        if (!reader.pending() && std::fflush(out) != 0) return write_failure(err);
+        if (!answers.before_read(reader.pending())) return write_failure(err);
         record_reader::got got = reader.next();
         if (got == record_reader::got::end) break;
         if (got == record_reader::got::read_error) {
-            refuse(err, "%s: %s", in_name, std::strerror(errno ? errno : EIO));
+            int why = errno ? errno : EIO;
+            if (!answers.send()) return write_failure(err);  // the rows answered before it stand
+            refuse(err, "%s: %s", in_name, std::strerror(why));
             return exit_status::io_failure;
         }
         if (reader.blank()) continue;
@@ -218,6 +221,7 @@ int run_readings(const row_constants& constants, std::FILE* in, const char* in_n
         if (!writer.end()) return write_failure(err);
         if (!r.within) s.outside = true;
     }
+    if (!answers.send()) return write_failure(err);
     if (s.refused) return exit_status::refused;
     return s.outside ? exit_status::outside : exit_status::within;
 }
