@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes as a station's log, read through one of four profiles (the first byte
+// libFuzzer target: any bytes as a station's log, read through one of six profiles (the first byte
 // picks it) from memory. Every row must come out as a reading with figures, a gap, an off-air row or a
 // refusal whose message is one line of printable text naming the log and the row.
 #include <cstdint>
@@ -31,6 +31,16 @@ constexpr const char* profiles[] = {
     "[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n[log]\ntime = [1, 2]\nmode = 4\n"
     "status = { column = 3, on = [\"ON\", \"1\"] }\n[log.columns]\nvoltage = { position = 5 }\n"
     "current = { position = 6 }\npower = { position = 7 }\n",
+    // a logger's own clock in UTC with an offset column, a units line, another transmitter's rows,
+    // states neither on nor off, quality and error marks, its own missing word, the power alone
+    "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 1\nantenna = \"nda\"\n"
+    "[log]\ntime = \"T\"\ntime_zone = \"UTC\"\nheader_line = 1\nunits_line = 2\ndata_line = 4\nmissing = [\"-9999\"]\n"
+    "select = { column = \"Tx\", values = [\"main\"] }\nstatus = { column = \"S\", on = [\"1\"], off = [\"0\"] }\n"
+    "quality = { column = \"Q\", good = [\"G\"] }\nerror = { column = \"E\", ok = [\"0\"] }\n"
+    "offset = { column = \"O\", unit = \"min\" }\n[log.columns]\npower = { name = \"P\" }\n",
+    // seconds since a start given by the profile
+    "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 1\nantenna = \"nda\"\n"
+    "[log]\ntime = 1\ntime_format = \"elapsed\"\nstart = \"2026-03-08T01:00\"\n[log.columns]\npower = { position = 2 }\n",
 };
 constexpr int profile_count = sizeof profiles / sizeof profiles[0];
 logs::station_profile loaded[profile_count];
@@ -83,9 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 broken("F is known only from a DC input", std::to_string(row.line));
             break;
         case logs::log_row::kind::missing:
-            if (row.missing_input < 0) broken("a gap names its input", std::to_string(row.line));
+            if (row.missing_input < 0 && !row.missing_mark) broken("a gap names its input or its mark", std::to_string(row.line));
             break;
         case logs::log_row::kind::off: break;
+        case logs::log_row::kind::other: break;
         case logs::log_row::kind::refused:
             if (!one_printable_line(row.message) || row.message.rfind("standard input:", 0) != 0)
                 broken("a refusal is one line naming the row", row.message);

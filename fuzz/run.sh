@@ -25,7 +25,10 @@ for target in "${targets[@]}"; do
           python3 tests/fixtures/make_logs.py build-fuzz/logs
           for seed in 0:wide_units.csv 1:semicolon.csv 2:long.csv 3:2025-03-09.csv; do
             { printf "\\x0${seed%%:*}"; cat "build-fuzz/logs/${seed#*:}"; } > "build-fuzz/$corpus/${seed#*:}"
-          done ;;
+          done
+          printf '\x04T,Tx,S,Q,E,O,P\nTS,,,,,,kW\n,,,,,,Avg\n2026-03-05 06:00:00,main,1,G,0,-360,1.0\n' \
+            > "build-fuzz/$corpus/own_clock.csv"
+          printf '\x050,1.0\n60,1.1\n3600,0.9\n' > "build-fuzz/$corpus/elapsed.csv" ;;
     # Seeds: the project's example profiles beside the ones kept in the corpus.
     profile) binary=telvanix_profile_fuzz corpus=profile_corpus flags=(-max_len=4096)
              mkdir -p "build-fuzz/$corpus"

@@ -108,6 +108,8 @@ void explainer::watch(const log_row& row, const log_reader::file_layout& l) {
         refusals_.push_back(row.message);
         return;
     }
+    // Another transmitter's row (the profile's select) says nothing of this station's.
+    if (row.what == log_row::kind::other) return;
     (row.what == log_row::kind::off ? off_ : on_) += 1;
     if (l.mode_field >= 0) count(modes_, run_.profile.modes[static_cast<std::size_t>(row.mode)].name);
     if (l.status_field >= 0 && !row.bytes.empty()) {
@@ -173,6 +175,10 @@ void explainer::inputs(const log_reader& reader, const log_reader::file_layout& 
             std::fprintf(out_, "%s: the mode's %s in the profile\n", info.name, i == input::f ? "f" : "resistance_ohm");
             continue;
         }
+        if (log.rows == logs::layout::wide && l.input_field[k] < 0) {
+            std::fprintf(out_, "%s: no column in the log: F is left empty\n", info.name);
+            continue;
+        }
         rule::quantity q{};
         bool has_unit = logs::quantity_of(i, q);
         std::string unit = !has_unit ? "no unit" : unit_of_scale(q, l.input_scale[k]);
@@ -234,6 +240,11 @@ void explainer::first_reading() {
     std::string inputs;
     for (input i : inputs_of(run_.inputs.how)) {
         const rule::input_info& info = rule::info_of(i);
+        // An input the log left without a reading (Ep or Ip with the meter method) is no 0.
+        if (first_.d.absent[index_of(i)]) {
+            inputs += (inputs.empty() ? "" : ", ") + std::string(info.name) + " none";
+            continue;
+        }
         inputs += (inputs.empty() ? "" : ", ") + std::string(info.name) + " " + number_text(first_.value[index_of(i)]) +
                   (*info.unit ? " " : "") + info.unit;
     }
@@ -242,7 +253,10 @@ void explainer::first_reading() {
         const figure_info& fi = info_of(which);
         char value[figure_chars];
         int n = format_figure(which, first_.r, value);
-        std::fprintf(out_, "  %s: %.*s%s%s\n", fi.label, n, value, *fi.unit ? " " : "", fi.unit);
+        if (n == 0)
+            std::fprintf(out_, "  %s: none\n", fi.label);
+        else
+            std::fprintf(out_, "  %s: %.*s%s%s\n", fi.label, n, value, *fi.unit ? " " : "", fi.unit);
     }
 }
 

@@ -446,6 +446,7 @@ bool log_reader::read_units_line(log_row& row) {
         if (r.line() < at) continue;
         for (input i : log_inputs_) {
             int at_field = input_at_[rule::index_of(i)];
+            if (at_field < 0) continue;  // a column the log may leave out, and this one has
             if (r.line() > at || at_field >= r.field_count()) {
                 fail(row, failure::unusable_log,
                      file_->name + ":" + std::to_string(at) + ": units line: no field for column \"" +

@@ -98,6 +98,14 @@ def clocks_from_names_seconds_and_offsets():
     assert gateway[2]["percent_of_authorized"] == "95.0", gateway[2]
 
 
+def explain_says_what_the_power_only_log_has_not():
+    r = run("determine", "rf_meter", ["rf_power_data_2026-03-05_00-00-00.csv"], "--explain")
+    text = r.stdout.decode()
+    assert r.returncode == 0, r
+    assert "voltage: no column in the log: F is left empty\n" in text, text
+    assert "  power 1 kW, voltage none, current none\n  DC input power: none\n  F: none\n" in text, text
+
+
 def a_utc_log_reviewed_on_the_stations_days():
     report, r = review_json("meter_gateway", ["meter_gw.log"])
     assert r.returncode == 0, r
@@ -126,7 +134,8 @@ if __name__ == "__main__":
     c = Check()
     for fn in (each_log_read_whole_with_its_counts, the_standby_is_other_and_the_dropout_a_gap,
                marks_and_units_lines_as_worked, clocks_from_names_seconds_and_offsets,
-               a_utc_log_reviewed_on_the_stations_days, the_header_message_names_what_is_missing):
+               explain_says_what_the_power_only_log_has_not, a_utc_log_reviewed_on_the_stations_days,
+               the_header_message_names_what_is_missing):
         c.run(fn)
     shutil.rmtree(LOGS, ignore_errors=True)
     c.finish()

@@ -355,6 +355,11 @@ TEST_F(LogReader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
     o = read(p, {wrong});
     EXPECT_EQ(o.failure, log_reader::failure::unusable_log);
     EXPECT_EQ(o.failure_message, wrong + ":3: column \"P\": kA is not a unit of power (W, kW, MW)");
+    // A meter log of the power alone: the units line has no field to give Ep and Ip.
+    auto power_only = profile_of(meter_station + "[log]\ntime = \"TS\"\nunits_line = 2\n[log.columns]\npower = { name = \"P\" }\n");
+    o = read(power_only, {file("power.dat", "TS,P\nTS,W\n2025-01-19 09:30:00,9500\n")});
+    ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
+    EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
     std::string short_file = file("short.dat", "x\nTS,P,V,I\n");
     o = read(p, {short_file});
     EXPECT_EQ(o.failure_message, short_file + ": no units line at line 3: the file ends before it");
