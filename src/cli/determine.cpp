@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "cli/explain.h"
 #include "cli/log_command.h"
 #include "cli/options.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "cli/log_command.h"
 #include "cli/output.h"
 #include "logs/log_reader.h"

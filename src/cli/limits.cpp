@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "logs/log_reader.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "logs/log_reader.h"
 
 namespace cli {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 
 namespace cli {
 

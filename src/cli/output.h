@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 
 namespace cli {
 

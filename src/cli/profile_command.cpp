@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "logs/sniff.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "logs/records.h"
 
 namespace cli {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "cli/output.h"
 #include "cli/review_station.h"
 #include "logs/group.h"

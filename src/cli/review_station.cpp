@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "cli/output.h"
 #include "logs/refusals.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string_view>
 
-#include "cli/determination.h"
+#include "cli/command_text.h"
 #include "cli/determine.h"
 #include "cli/limits.h"
 #include "cli/profile_command.h"

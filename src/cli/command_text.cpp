@@ -1,4 +1,4 @@
-#include "cli/determination.h"
+#include "cli/command_text.h"
 
 #include <cstdarg>
 #include <charconv>
