@@ -141,13 +141,6 @@ std::size_t read_decimal(std::string_view text, double& value, char decimal_mark
     return p;
 }
 
-double decimal_value(const char* text, const char** end) {
-    double value;
-    std::size_t n = read_decimal(text, value);
-    if (end) *end = text + n;
-    return value;
-}
-
 namespace {
 
 // What may follow a number and not be part of it.

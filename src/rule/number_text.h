@@ -14,10 +14,6 @@
 // decimal_mark is then ','.
 std::size_t read_decimal(std::string_view text, double& value, char decimal_mark = '.');
 
-// The same for a terminated text: the number, and when end is given the character after it (text when
-// there is none).
-double decimal_value(const char* text, const char** end = nullptr);
-
 // A value with its unit, as a person types it at a prompt or an option: the number, then optional
 // blanks, then the unit, which is "" when nothing follows ("10kW", "5000 V"). False when no number
 // leads, or when what follows holds a digit, a comma, a point or a control character (a NUL, a line

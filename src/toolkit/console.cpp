@@ -128,7 +128,6 @@ void gotoxy(int col, int row) {
 int wherex() { return state.col; }
 int wherey() { return state.row; }
 void textattr(int attr) { state.attr = static_cast<unsigned char>(attr); }
-int current_attr() { return state.attr; }
 
 void clreol() {
     for (int c = state.col; c <= screen_cols; ++c) cell(c, state.row) = {' ', state.attr};
@@ -152,15 +151,6 @@ int printf(const char* format, ...) {
     int n = 0;
     for (const char* p = text; *p; ++p, ++n) plain_char(static_cast<unsigned char>(*p));
     return n;
-}
-
-int cprintf(const char* format, ...) {
-    char text[format_buffer_size];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return cputs(text);
 }
 
 int cputs(const char* text) {

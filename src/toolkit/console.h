@@ -35,7 +35,6 @@ void gotoxy(int col, int row);
 int wherex();
 int wherey();
 void textattr(int attr);
-int current_attr();
 void clreol();
 void clrscr();
 void window(int left, int top, int right, int bottom);
@@ -43,9 +42,9 @@ void window(int left, int top, int right, int bottom);
 // ---- output -----------------------------------------------------------------------------------------
 // Plain output: characters replace the cell's character and keep its attribute.
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Attributed output: characters are written with the current attribute.
-int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int cputs(const char* text);  // attributed output of a text taken as it stands, never as a format
+// Attributed output: characters are written with the current attribute, the text taken as it stands,
+// never as a format.
+int cputs(const char* text);
 int putch(int c);
 
 // ---- keyboard ---------------------------------------------------------------------------------------

@@ -71,10 +71,8 @@ bool has_input_power(const rule::figures& r) {
     return r.missing == rule::no_result::none || r.missing == rule::no_result::operating_power;
 }
 
-}  // namespace
-
+// Sets da from ant and nom_power.
 void da_factor(worksheet_values& v) { v.da = rule::da_factor(v.ant == 'D', v.nom_power); }
-void da_factor() { da_factor(values); }
 
 void da_notice(const worksheet_values& v) {
     if (v.da == rule::nda_factor) {
@@ -88,7 +86,8 @@ void da_notice(const worksheet_values& v) {
     con::printf(da_notice_power_format, rule::authorized_power(v.nom_power, v.da));
     con::printf("%s", da_notice_border);
 }
-void da_notice() { da_notice(values); }
+
+}  // namespace
 
 void clr_direct() {
     blank_result(input_power_row);
@@ -116,7 +115,6 @@ void calc_direct(worksheet_values& v) {
     print_f_factor(v.f_factor, r.f_above);
     da_notice(v);
 }
-void calc_direct() { calc_direct(values); }
 
 // The F cell on row 16 is an input here and stays as it is.
 void clr_indirect() {
@@ -148,4 +146,3 @@ void calc_indirect(worksheet_values& v) {
     f_warning_mark(rule::f_above_plain(v.f_factor));
     da_notice(v);
 }
-void calc_indirect() { calc_indirect(values); }

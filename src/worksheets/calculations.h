@@ -3,17 +3,11 @@
 
 #include "worksheets/worksheet_state.h"
 
-// The determination is the rule's (rule/determination.h); these print its results. Each works on the
-// screen's values, or on the values given.
-void calc_direct();    // DC input power and direct F factor, or blanks while an input is missing
-void calc_direct(worksheet_values& v);
+// The determination is the rule's (rule/determination.h); these print its results from the values given
+// (the screen's are `values`), each with the DA notice on rows 19 to 22 for a DA, cleared for an NDA.
+void calc_direct(worksheet_values& v);    // DC input power and direct F factor, or blanks while an input is missing
 void clr_direct();
-void da_factor();      // sets da from ant and nom_power
-void da_factor(worksheet_values& v);
-void da_notice();      // rows 19 to 22: the notice for a DA, cleared for an NDA
-void da_notice(const worksheet_values& v);
-void calc_indirect();  // DC input power and operating power F x Ep x Ip, or blanks
-void calc_indirect(worksheet_values& v);
+void calc_indirect(worksheet_values& v);  // DC input power and operating power F x Ep x Ip, or blanks
 void clr_indirect();
 
 constexpr const char* da_notice_border =

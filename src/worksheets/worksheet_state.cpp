@@ -4,8 +4,6 @@
 
 worksheet_values values;
 
-void clear_worksheet_state() { values = worksheet_values{}; }
-
 char* text_of(worksheet_values& v, rule::text t) {
     switch (t) {
     case rule::text::station: return v.station;

@@ -38,9 +38,5 @@ struct worksheet_values {
 char* text_of(worksheet_values& v, rule::text t);
 int text_width(rule::text t);
 
-// The screen's values.
+// The screen's values. The screens never reset them: they stay for the whole run.
 extern worksheet_values values;
-
-// Every value as at the start of the program: nothing entered. The screens never call it, since the
-// values stay for the whole run.
-void clear_worksheet_state();

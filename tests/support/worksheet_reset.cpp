@@ -2,4 +2,4 @@
 
 #include "worksheets/worksheet_state.h"
 
-void reset_worksheet_state() { clear_worksheet_state(); }
+void reset_worksheet_state() { values = worksheet_values{}; }

@@ -24,7 +24,7 @@ void set_direct(char antenna, double nominal, double measured, double volts, dou
 TEST(calculations, direct_gives_the_dc_input_power_and_f) {
     session s;
     set_direct('N', 10, 8, 5000, 2);
-    calc_direct();
+    calc_direct(values);
     EXPECT_EQ(values.input_power, 10);
     EXPECT_EQ(values.f_factor, 0.8);
     EXPECT_EQ(cells(21, 14, 8), "  10.000");
@@ -43,7 +43,7 @@ TEST(calculations, an_f_above_0_99_draws_a_blinking_mark) {
     for (mark_case c : {mark_case{0.99, false}, {0.991, true}, {1.2, true}, {0.5, false}}) {
         session s;
         set_direct('N', 10, c.measured, 1000, 1);
-        calc_direct();
+        calc_direct(values);
         EXPECT_EQ(cells(30, 16, 4), c.marked ? "????" : "    ") << c.measured;
         EXPECT_EQ(s.attrs(30, 16, 4), c.marked ? "87 87 87 87" : "07 07 07 07") << c.measured;
     }
@@ -52,9 +52,9 @@ TEST(calculations, an_f_above_0_99_draws_a_blinking_mark) {
 TEST(calculations, the_mark_goes_with_the_next_complete_result) {
     session s;
     set_direct('N', 10, 1.2, 1000, 1);
-    calc_direct();
+    calc_direct(values);
     values.meas_power = 0.5;
-    calc_direct();
+    calc_direct(values);
     EXPECT_EQ(cells(30, 16, 4), "    ");
     EXPECT_EQ(s.attrs(30, 16, 4), "07 07 07 07");
 }
@@ -62,7 +62,7 @@ TEST(calculations, the_mark_goes_with_the_next_complete_result) {
 TEST(calculations, a_huge_f_runs_into_the_mark) {
     session s;
     set_direct('N', 10, 50, 1, 0.01);
-    calc_direct();
+    calc_direct(values);
     EXPECT_EQ(cells(21, 16, 13), "5000000.0????");
 }
 
@@ -89,7 +89,7 @@ TEST(calculations, da_rule_and_notice) {
         set_direct(c.antenna, c.nominal, 9.5, 5000, 2);
         con::gotoxy(1, 21);
         con::printf("left over");
-        calc_direct();
+        calc_direct(values);
         EXPECT_EQ(values.da, c.factor) << c.nominal;
         if (!c.percent_line) {
             for (int r = 19; r <= 22; ++r) EXPECT_EQ(s.row_trimmed(r), "") << r;
@@ -120,9 +120,9 @@ TEST(calculations, a_missing_input_blanks_the_direct_results_and_keeps_the_value
     for (const auto& c : cases) {
         session s;
         set_direct('D', 10, 12, 5000, 2);
-        calc_direct();
+        calc_direct(values);
         c.spoil();
-        calc_direct();
+        calc_direct(values);
         EXPECT_EQ(cells(21, 14, 9), std::string(9, ' ')) << c.name;
         EXPECT_EQ(cells(21, 16, 15), std::string(15, ' ')) << c.name;
         for (int r = 19; r <= 22; ++r) EXPECT_EQ(s.row_trimmed(r), "") << c.name << r;
@@ -140,7 +140,7 @@ TEST(calculations, indirect_gives_the_operating_power_from_f) {
     values.f_factor = 0.8;
     values.voltage = 5000;
     values.current = 2;
-    calc_indirect();
+    calc_indirect(values);
     EXPECT_EQ(cells(21, 14, 8), "  10.000");
     EXPECT_EQ(cells(21, 8, 8), "   8.000");
     EXPECT_EQ(values.meas_power, 8);
@@ -148,7 +148,7 @@ TEST(calculations, indirect_gives_the_operating_power_from_f) {
     EXPECT_EQ(cells(30, 16, 4), "    ");
 
     values.f_factor = 0;
-    calc_indirect();
+    calc_indirect(values);
     EXPECT_EQ(cells(21, 8, 9), std::string(9, ' '));
     EXPECT_EQ(cells(21, 14, 9), std::string(9, ' '));
     EXPECT_EQ(s.row_trimmed(20), "");
@@ -163,11 +163,11 @@ TEST(calculations, clearing_the_indirect_results_leaves_the_f_row) {
     values.f_factor = 1.2;  // found by a direct worksheet
     values.voltage = 5000;
     values.current = 2;
-    calc_indirect();
+    calc_indirect(values);
     EXPECT_EQ(cells(21, 8, 8), "  12.000");
     EXPECT_EQ(cells(30, 16, 4), "????");
     values.current = 0;
-    calc_indirect();
+    calc_indirect(values);
     EXPECT_EQ(cells(30, 16, 4), "????") << "the mark stays until the next complete result";
     EXPECT_EQ(s.attrs(30, 16, 4), "87 87 87 87");
 }

@@ -11,7 +11,7 @@ namespace {
 struct output_case {
     const char* name;
     int col, row;         // where the cursor starts
-    bool attributed;      // cprintf rather than printf
+    bool attributed;      // cputs rather than printf
     const char* text;
     int end_col, end_row; // where the cursor must end
 };
@@ -61,7 +61,7 @@ TEST(console, plain_output_keeps_the_cell_attribute_attributed_writes_current) {
     EXPECT_EQ(s.row(3).substr(4, 4), "ab  ");
     EXPECT_EQ(s.attrs(5, 3, 4), "70 70 70 70");
     con::gotoxy(5, 3);
-    con::cprintf("%d", 7);
+    con::cputs("7");
     EXPECT_EQ(s.attrs(5, 3, 2), "07 70");
 }
 

@@ -19,6 +19,13 @@ using rule::quantity;
 constexpr std::optional<quantity> kw = quantity::power, volts = quantity::voltage, amps = quantity::current,
                                    no_unit = std::nullopt;
 
+// The number read_decimal finds at the front of text.
+double decimal_of(const char* text) {
+    double value = 1;
+    read_decimal(text, value);
+    return value;
+}
+
 TEST(field_entry, prompt_stands_in_reverse_video_and_the_typing_three_columns_after_it) {
     for (auto [prompt, col] : {std::pair{nominal_prompt, 28}, {"ENTER Source/date for RESISTANCE value:", 42}}) {
         session s;
@@ -59,13 +66,13 @@ const number_case number_cases[] = {
     {"5e", 0.01, 50, kw, -1},
 };
 
-TEST(field_entry, decimal_value_takes_decimal_notation_only) {
+TEST(field_entry, read_decimal_takes_decimal_notation_only) {
     const std::pair<const char*, double> cases[] = {
         {"12.5", 12.5}, {".5", 0.5},     {"5.", 5},     {"+.5e1", 5},  {"-2", -2},   {"5e", 5},
         {"5e+", 5},     {"1e+2x", 100},  {"2E-1", 0.2}, {"0x10", 0},   {"0x1p3", 0}, {"inf", 0},
         {"nan", 0},     {"-", 0},        {".", 0},      {"e5", 0},     {"", 0},      {"5,5", 5},
     };
-    for (auto [text, want] : cases) EXPECT_DOUBLE_EQ(decimal_value(text), want) << text;
+    for (auto [text, want] : cases) EXPECT_DOUBLE_EQ(decimal_of(text), want) << text;
 }
 
 TEST(field_entry, a_number_beyond_the_doubles_is_the_largest_or_zero_by_where_its_digits_stand) {
@@ -75,7 +82,7 @@ TEST(field_entry, a_number_beyond_the_doubles_is_the_largest_or_zero_by_where_it
         {"0.001e312", largest},   {"1e-400", 0},              {"-1e-400", 0},
         {"123.45e-330", 0},       {"0.0001e-321", 0},         {"00000.0e999", 0},
     };
-    for (auto [text, want] : cases) EXPECT_EQ(decimal_value(text), want) << text;
+    for (auto [text, want] : cases) EXPECT_EQ(decimal_of(text), want) << text;
     // The same with a decimal comma, as a log may write its numbers.
     double value = 1;
     EXPECT_EQ(read_decimal("0,001e312 kV", value, ','), 9u);

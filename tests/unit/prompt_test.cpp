@@ -63,9 +63,10 @@ TEST(prompt, rev_printf_shows_text_as_text_and_restores_normal) {
     rev_printf("DO YOU REALLY WANT TO QUIT <Y>es or <N>o? < >\b\b");
     EXPECT_EQ(con::wherex(), 44);
     EXPECT_EQ(con::wherey(), 25);
-    EXPECT_EQ(con::current_attr(), 0x07);
     EXPECT_EQ(s.attr(1, 25), 0x70);
     EXPECT_EQ(s.attr(46, 25), 0x07);
+    con::putch('x');  // written in the attribute now current: normal again
+    EXPECT_EQ(s.attr(44, 25), 0x07);
     con::gotoxy(1, 24);
     rev_printf("100% %s %d");
     EXPECT_EQ(s.row_trimmed(24), "100% %s %d");
