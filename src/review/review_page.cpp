@@ -118,6 +118,9 @@ void put_summary(std::FILE* out, const report& r) {
         put_hours(out, r.period_hours());
         std::fputs(" hours.</p>\n", out);
     }
+    if (r.has_other)
+        std::fprintf(out, "<p>Rows of another transmitter in the log (other), not reviewed: %lld.</p>\n",
+                     static_cast<long long>(r.other));
     if (r.without_f > 0)
         std::fprintf(out, "<p>Judged without F (no plate voltage or current logged): %lld.</p>\n",
                      static_cast<long long>(r.without_f));

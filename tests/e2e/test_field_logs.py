@@ -64,6 +64,10 @@ def the_standby_is_other_and_the_dropout_a_gap():
     assert report["excursions"] == [], report["excursions"]
     text = run("review", "dashboard", ["dashboard.csv"]).stdout.decode()
     assert "readings 23, within 23, outside 0, missing 3, off 0, refused 0, other 36\n" in text, text
+    page = os.path.join(LOGS, "dashboard.html")
+    run("review", "dashboard", ["dashboard.csv"], "--html", page)
+    with open(page) as f:
+        assert "<p>Rows of another transmitter in the log (other), not reviewed: 36.</p>" in f.read()
     rows = rows_of("dashboard", ["dashboard.csv"])
     assert len(rows) == 26 and [r["gap"] for r in rows if r["gap"]] == ["status"] * 3, rows
 
