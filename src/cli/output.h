@@ -25,7 +25,9 @@ int write_failure(std::FILE* err);
 class answer_blocks {
 public:
     static constexpr std::size_t block_bytes = 64 * 1024;
-    answer_blocks(std::FILE* out, bool regular_input) : out_(out), regular_input_(regular_input) {}
+    answer_blocks(std::FILE* out, bool regular_input) : out_(out), regular_input_(regular_input) {
+        held_.reserve(block_bytes + 8 * 1024);  // a block and the line that fills it, mostly
+    }
     answer_blocks(const answer_blocks&) = delete;
     answer_blocks& operator=(const answer_blocks&) = delete;
     // Each returns false when the output refused what was due to go out.
