@@ -71,8 +71,9 @@ public:
     // The field's value: without the quotes around it, a doubled quote as one.
     std::string_view field(int i) const { return {base_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].size)}; }
 
-    // True when bytes already read wait to be taken: the next record then comes without waiting.
-    bool pending() const { return pos_ < len_; }
+    // True when bytes already read wait to be taken: the next record then comes without waiting. The
+    // LF of a CR LF whose CR ended the record is no such byte: a live log's row is answered before it.
+    bool pending() const { return pos_ + (after_cr_ && pos_ < len_ && buf_[pos_] == '\n' ? 1 : 0) < len_; }
 
 private:
     static constexpr int buffer_bytes = 64 * 1024;

@@ -248,3 +248,30 @@ TEST(LogRecords, AnyDelimiterEndsAFieldUntilOneIsChosen) {
     EXPECT_EQ(read_all("a;b,c\td\n")[0].fields, (fields{"a", "b", "c", "d"}));
     EXPECT_EQ(read_all("\"a;b\",c\td\n")[0].fields, (fields{"a;b", "c", "d"}));
 }
+
+// A live log's row is answered before the next is waited for, whatever ends its lines: once a row is
+// taken, nothing is pending that would keep its answer back (the LF of a CR LF included).
+TEST(LogRecords, NothingIsPendingAfterALiveRowForEveryLineEnd) {
+    for (std::string end : {"\n", "\r\n", "\r"}) {
+        struct rows_one_at_a_time final : logs::byte_source {
+            std::vector<std::string> pieces;
+            std::size_t reads = 0;
+            long read(char* into, std::size_t room) override {
+                if (reads == pieces.size()) return 0;
+                const std::string& p = pieces[reads++];
+                EXPECT_LE(p.size(), room);
+                std::copy(p.begin(), p.end(), into);
+                return static_cast<long>(p.size());
+            }
+        } source;
+        source.pieces = {"t,p" + end, "1,2" + end, "3,4" + end};
+        record_reader reader(source);
+        reader.use_delimiter(',');
+        for (std::size_t row = 1; row <= source.pieces.size(); ++row) {
+            ASSERT_EQ(reader.next(), record_reader::got::record);
+            EXPECT_EQ(source.reads, row) << "line end " << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+            EXPECT_FALSE(reader.pending()) << "row " << row << ", line end " << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+        }
+        EXPECT_EQ(reader.next(), record_reader::got::end);
+    }
+}
