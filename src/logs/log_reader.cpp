@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "logs/log_clock.h"
@@ -986,21 +987,35 @@ std::string unreadable(const record_reader& r, int header_fields, int needed_fie
 
 }  // namespace
 
+namespace {
+
+// A file that can be read twice: its first time stamp looked at, then the file read from its start. A
+// pipe, a FIFO or standard input gives its bytes once; a path that cannot be looked at is taken as a
+// file, so that its failure is told where the order puts it.
+bool readable_twice(const std::string& path) {
+    struct stat about {};
+    if (path == "-") return false;
+    return ::stat(path.c_str(), &about) != 0 || S_ISREG(about.st_mode);
+}
+
+}  // namespace
+
 // Files named in any order are read in the order of their first time stamp: day10.csv after day9.csv
 // whatever a shell's glob made of them. A file that cannot be read goes first, so that the run stops on
-// it at once; one without a time stamp last. Standard input cannot be read twice: with it, the order
-// given holds.
+// it at once; one without a time stamp last. Only regular files are so ordered, among the places they
+// were given in: a pipe (standard input, <(...)) is read once, where it was named.
 void log_reader::order_files() {
     ordered_ = true;
     if (files_.size() < 2 || profile_.log.time_columns == 0) return;
-    for (const std::string& f : files_)
-        if (f == "-") return;
     struct first_time {
         std::int64_t utc;
         std::string file;
     };
     std::vector<first_time> order;
-    for (const std::string& f : files_) {
+    std::vector<std::size_t> places;
+    for (std::size_t place = 0; place < files_.size(); ++place) {
+        const std::string& f = files_[place];
+        if (!readable_twice(f)) continue;
         log_reader one(profile_, inputs_, {f});
         log_row row;
         first_time t{INT64_MAX, f};
@@ -1014,9 +1029,10 @@ void log_reader::order_files() {
             }
         }
         order.push_back(std::move(t));
+        places.push_back(place);
     }
     std::stable_sort(order.begin(), order.end(), [](const first_time& a, const first_time& b) { return a.utc < b.utc; });
-    for (std::size_t k = 0; k < order.size(); ++k) files_[k] = std::move(order[k].file);
+    for (std::size_t k = 0; k < order.size(); ++k) files_[places[k]] = std::move(order[k].file);
 }
 
 // The time stamp of a record as read: its one column, or date and time joined by one blank.

@@ -66,8 +66,8 @@ struct log_row {
 
 class log_reader {
 public:
-    // `files` are paths, "-" being the file descriptor `standard_input`. They are read in the order of
-    // their first time stamps (in the order given when one is standard input).
+    // `files` are paths, "-" being the file descriptor `standard_input`. Regular files are read in the
+    // order of their first time stamps; a pipe (standard input, a FIFO) once, where it was given.
     log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
                int standard_input = 0);
     ~log_reader();

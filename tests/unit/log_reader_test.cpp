@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "temp_dir.h"
 
@@ -35,6 +36,7 @@ struct outcome {
 class LogReader : public ::testing::Test {
 protected:
     temp_dir dir;
+    std::vector<int> pipes;
 
     std::string file(const std::string& name, const std::string& bytes) {
         std::string path = dir.path + "/" + name;
@@ -769,5 +771,32 @@ TEST_F(LogReader, AUnitInTheFieldChangingFromRowToRow) {
     for (const seen& s : o.rows) {
         EXPECT_EQ(s.what, kind::reading) << s.line << ": " << s.message;
         EXPECT_NEAR(s.percent, 9.5 / 10.53 * 100, 1e-9) << s.line;
+    }
+}
+
+// A pipe gives its bytes once (a shell's <(...) names one as /dev/fd/N): it is read where it was given,
+// and only the regular files are put in time order, among the places they were given in.
+TEST_F(LogReader, PipesAreReadOnceWhereGivenAndFilesInTimeOrderAroundThem) {
+    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
+    auto pipe_of = [&](const std::string& bytes) {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(ends[1]);
+        pipes.push_back(ends[0]);
+        return "/dev/fd/" + std::to_string(ends[0]);
+    };
+    std::string later = file("later.csv", "Time,V,I,P\n2025-01-19 10:00,5000,2,9.5\n");
+    std::string first = pipe_of("Time,V,I,P\n2025-01-19 09:30,5000,2,9.5\n");
+    std::string earlier = file("earlier.csv", "Time,V,I,P\n2025-01-19 09:00,5000,2,9.5\n");
+    std::string last = pipe_of("Time,V,I,P\n2025-01-19 10:30,5000,2,9.5\n");
+    outcome o = read(p, {later, first, earlier, last});
+    for (int fd : pipes) ::close(fd);
+    EXPECT_EQ(o.failure_message, "");
+    ASSERT_EQ(o.rows.size(), 4u);
+    const char* times[] = {"09:00", "09:30", "10:00", "10:30"};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(o.rows[k].what, kind::reading) << o.rows[k].message;
+        EXPECT_EQ(o.rows[k].iso, std::string("2025-01-19T") + times[k] + ":00-06:00");
     }
 }
