@@ -237,26 +237,6 @@ int determine_once(const request& req, const settled& s, std::FILE* out, std::FI
     return r.within ? exit_status::within : exit_status::outside;
 }
 
-int determine_rows(const request& req, const settled& s, std::FILE* in, std::FILE* out, std::FILE* err) {
-    row_constants c{s.how, s.nominal_kw, s.directional, {}, {}};
-    for (input i : inputs_of(s.how)) {
-        if (!req.number[index_of(i)]) continue;
-        if (int status = read_option(req, i, c.value[index_of(i)], err)) return status;
-        c.text[index_of(i)] = req.number[index_of(i)];
-    }
-    bool from_stdin = std::strcmp(req.readings, "-") == 0;
-    std::FILE* file = from_stdin ? in : std::fopen(req.readings, "rb");
-    std::string name = from_stdin ? "standard input" : shown(req.readings);
-    if (!file) {
-        refuse(err, "--readings %s: %s", name.c_str(), std::strerror(errno));
-        return exit_status::io_failure;
-    }
-    int status = run_readings(c, file, name.c_str(), out, err);
-    if (!from_stdin) std::fclose(file);
-    if (status == exit_status::io_failure) return status;  // already reported
-    if (int failed = finish_output(out, err)) return failed;
-    return status;
-}
 }  // namespace
 
 void print_determine_help(std::FILE* out) {
@@ -277,13 +257,13 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
         return refuse(err, "%s: an option of review, not of determine", review_only);
     if (req.from) return refuse(err, "--from: an option of profile, not of determine");
     if (req.explain) return explain_log(req, in, out, err);
-    // A station's log, or a readings file as JSON Lines: both are read by the log reader.
-    bool json_lines = req.readings && req.format && texts::same_letters(req.format, "json");
-    if (req.station_file || (json_lines && !req.more_readings_count)) return determine_log(req, in, out, err);
-    if (req.more_readings_count)
+    // A station's log and a plain readings file are both read by the log reader: the plain file through
+    // the profile its options imply.
+    if (req.more_readings_count && !req.station_file)
         return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
                       shown(req.readings).c_str(), shown(req.more_readings[0]).c_str());
+    if (req.station_file || req.readings) return determine_log(req, in, out, err);
     settled s;
     if (int status = settle(req, s, err)) return status;
-    return req.readings ? determine_rows(req, s, in, out, err) : determine_once(req, s, out, err);
+    return determine_once(req, s, out, err);
 }

@@ -5,6 +5,8 @@
 
 #include "cli/log_output.h"
 #include "cli/output.h"
+#include "cli/readings.h"
+#include "platform/signals.h"
 
 namespace cli {
 
@@ -36,6 +38,9 @@ int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) 
     p.log.time[0].name = "time";
     p.log.time_columns = 1;
     p.log.time_passed_through = true;
+    // Its header is its first line, its delimiter a comma.
+    p.log.delimiter = ',';
+    p.log.header_line = 1;
     return 0;
 }
 
@@ -100,29 +105,32 @@ bool next_log_row(logs::log_reader& reader, logs::log_row& row, std::FILE* err, 
     return got == logs::log_reader::got::row;
 }
 
-int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err) {
-    log_run run;
-    if (int status = settle_log_run(r, run, err)) return status;
-    log_format format = log_format::csv;
-    if (r.format) {
-        if (texts::same_letters(r.format, "json"))
-            format = log_format::json;
-        else if (!texts::same_letters(r.format, "csv"))
-            return refuse(err, "--format %s: one of csv, json for a station's log", shown(r.format).c_str());
-    }
-    logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
-    std::string message;
-    if (!reader.check(message)) return refuse_escaped(err, message);
+namespace {
 
-    log_writer writer(format, run.inputs.how, run.profile);
-    answer_blocks answers(out, only_regular_files(run.files, in));
+// The end of a run: everything answered written out, then the line of counts; then, when a signal asked
+// the command to end, the end by that signal.
+int finish_run(const counts& n, const logs::station_profile& profile, answer_blocks& answers, std::FILE* out,
+               std::FILE* err) {
+    bool sent = answers.send();
+    std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
+                 n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
+    // Only a log that holds another transmitter's rows has any: the count then stands at the end.
+    if (profile.log.select.given()) std::fprintf(err, ", %lld other", n.other);
+    std::fputc('\n', err);
+    if (int sig = tty_signals::ending_signal()) {
+        std::fflush(err);
+        tty_signals::end_by(sig);
+    }
+    if (!sent) return write_failure(err);
+    return finish_output(out, err);
+}
+
+// Answers row by row until the log ends, a signal ends the command, or the output fails (then 1).
+int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& answers, std::FILE* err, counts& n,
+                int& failed) {
     std::string line;
-    writer.header(line);
-    if (!answers.add(line) || !answers.before_read(reader.pending())) return write_failure(err);
-    counts n;
-    int failed = 0;
     logs::log_row row;
-    while (next_log_row(reader, row, err, failed)) {
+    while (!tty_signals::ending_signal() && next_log_row(reader, row, err, failed)) {
         switch (row.what) {
         case logs::log_row::kind::reading:
             ++n.readings;
@@ -138,17 +146,56 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
         }
         if (row.what == logs::log_row::kind::reading || row.what == logs::log_row::kind::missing) {
             writer.row(row, line);
-            if (!answers.add(line)) return write_failure(err);
+            if (!answers.add(line)) return tty_signals::ending_signal() ? 0 : write_failure(err);
         }
-        if (!answers.before_read(reader.pending())) return write_failure(err);
+        // A live log is answered at once, whatever the output is (a terminal, a pipe, a file).
+        if (!answers.before_read(reader.pending())) return tty_signals::ending_signal() ? 0 : write_failure(err);
     }
-    if (!answers.send()) return write_failure(err);
-    std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
-                 n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
-    // Only a log that holds another transmitter's rows has any: the count then stands at the end.
-    if (run.profile.log.select.given()) std::fprintf(err, ", %lld other", n.other);
-    std::fputc('\n', err);
-    if (int status = finish_output(out, err)) return status;
+    return 0;
+}
+
+// Handlers that note Ctrl+C, SIGTERM and SIGHUP for the length of a run.
+struct endings_noted {
+    endings_noted() { tty_signals::note_endings(); }
+    ~endings_noted() { tty_signals::stop_noting_endings(); }
+    endings_noted(const endings_noted&) = delete;
+    endings_noted& operator=(const endings_noted&) = delete;
+};
+
+}  // namespace
+
+int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err) {
+    log_run run;
+    if (int status = settle_log_run(r, run, err)) return status;
+    bool plain = !r.station_file;
+    log_format format = plain ? log_format::as_read : log_format::csv;
+    if (r.format) {
+        if (texts::same_letters(r.format, "json"))
+            format = log_format::json;
+        else if (!texts::same_letters(r.format, "csv"))
+            return refuse(err, "--format %s: one of csv, json for --readings", shown(r.format).c_str());
+    }
+    logs::log_reader reader(run.profile, run.inputs, run.files, fileno(in));
+    std::string message;
+    if (!reader.check(message)) return refuse_escaped(err, message);
+
+    endings_noted endings;
+    logs::log_row first;
+    counts n;
+    if (!reader.start(first)) {
+        refuse_escaped(err, first.message);
+        return reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure : exit_status::refused;
+    }
+    if (plain)
+        if (int status = check_plain_header(reader.header(), run.inputs, run.files[0] == "-" ? "standard input" : run.files[0].c_str(), err)) return status;
+    log_writer writer(format, run.inputs.how, run.profile);
+    answer_blocks answers(out, only_regular_files(run.files, in));
+    std::string line;
+    writer.header(line, reader.header());
+    if (!answers.add(line) || !answers.before_read(reader.pending())) return write_failure(err);
+    int failed = 0;
+    if (int status = answer_rows(reader, writer, answers, err, n, failed)) return status;
+    if (int status = finish_run(n, run.profile, answers, out, err)) return status;
     if (failed) return failed;
     if (n.refused) return exit_status::refused;
     return n.outside ? exit_status::outside : exit_status::within;

@@ -60,9 +60,18 @@ std::string_view log_writer::figure_text(figure which, const figures& r) {
     return {authorized_text_, authorized_length_};
 }
 
-void log_writer::header(std::string& line) const {
+void log_writer::header(std::string& line, std::string_view log_header) const {
     line.clear();
     if (format_ == log_format::json) return;
+    if (format_ == log_format::as_read) {
+        line += log_header;
+        for (figure which : figures_of(how_)) {
+            line += ',';
+            line += info_of(which).key;
+        }
+        line += '\n';
+        return;
+    }
     for (const char* c : time_columns) {
         line += line.empty() ? "" : ",";
         line += c;
@@ -90,6 +99,15 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
     const char* missing = !gap ? ""
                           : row.missing_mark ? row.missing_mark
                                              : rule::info_of(static_cast<input>(row.missing_input)).name;
+    if (format_ == log_format::as_read) {
+        line += row.bytes;
+        for (figure which : figures_of(how_)) {
+            line += ',';
+            if (!gap) line += figure_text(which, row.r);
+        }
+        line += '\n';
+        return;
+    }
     char line_number[24];
     *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
     if (format_ == log_format::csv) {

@@ -11,14 +11,17 @@
 
 namespace cli {
 
-enum class log_format { csv, json };
+// csv: a station's log as the program's own columns; json: JSON Lines; as_read: a plain readings file's
+// CSV, each row as it was read and then the figures (none for a gap).
+enum class log_format { csv, json, as_read };
 
 class log_writer {
 public:
     log_writer(log_format format, method how, const logs::station_profile& profile)
         : format_(format), how_(how), profile_(profile) {}
-    // The CSV header; nothing for JSON Lines. Then one line per reading or gap.
-    void header(std::string& line) const;
+    // The CSV header (as_read: after the log's own, `log_header`); nothing for JSON Lines. Then one line
+    // per reading or gap.
+    void header(std::string& line, std::string_view log_header) const;
     void row(const logs::log_row& row, std::string& line);
 
 private:

@@ -1,27 +1,20 @@
-// Logged readings: one determination per row of a CSV file, streamed row by row in constant memory.
+// A plain readings file: a CSV whose header names its inputs by the command's own names, read by the
+// log reader through the profile the options imply. What is its own is the header's check.
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "cli/command_text.h"
+#include "logs/log_reader.h"
 #include "logs/records.h"
 
 namespace cli {
 
-// What the options give for every row. An input given as an option has its text here (for messages)
-// and its value; one without text must come from a column.
-struct row_constants {
-    method how;
-    double nominal_kw;
-    bool directional;
-    const char* text[input_count];
-    double value[input_count];
-};
-
-// Reads the readings from in (named in_name in messages), writes the CSV of their determinations to
-// out and one line to err for every refused row. Returns the exit status.
-int run_readings(const row_constants& constants, std::FILE* in, const char* in_name, std::FILE* out,
-                 std::FILE* err);
+// The header of a plain readings file (named file in messages): every column that names an input is
+// one of the method's, named once, and not also given as an option. Returns 0, or the exit status after
+// the one line that tells why not.
+int check_plain_header(std::string_view header, const logs::run_inputs& inputs, const char* file, std::FILE* err);
 
 // The longest row that is read whole, and the most columns a header may have: a log's own limits.
 constexpr int max_row_bytes = logs::max_record_bytes;

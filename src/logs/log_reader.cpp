@@ -48,6 +48,17 @@ std::string option_of(rule::input i) {
     return option;
 }
 
+const char* fault_text(record_reader::fault f) {
+    switch (f) {
+    case record_reader::fault::too_long: return "longer than 65536 bytes";
+    case record_reader::fault::too_many_fields: return "more than 1024 fields";
+    case record_reader::fault::open_quote: return "a quoted field is not closed";
+    case record_reader::fault::nul: return "a NUL byte in it";
+    case record_reader::fault::none: break;
+    }
+    return "";
+}
+
 }  // namespace
 
 // ==== the files =========================================================================================
@@ -507,6 +518,7 @@ bool log_reader::find_header(log_row& row) {
             int found = 0;
             if (r.problem() == record_reader::fault::none && map_header(r.line(), why, found))
                 return !log.units_line || log.rows != layout::wide || read_units_line(row);
+            if (r.problem() != record_reader::fault::none) why = fault_text(r.problem());
             // A column found with a unit it cannot have: the header is this line, and it is wrong.
             if (why.starts_with(file_->name + ":")) {
                 header_unit_refused = true;
@@ -926,17 +938,6 @@ void log_reader::determine(log_row& row) {
 // ==== the rows ==========================================================================================
 namespace {
 
-const char* fault_text(record_reader::fault f) {
-    switch (f) {
-    case record_reader::fault::too_long: return "longer than 65536 bytes";
-    case record_reader::fault::too_many_fields: return "more than 1024 fields";
-    case record_reader::fault::open_quote: return "a quoted field is not closed";
-    case record_reader::fault::nul: return "a NUL byte in it";
-    case record_reader::fault::none: break;
-    }
-    return "";
-}
-
 void clear(log_row& row, const char* file, long long line) {
     row.what = log_row::kind::reading;
     row.file = file;
@@ -1042,6 +1043,12 @@ void log_reader::join_time(const record_reader& r) {
         if (t) time_text_ += ' ';
         time_text_ += trimmed(r.field(time_at_[t]));
     }
+}
+
+bool log_reader::start(log_row& row) {
+    if (!ordered_) order_files();
+    if (file_ || next_file_ == files_.size()) return true;
+    return open_next(row);
 }
 
 log_reader::got log_reader::next(log_row& row) {

@@ -80,6 +80,11 @@ public:
     // failed: a file cannot be read, or has no header naming the columns; `message` says why.
     enum class got { row, end, failed };
     got next(log_row& row);
+    // Opens the first file and reads its header, so that what follows from the header is answered before
+    // the first row comes; false when next() would fail, `row` telling why as it does.
+    bool start(log_row& row);
+    // The header of the file being read as it stands in it; empty before one is read, or without one.
+    std::string_view header() const { return header_bytes_; }
     enum class failure { none, read, unusable_log };
     failure why_failed() const { return failure_; }
     // True when bytes already read wait to be taken: the next row may then come without waiting.

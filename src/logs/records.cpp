@@ -11,12 +11,9 @@
 
 namespace logs {
 
-long fd_source::read(char* into, std::size_t room) {
-    for (;;) {
-        ssize_t n = ::read(fd_, into, room);
-        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
-    }
-}
+// A signal caught without restart (EINTR) is a failure like any other: the program was asked to end,
+// and its command, not the reader, decides what is written before it does.
+long fd_source::read(char* into, std::size_t room) { return static_cast<long>(::read(fd_, into, room)); }
 
 long memory_source::read(char* into, std::size_t room) {
     std::size_t n = room < left_.size() ? room : left_.size();

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <initializer_list>
+#include <iterator>
 #include <unistd.h>
 
 namespace tty_signals {
@@ -121,6 +122,29 @@ void install(void (*give_back)()) {
     catch_signal(SIGWINCH, on_resize, SA_RESTART);
     catch_signal(SIGCONT, on_continue, SA_RESTART);
     signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+constexpr int command_endings[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction before_noting[std::size(command_endings)];
+bool noting = false;
+}  // namespace
+
+void note_endings() {
+    if (noting) return;
+    noting = true;
+    ending = 0;
+    for (std::size_t k = 0; k < std::size(command_endings); ++k) {
+        int sig = command_endings[k];
+        sigaction(sig, nullptr, &before_noting[k]);
+        if (before_noting[k].sa_handler != SIG_IGN) catch_signal(sig, on_ending_signal, 0);
+    }
+}
+
+void stop_noting_endings() {
+    if (!noting) return;
+    noting = false;
+    for (std::size_t k = 0; k < std::size(command_endings); ++k) sigaction(command_endings[k], &before_noting[k], nullptr);
 }
 
 int wake_fd() { return wake_pipe[0]; }

@@ -21,6 +21,13 @@ bool take_stop();
 bool take_resize();
 bool take_continue();
 
+// For a command that answers as it reads: SIGINT, SIGTERM and SIGHUP are only noted (ending_signal),
+// without restart, so that a read or a write that waits returns and the command writes out what it has
+// answered before it ends by the signal. One ignored by whoever started the command stays ignored. The
+// second puts back what there was before.
+void note_endings();
+void stop_noting_endings();
+
 // Ends the program by sig, as its default action would, with that signal's status.
 [[noreturn]] void end_by(int sig);
 // Stops the process as Ctrl+Z's default would; once continued, Ctrl+Z is caught again.

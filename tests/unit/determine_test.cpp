@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -295,8 +296,8 @@ const refusal_case refusals[] = {
     // A value past what anyone types is shown cut, so the message stays a line a person can read.
     {"long_value_cut", with(meter_road, {"--station", std::string(1100, 'W')}), long_value_cut_message.c_str()},
     {"force_without_record", with(meter_road, {"--force"}), "telvanix: --force: only with --record\n"},
-    {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is CSV)\n"},
-    {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is CSV)\n"},
+    {"record_with_readings", with(meter, {"--readings", "-", "--record", "x.txt"}), "telvanix: --record: not with --readings (its output is one line per reading)\n"},
+    {"text_with_readings", with(meter, {"--readings", "-", "--station", "WXYZ"}), "telvanix: --station: not with --readings (its output is one line per reading)\n"},
 };
 // clang-format on
 
@@ -575,6 +576,12 @@ TEST(determine, a_record_that_cannot_be_written_gives_the_reason_and_status_1) {
 }
 
 // ==== readings ===========================================================================================
+// The refusals told on standard error, without the line of counts that ends every run.
+std::string without_counts(const std::string& err) {
+    std::size_t last = err.rfind("telvanix: ", err.size() < 2 ? 0 : err.size() - 2);
+    if (last == std::string::npos || err.find(" readings, ", last) == std::string::npos) return err;
+    return err.substr(0, last);
+}
 const std::vector<std::string> ten_kw_meter = {"--method", "meter", "--nominal", "10", "--antenna", "da",
                                                "--readings", "-"};
 
@@ -589,24 +596,25 @@ TEST(readings, each_row_determined_and_a_bad_one_reported_and_skipped) {
         "\r\n"
         "2024-03-01 06:03,5000,2\r\n"               // two fields short
         "\"2024-03-01\r\n06:04\",\"4900\",2.1,10.8,x\r\n"  // 4900 V x 2.1 A = 10.29 kW; 10.8 / 10.29 = 1.050
-        "2024-03-01 06:05,25000,1000,9.5,\r\n";     // 25000 kW: no result
+        "2024-03-01 06:05,25000,1000,9.5,\r\n";     // 25000 kW DC, far past what may be typed: still a reading
     outcome o = run(ten_kw_meter, log);
     EXPECT_EQ(o.out,
               "time,voltage,current,power,note,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
               "percent_of_authorized,within_tolerance\n"
               "2024-03-01 06:00,5000,2,9.5,,10.000,0.950,no,10.530,90.2,yes\n"
               "2024-03-01 06:01,5000,2,9,\"low, \"\"check\"\"\",10.000,0.900,no,10.530,85.5,no\n"
-              "\"2024-03-01\r\n06:04\",\"4900\",2.1,10.8,x,10.290,1.050,yes,10.530,102.6,yes\n");
+              "\"2024-03-01\r\n06:04\",\"4900\",2.1,10.8,x,10.290,1.050,yes,10.530,102.6,yes\n"
+              "2024-03-01 06:05,25000,1000,9.5,,25000.000,0.000,no,10.530,90.2,yes\n");
     EXPECT_EQ(o.err,
-              "telvanix: row 4: current 2;1: not a number from 0.01 to 1000 A\n"
-              "telvanix: row 6: 3 fields, the header has 5\n"
-              "telvanix: row 9: voltage 25000 x current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW\n");
+              "telvanix: standard input:4: current 2;1: not a number\n"
+              "telvanix: standard input:6: 3 fields, the header has 5\n"
+              "telvanix: 4 readings, 3 within, 1 outside, 0 missing, 0 off, 2 refused\n");
     EXPECT_EQ(o.status, 2) << "a refused row comes before one outside the tolerance";
 }
 
 TEST(readings, the_status_is_3_when_a_row_is_outside_and_0_when_all_are_within) {
     outcome outside = run(ten_kw_meter, "voltage,current,power\n5000,2,9.5\n5000,2,11.1\n");
-    EXPECT_EQ(outside.err, "");
+    EXPECT_EQ(outside.err, "telvanix: 2 readings, 1 within, 1 outside, 0 missing, 0 off, 0 refused\n");
     EXPECT_EQ(outside.status, 3) << outside.out;  // 11.1 / 10.53 = 105.4 %
     outcome within = run(ten_kw_meter, "voltage,current,power\n5000,2,9.5\n5000,2,11\n");
     EXPECT_EQ(within.status, 0) << within.out;  // 11 / 10.53 = 104.5 %
@@ -619,7 +627,7 @@ TEST(readings, the_status_is_3_when_a_row_is_outside_and_0_when_all_are_within) 
 TEST(readings, options_give_what_every_row_shares) {
     // Indirect, F from the option: 5000 V x 2 A x 0.8 = 8 kW; NDA 8 kW nominal: 100 %. RF with the
     // resistance and the voltage from the options: 12.65 A squared x 50 ohms = 8.001 kW, F 8.001 / 10;
-    // 0.4 A squared x 50 ohms = 8 W, below 0.01 kW.
+    // 0.4 A squared x 50 ohms = 8 W, a logged reading judged however low it is.
     outcome by_f = run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8",
                             "--readings", "-"},
                            "t,voltage,current\n1,5000,2\n");
@@ -632,9 +640,10 @@ TEST(readings, options_give_what_every_row_shares) {
                      "rf_current,current\n12.65,2\n0.4,2\n");
     EXPECT_EQ(by_rf.out, "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
                       "percent_of_authorized,within_tolerance\n"
-                      "12.65,2,8.001,10.000,0.800,no,8.000,100.0,yes\n");
-    EXPECT_EQ(by_rf.err, "telvanix: row 3: rf_current 0.4 x --resistance 50: operating power 0.008 kW outside 0.01 to 60 kW\n");
-    EXPECT_EQ(by_rf.status, 2);
+                      "12.65,2,8.001,10.000,0.800,no,8.000,100.0,yes\n"
+                      "0.4,2,0.008,10.000,0.001,no,8.000,0.1,no\n");
+    EXPECT_EQ(without_counts(by_rf.err), "");
+    EXPECT_EQ(by_rf.status, 3);
 }
 
 struct header_case {
@@ -649,14 +658,14 @@ void PrintTo(const header_case& c, std::ostream* os) { *os << c.name; }
 // clang-format off
 const header_case headers[] = {
     {"input_both_ways", with(ten_kw_meter, {"--voltage", "5000"}), "voltage,current,power\n5000,2,9.5\n",
-     "telvanix: --voltage and column voltage: give it one way\n"},
+     "telvanix: --voltage and standard input:1: column voltage: give it one way\n"},
     {"input_of_another_method", ten_kw_meter, "voltage,current,power,f\n5000,2,9.5\n",
-     "telvanix: row 1: column f: not an input of --method meter\n"},
+     "telvanix: standard input:1: column f: not an input of --method meter\n"},
     {"input_neither_way", ten_kw_meter, "time,voltage,current\n5000,2,9.5\n",
-     "telvanix: --method meter needs --power or a column power (0.01 to 60 kW)\n"},
-    {"column_twice", ten_kw_meter, "voltage,current,power,\"power\"\n5000,2,9.5\n", "telvanix: row 1: column power: given twice\n"},
-    {"empty_file", ten_kw_meter, "", "telvanix: standard input: no header (the first line names the columns)\n"},
-    {"open_quote", ten_kw_meter, "voltage,\"current,power\n5000,2,9.5\n", "telvanix: row 1: a quoted field is not closed\n"},
+     "telvanix: standard input:1: header: no column \"power\"\n"},
+    {"column_twice", ten_kw_meter, "voltage,current,power,\"power\"\n5000,2,9.5\n", "telvanix: standard input:1: column power: given twice\n"},
+    {"empty_file", ten_kw_meter, "", "telvanix: standard input: no header at line 1: the file ends before it\n"},
+    {"open_quote", ten_kw_meter, "voltage,\"current,power\n5000,2,9.5\n", "telvanix: standard input:1: header: a quoted field is not closed\n"},
 };
 // clang-format on
 
@@ -676,7 +685,7 @@ INSTANTIATE_TEST_SUITE_P(readings, readings_header, ::testing::ValuesIn(headers)
 TEST(readings, a_row_too_long_is_reported_and_the_next_is_read) {
     std::string log = "note,voltage,current,power\n\"" + std::string(70000, ',') + "\",5000,2,9.5\nok,5000,2,9.5\n";
     outcome o = run(ten_kw_meter, log);
-    EXPECT_EQ(o.err, "telvanix: row 2: longer than 65536 bytes\n");
+    EXPECT_EQ(without_counts(o.err), "telvanix: standard input:2: longer than 65536 bytes\n");
     EXPECT_EQ(o.out.substr(o.out.find('\n') + 1), "ok,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n");
 }
 
@@ -702,25 +711,25 @@ const row_case rows[] = {
     {"byte_order_mark", "\xef\xbb\xbfvoltage,current,power\n5000,2,9.5\n", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n", "", 0},
     // CR alone ends a line, and a row's number counts such lines.
     {"cr_line_ends", "voltage,current,power\r5000,2,9.5\r\r5000,x,9\r", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n",
-     "telvanix: row 4: current x: not a number from 0.01 to 1000 A\n", 2},
+     "telvanix: standard input:4: current x: not a number\n", 2},
     // The row limit is the row's own bytes, whatever its line end.
     {"longest_row_with_lf", note_power + long_note_row(cli::max_row_bytes - row_rest, "\n"), nullptr, "", 0},
     {"longest_row_with_cr_lf", note_power + long_note_row(cli::max_row_bytes - row_rest, "\r\n"), nullptr, "", 0},
     {"a_byte_too_long", note_power + long_note_row(cli::max_row_bytes - row_rest + 1, "\r\n"), "",
-     "telvanix: row 2: longer than 65536 bytes\n", 2},
-    // A NUL byte ends no field: the field is refused whole.
+     "telvanix: standard input:2: longer than 65536 bytes\n", 2},
+    // A NUL byte ends no field: the row is refused whole.
     {"nul_in_a_number", "voltage,current,power\n" + std::string("50\0", 3) + "00,2,9.5\n", "",
-     "telvanix: row 2: voltage 50\\x0000: not a number from 1 to 25000 V\n", 2},
+     "telvanix: standard input:2: a NUL byte in it\n", 2},
     // A line end or ESC in a refused field is shown escaped: one line, nothing raw to the terminal.
-    {"line_end_in_a_field", "voltage,current,power\n\"50\ntelvanix: row 9: x\",2,9.5\n\"9\x1b[2J\",2,9.5\n", "",
-     "telvanix: row 2: voltage 50\\ntelvanix: row 9: x: not a number from 1 to 25000 V\n"
-     "telvanix: row 4: voltage 9\\x1b[2J: not a number from 1 to 25000 V\n", 2},
+    {"line_end_in_a_field", "voltage,current,power\n\"50\ntelvanix: standard input:9: x\",2,9.5\n\"9\x1b[2J\",2,9.5\n", "",
+     "telvanix: standard input:2: voltage 50\\ntelvanix: standard input:9: x: not a number\n"
+     "telvanix: standard input:4: voltage 9\\x1b[2J: not a number\n", 2},
     // Units in a field, as at the command line.
     {"units_in_fields", "voltage,current,power\n5 kV,2000mA,9500 W\n5000,2,9.5 kVA\n", "5 kV,2000mA,9500 W,10.000,0.950,no,10.530,90.2,yes\n",
-     "telvanix: row 3: power 9.5 kVA: not a unit of power (W, kW, MW)\n", 2},
+     "telvanix: standard input:3: power 9.5 kVA: kVA is not a unit of power (W, kW, MW)\n", 2},
     // More fields than the most a header may have: refused, and the next row read.
     {"too_many_fields", "voltage,current,power\n" + std::string(5000, ',') + "\n5000,2,9.5\n", "5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n",
-     "telvanix: row 2: more than 1024 fields\n", 2},
+     "telvanix: standard input:2: more than 1024 fields\n", 2},
 };
 // clang-format on
 
@@ -734,7 +743,7 @@ TEST_P(readings_row, is_read_as_it_stands) {
         EXPECT_EQ(determined, c.out);
     else
         EXPECT_EQ(std::count(determined.begin(), determined.end(), '\n'), 1) << "one row determined";
-    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(without_counts(o.err), c.err);
     EXPECT_EQ(o.status, c.status);
 }
 
@@ -743,10 +752,10 @@ INSTANTIATE_TEST_SUITE_P(readings, readings_row, ::testing::ValuesIn(rows),
 
 TEST(readings, a_header_name_with_a_nul_byte_is_refused) {
     outcome o = run(ten_kw_meter, std::string("voltage\0xyz,current,power\n5000,2,9.5\n", 36));
-    EXPECT_EQ(o.err, "telvanix: row 1: column voltage\\x00xyz: a NUL byte in its name\n");
+    EXPECT_EQ(o.err, "telvanix: standard input:1: header: a NUL byte in it\n");
     EXPECT_EQ(o.status, 2);
     outcome wide = run(ten_kw_meter, std::string(cli::max_columns, ',') + "voltage,current,power\n");
-    EXPECT_EQ(wide.err, "telvanix: row 1: more than 1024 fields\n");
+    EXPECT_EQ(wide.err, "telvanix: standard input:1: header: more than 1024 fields\n");
 }
 
 // A stream made as it is read, never stored: a header, then a row of `commas` commas, then enough blank
@@ -798,22 +807,36 @@ private:
     std::size_t offset_ = 0;
 };
 
-// The refusals of a generated stream of a row of commas and then blank lines, one row after them.
+// The refusals of a generated stream of a row of commas and then blank lines, one row after them, given
+// to the command through a pipe as a live log would come.
 std::string refusals_of(long long commas, long long blank_lines) {
     generated_stream stream(commas, blank_lines);
-    std::FILE* in = stream.open();
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    std::thread writer([&] {
+        std::FILE* generated = stream.open();
+        char chunk[64 * 1024];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, generated)) > 0;)
+            if (::write(ends[1], chunk, n) != static_cast<ssize_t>(n)) break;
+        std::fclose(generated);
+        ::close(ends[1]);
+    });
+    std::FILE* in = ::fdopen(ends[0], "rb");
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    cli::row_constants c{rule::method::meter, 10, true, {}, {}};
-    int status = cli::run_readings(c, in, "standard input", out, err);
+    std::vector<char*> argv;
+    for (const std::string& a : ten_kw_meter) argv.push_back(const_cast<char*>(a.c_str()));
+    int status = determine_command(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    writer.join();
     std::fclose(in);
     std::fclose(out);
     return std::to_string(status) + " " + contents(err);
 }
 
 std::string expected_refusals(const std::string& row_refusal, long long blank_lines) {
-    return "2 telvanix: row 2: " + row_refusal + "\n"
-           "telvanix: row " + std::to_string(blank_lines + 3) + ": current x: not a number from 0.01 to 1000 A\n";
+    return "2 telvanix: standard input:2: " + row_refusal + "\n"
+           "telvanix: standard input:" + std::to_string(blank_lines + 3) + ": current x: not a number\n"
+           "telvanix: 0 readings, 0 within, 0 outside, 0 missing, 0 off, 2 refused\n";
 }
 
 TEST(readings, a_row_past_the_column_limit_keeps_nothing_more_and_lines_are_counted_on) {
@@ -832,7 +855,7 @@ TEST(readings, counters_hold_past_2_to_the_31_fields_and_lines) {
 
 TEST(readings, a_file_that_cannot_be_read_or_an_output_that_cannot_be_written_is_status_1) {
     outcome missing = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/no/such.csv"});
-    EXPECT_EQ(missing.err, "telvanix: --readings /no/such.csv: No such file or directory\n");
+    EXPECT_EQ(missing.err, "telvanix: /no/such.csv: No such file or directory\n");
     EXPECT_EQ(missing.status, 1);
     outcome directory = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/tmp"});
     EXPECT_EQ(directory.err, "telvanix: /tmp: Is a directory\n");
