@@ -646,6 +646,48 @@ TEST(readings, options_give_what_every_row_shares) {
     EXPECT_EQ(by_rf.status, 3);
 }
 
+// A plain readings file and a station's profile that names nothing more are one log read by one
+// reader: the same rows, the same gaps (NULL), the same units in the header (voltage (kV)), the same
+// refusals and counts, whatever the format. A meter reading without its voltage is judged all the same.
+TEST(readings, the_plain_file_and_the_profile_read_the_same_log_alike) {
+    temp_dir dir;
+    const std::string log = dir.path + "/log.csv", profile = dir.path + "/station.toml";
+    std::ofstream(log, std::ios::binary) << "time,voltage (kV),current,power\r\n"
+                                            "2025-01-01 00:00,5,2,9.5\r\n"    // 5000 V x 2 A; 9.5 / 10.53 = 90.2 %
+                                            "2025-01-01 00:01,5,2,NULL\r\n" // a gap, not a refusal
+                                            "2025-01-01 00:02,5,2,x\r\n"      // refused
+                                            "2025-01-01 00:03,5,2,9\r\n"      // 85.5 %: outside
+                                            "2025-01-01 00:04,NULL,2,9.5\r\n";// judged, F unknown
+    std::ofstream(profile) << "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+    const std::vector<std::string> plain = {"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", log};
+    const std::vector<std::string> through_profile = {"--station-file", profile, "--readings", log};
+    const std::string err = "telvanix: " + log + ":4: power x: not a number\n"
+                            "telvanix: 3 readings, 2 within, 1 outside, 1 missing, 0 off, 1 refused\n";
+    for (const char* format : {"csv", "json"}) {
+        outcome a = run(with(plain, {"--format", format})), b = run(with(through_profile, {"--format", format}));
+        EXPECT_EQ(a.err, err) << format;
+        EXPECT_EQ(b.err, err) << format;
+        EXPECT_EQ(a.status, 2) << format;
+        EXPECT_EQ(b.status, 2) << format;
+        if (std::string(format) == "json") {
+            EXPECT_EQ(a.out, b.out);
+        }
+    }
+    EXPECT_EQ(run(plain).out, "time,voltage (kV),current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+                              "percent_of_authorized,within_tolerance\n"
+                              "2025-01-01 00:00,5,2,9.5,10.000,0.950,no,10.530,90.2,yes\n"
+                              "2025-01-01 00:01,5,2,NULL,,,,,,\n"
+                              "2025-01-01 00:03,5,2,9,10.000,0.900,no,10.530,85.5,no\n"
+                              "2025-01-01 00:04,NULL,2,9.5,,,,10.530,90.2,yes\n");
+    EXPECT_EQ(run(with(through_profile, {"--format", "csv"})).out,
+              "file,line,time,time_iso,mode,power,voltage,current,gap,dc_input_power_kw,f,f_above_0_99,"
+              "authorized_power_kw,percent_of_authorized,within_tolerance\n" +
+                  log + ",2,,,,9.5,5000,2,,10.000,0.950,no,10.530,90.2,yes\n" +
+                  log + ",3,,,,,5000,2,power,,,,,,\n" +
+                  log + ",5,,,,9,5000,2,,10.000,0.900,no,10.530,85.5,no\n" +
+                  log + ",6,,,,9.5,,2,,,,,10.530,90.2,yes\n");
+}
+
 struct header_case {
     const char* name;
     std::vector<std::string> args;
