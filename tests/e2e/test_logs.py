@@ -9,7 +9,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxlib import Check  # noqa: E402
+from tmuxlib import Check, Tmux, shell_quote  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 FIXTURES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures")
@@ -257,11 +257,92 @@ def the_wide_and_the_long_layout_give_the_plain_files_rows():
                 assert a == b, (name, a, b)
 
 
+SIMPLE_STATION = 'time_zone = "America/Chicago"\nmethod = "meter"\nnominal_kw = 10\nantenna = "da"\n[log]\ntime = "time"\n'
+
+
+def lines_of(path):
+    with open(path, "rb") as f:
+        return f.read().splitlines()
+
+
+def a_live_cr_lf_log_into_a_file_is_answered_within_a_second_and_kept_on_ctrl_c():
+    """tail -f of a log that ends its lines in CR LF, the answers going to a file: each row is in the
+    file within a second of being logged, and Ctrl+C leaves every answer there, the counts told."""
+    with tempfile.TemporaryDirectory() as d:
+        profile, log, out = (os.path.join(d, n) for n in ("station.toml", "live.csv", "out.csv"))
+        with open(profile, "w") as f:
+            f.write(SIMPLE_STATION)
+        with open(log, "wb") as f:
+            f.write(b"time,voltage,current,power\r\n")
+        command = "tail -f %s | %s determine --station-file %s --readings - > %s" % (
+            shell_quote(log), shell_quote(PROGRAM), shell_quote(profile), shell_quote(out))
+        with Tmux(["bash", "-c", command]) as t:
+            deadline = time.monotonic() + 5
+            while not (os.path.exists(out) and len(lines_of(out)) == 1) and time.monotonic() < deadline:
+                time.sleep(0.02)
+            assert len(lines_of(out)) == 1, "the header is written before any row"
+            for minute, power, percent in (("00", b"9.5", b",90.2,yes"), ("01", b"9", b",85.5,no"),
+                                           ("02", b"10", b",95.0,yes")):
+                with open(log, "ab") as f:
+                    f.write(b"2025-01-19 09:%s,5000,2,%s\r\n" % (minute.encode(), power))
+                logged = time.monotonic()
+                rows = int(minute) + 2
+                while len(lines_of(out)) < rows and time.monotonic() - logged < 1.0:
+                    time.sleep(0.02)
+                assert len(lines_of(out)) == rows, (minute, lines_of(out))
+                assert lines_of(out)[-1].endswith(percent), lines_of(out)
+            t.send("C-c")
+            t.wait_for(lambda lines: any("3 readings, 2 within, 1 outside" in l for l in lines), what="the counts")
+            assert len(lines_of(out)) == 4 and lines_of(out)[-1].endswith(b",95.0,yes"), lines_of(out)
+
+
+def two_pipes_are_read_once_each_in_the_order_given():
+    with tempfile.TemporaryDirectory() as d:
+        profile = os.path.join(d, "station.toml")
+        with open(profile, "w") as f:
+            f.write(SIMPLE_STATION)
+        first = "printf 'time,voltage,current,power\\n2025-01-19 09:00,5000,2,9.5\\n'"
+        second = "printf 'time;voltage;current;power\\r\\n2025-01-19 09:10;5000;2;9\\r\\n'"
+        command = "%s determine --station-file %s --readings <(%s) <(%s)" % (
+            shell_quote(PROGRAM), shell_quote(profile), first, second)
+        r = subprocess.run(["bash", "-c", command], capture_output=True, timeout=10)
+        rows = r.stdout.decode().splitlines()
+        assert len(rows) == 3, (rows, r.stderr)
+        assert rows[1].endswith(",90.2,yes") and rows[2].endswith(",85.5,no"), rows
+        assert r.stderr == b"telvanix: 2 readings, 1 within, 1 outside, 0 missing, 0 off, 0 refused\n", r.stderr
+        assert r.returncode == 3, r
+
+
+def sigterm_mid_file_leaves_every_answered_row_whole():
+    """A long regular file is answered in large blocks; SIGTERM part way still leaves every row answered
+    so far in the output, whole, and the counts of exactly those rows."""
+    import re
+    with tempfile.TemporaryDirectory() as d:
+        log, out = os.path.join(d, "long.csv"), os.path.join(d, "out.csv")
+        with open(log, "wb") as f:
+            f.write(b"time,voltage,current,power\n" + b"2025-01-19 09:00,5000,2,9.5\n" * 4_000_000)
+        with open(out, "wb") as o:
+            p = subprocess.Popen([PROGRAM, "determine", "--method", "meter", "--nominal", "10", "--antenna", "da",
+                                  "--readings", log], stdout=o, stderr=subprocess.PIPE)
+            while os.path.getsize(out) < 1_000_000 and p.poll() is None:
+                time.sleep(0.01)
+            p.terminate()
+            err = p.stderr.read().decode()
+            status = p.wait(timeout=10)
+        rows = lines_of(out)[1:]
+        assert status == -15, (status, err)
+        counted = re.fullmatch(r"telvanix: (\d+) readings, .*\n", err)
+        assert counted and int(counted.group(1)) == len(rows) < 4_000_000, (err, len(rows))
+        assert set(rows) == {b"2025-01-19 09:00,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes"}, set(rows[-2:])
+
+
 if __name__ == "__main__":
     c = Check()
     for fn in (the_four_logs_checked_whole, json_lines_carry_the_same_figures, a_readings_file_as_json_lines,
                a_profile_that_cannot_be_used_is_one_line_and_exit_2, a_live_log_is_answered_row_by_row,
                daily_files_in_any_order_are_read_in_time_order, running_out_of_memory_is_one_line_and_exit_1,
-               the_wide_and_the_long_layout_give_the_plain_files_rows):
+               the_wide_and_the_long_layout_give_the_plain_files_rows,
+               a_live_cr_lf_log_into_a_file_is_answered_within_a_second_and_kept_on_ctrl_c,
+               two_pipes_are_read_once_each_in_the_order_given, sigterm_mid_file_leaves_every_answered_row_whole):
         c.run(fn)
     c.finish()
