@@ -24,7 +24,7 @@ const char* const determine_usage =
     "usage: telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda INPUTS\n"
     "                          [TEXTS] [--format text|json] [--record FILE [--force]]\n"
     "       telvanix determine --method meter|rf|indirect --nominal KW --antenna da|nda [INPUTS]\n"
-    "                          --readings FILE.csv|-\n"
+    "                          --readings FILE.csv|- [--format csv|json]\n"
     "       telvanix determine --station-file STATION.toml [OPTIONS] --readings LOG...\n"
     "                          [--format csv|json | --explain]\n";
 
@@ -90,14 +90,15 @@ constexpr const char* help_texts =
     "  --record FILE       also write the worksheet record as saving the screen writes it:\n"
     "                      24 lines of 80 characters, CR LF; an existing file is kept\n"
     "  --force             replace an existing record file\n"
-    "  --readings FILE     one determination per row of a CSV file, - for standard input. Its\n"
-    "                      header names the columns voltage, current, f, power, rf_current and\n"
+    "  --readings FILE     one determination per row of a CSV file, - for standard input, read as\n"
+    "                      a station's log below with the one mode the options give. Its header\n"
+    "                      names the columns voltage, current, f, power, rf_current and\n"
     "                      resistance that give the inputs not given as options (an input given\n"
     "                      both ways is refused); other columns are passed through. The output is\n"
-    "                      CSV: each row as it was read, then the figures. A refused row is\n"
-    "                      reported as row N, N being the line it starts on (the header is 1).\n"
-    "                      With --format json: one JSON object a line (file, line, the inputs,\n"
-    "                      the figures), as for a station's log below.\n";
+    "                      CSV: each row as it was read, then the figures (none for a gap). A\n"
+    "                      refused row is reported as FILE:LINE, the line it starts on (the header\n"
+    "                      is 1). With --format json: one JSON object a line (file, line, the\n"
+    "                      inputs, the figures). A line of counts goes to standard error.\n";
 
 constexpr const char* help_station_file =
     "  --station-file FILE a station profile (TOML): the station's modes (nominal power, antenna,\n"
@@ -105,8 +106,9 @@ constexpr const char* help_station_file =
     "                      delimiter, decimal mark, header, time columns, each input's column and\n"
     "                      unit, status and mode columns, wide or long layout. The options given\n"
     "                      override it. --readings then names one or more of the station's own\n"
-    "                      logs (- for standard input), read in the order of their first time\n"
-    "                      stamps, each time stamp after the one before; the output is\n"
+    "                      logs (- for standard input): regular files in the order of their\n"
+    "                      first time stamps, a pipe once where it was named, each time stamp\n"
+    "                      after the one before; the output is\n"
     "                      CSV (file, line, time, time_iso, mode, the inputs in kW, V, A, ohms,\n"
     "                      gap, the figures) or, with --format json, one JSON object a line, and\n"
     "                      a line of counts goes to standard error at the end. A gap (an empty,\n"
@@ -124,6 +126,8 @@ constexpr const char* help_station_file =
     "                      case, or whose text before a unit in brackets is (\"PA Volts\" matches\n"
     "                      \"PA Volts (kV)\" and \"PA Volts [kV]\", and reads the unit); an input\n"
     "                      with no column in the profile is looked for as its own name (voltage).\n"
+    "                      A live log is answered row by row, whatever the output; Ctrl+C or\n"
+    "                      SIGTERM end the run after everything answered is written out.\n"
     "  --explain           with --station-file: instead of the rows, how the profile reads the log:\n"
     "                      the header line found, each input's column and unit, the time stamps'\n"
     "                      form and zone, the modes and status values of the first rows and the\n"
