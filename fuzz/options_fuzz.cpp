@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
 
-    char nothing = 0;
-    std::FILE* in = fmemopen(&nothing, 1, "r");
+    // Empty, and with a descriptor: a readings file is read from one.
+    std::FILE* in = std::fopen("/dev/null", "r");
     if (!in) std::abort();
     fuzz_checks::memory_stream out, err;
     int status;

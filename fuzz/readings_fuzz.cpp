@@ -1,4 +1,5 @@
-// libFuzzer target: the input is a readings file, fed from memory to `telvanix determine --readings -`
+// libFuzzer target: the input is a readings file, fed from a file in memory (the log reader reads a
+// descriptor) to `telvanix determine --readings -`
 // for one of the three methods (chosen by the first byte, which also decides whether the DC current comes
 // from an option instead of a column). Every message must be one line, and the output must be the input's
 // header with the method's figures after it, every row as wide as that header.
@@ -6,6 +7,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "checks.h"
 #include "cli/determine.h"
@@ -30,8 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const setup& s = setups[data[0] % (sizeof setups / sizeof setups[0])];
     std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::FILE* in = fmemopen(file.data(), file.size(), "r");
-    if (!in) return 0;
+    int fd = memfd_create("readings", 0);
+    if (fd < 0) return 0;
+    if (write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return 0;
+    }
+    std::FILE* in = fdopen(fd, "r");
+    if (!in) {
+        close(fd);
+        return 0;
+    }
     fuzz_checks::memory_stream out, err;
     std::vector<char*> argv;
     for (const char* a : s.args) argv.push_back(const_cast<char*>(a));

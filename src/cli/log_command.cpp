@@ -98,7 +98,8 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
 
 bool next_log_row(logs::log_reader& reader, logs::log_row& row, std::FILE* err, int& failed) {
     logs::log_reader::got got = reader.next(row);
-    if (got == logs::log_reader::got::failed) {
+    // A read that a signal cut short is no failure to tell: the command ends by that signal.
+    if (got == logs::log_reader::got::failed && !tty_signals::ending_signal()) {
         refuse_escaped(err, row.message);
         failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure : exit_status::refused;
     }
@@ -111,17 +112,17 @@ namespace {
 // the command to end, the end by that signal.
 int finish_run(const counts& n, const logs::station_profile& profile, answer_blocks& answers, std::FILE* out,
                std::FILE* err) {
-    bool sent = answers.send();
+    if (!answers.send() && !tty_signals::ending_signal()) return write_failure(err);
     std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
                  n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
     // Only a log that holds another transmitter's rows has any: the count then stands at the end.
     if (profile.log.select.given()) std::fprintf(err, ", %lld other", n.other);
     std::fputc('\n', err);
     if (int sig = tty_signals::ending_signal()) {
+        std::fflush(out);
         std::fflush(err);
         tty_signals::end_by(sig);
     }
-    if (!sent) return write_failure(err);
     return finish_output(out, err);
 }
 
@@ -183,11 +184,13 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
     logs::log_row first;
     counts n;
     if (!reader.start(first)) {
+        if (int sig = tty_signals::ending_signal()) tty_signals::end_by(sig);
         refuse_escaped(err, first.message);
         return reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure : exit_status::refused;
     }
+    const char* first_file = run.files[0] == "-" ? "standard input" : run.files[0].c_str();
     if (plain)
-        if (int status = check_plain_header(reader.header(), run.inputs, run.files[0] == "-" ? "standard input" : run.files[0].c_str(), err)) return status;
+        if (int status = check_plain_header(reader.header(), run.inputs, first_file, err)) return status;
     log_writer writer(format, run.inputs.how, run.profile);
     answer_blocks answers(out, only_regular_files(run.files, in));
     std::string line;
