@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string_view input = file;
     if (input.starts_with("\xef\xbb\xbf")) input.remove_prefix(3);
+    // Blank lines before the header are skipped, as in any log.
+    while (input.starts_with('\n') || input.starts_with('\r')) input.remove_prefix(1);
     if (widths[0] != fuzz_checks::record_width(input) + s.figures)
         fuzz_checks::broken("a header other than the input's with the figures", figures);
     for (int w : widths)
