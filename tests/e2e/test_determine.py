@@ -59,7 +59,9 @@ def the_examples_of_the_help_run_as_shown():
             argv = shlex.split(command)
             assert argv[:2] == ["telvanix", "determine"], argv
             r = determine(*argv[2:], cwd=d)
-            assert r.returncode == 0 and r.stdout and not r.stderr, (command, r)
+            # A readings file ends with its line of counts, and nothing else is said.
+            said = r.stderr.decode()
+            assert r.returncode == 0 and r.stdout and (not said or said.endswith(" 0 refused\n") and said.count("\n") == 1), (command, r)
         assert os.path.getsize(os.path.join(d, "wxyz.txt")) == 1968
 
 
@@ -103,7 +105,8 @@ def readings_through_standard_input():
                         b"percent_of_authorized,within_tolerance\n"
                         b"06:00,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n"
                         b"06:01,5000,2,9,10.000,0.900,no,10.530,85.5,no\n"), r.stdout
-    assert r.stderr == b"telvanix: row 4: 5 fields, the header has 4\n", r.stderr
+    assert r.stderr == (b"telvanix: standard input:4: 5 fields, the header has 4\n"
+                        b"telvanix: 2 readings, 1 within, 1 outside, 0 missing, 0 off, 1 refused\n"), r.stderr
     assert r.returncode == 2, r.returncode
 
 
