@@ -700,7 +700,7 @@ void PrintTo(const header_case& c, std::ostream* os) { *os << c.name; }
 // clang-format off
 const header_case headers[] = {
     {"input_both_ways", with(ten_kw_meter, {"--voltage", "5000"}), "voltage,current,power\n5000,2,9.5\n",
-     "telvanix: --voltage and standard input:1: column voltage: give it one way\n"},
+     "telvanix: standard input:1: column voltage: --voltage gives it too (give it one way)\n"},
     {"input_of_another_method", ten_kw_meter, "voltage,current,power,f\n5000,2,9.5\n",
      "telvanix: standard input:1: column f: not an input of --method meter\n"},
     {"input_neither_way", ten_kw_meter, "time,voltage,current\n5000,2,9.5\n",
