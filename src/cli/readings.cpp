@@ -22,8 +22,6 @@ int check_plain_header(std::string_view header, const logs::run_inputs& inputs, 
             if (!takes(inputs.how, static_cast<input>(i)))
                 return refuse(err, "%s%s: not an input of --method %s", where.c_str(), info.column, name_of(inputs.how));
             if (named[i]) return refuse(err, "%s%s: given twice", where.c_str(), info.column);
-            if (inputs.given[i])
-                return refuse(err, "%s%s: %s gives it too (give it one way)", where.c_str(), info.column, info.option);
             named[i] = true;
         }
     }

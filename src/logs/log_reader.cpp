@@ -518,7 +518,7 @@ bool log_reader::find_header(log_row& row) {
             int found = 0;
             if (r.problem() == record_reader::fault::none && map_header(r.line(), why, found))
                 return !log.units_line || log.rows != layout::wide || read_units_line(row);
-            if (r.problem() != record_reader::fault::none) why = fault_text(r.problem());
+            if (r.problem() != record_reader::fault::none) why = std::string("is unreadable: ") + fault_text(r.problem());
             // A column found with a unit it cannot have: the header is this line, and it is wrong.
             if (why.starts_with(file_->name + ":")) {
                 header_unit_refused = true;

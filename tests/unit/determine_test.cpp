@@ -579,7 +579,7 @@ TEST(determine, a_record_that_cannot_be_written_gives_the_reason_and_status_1) {
 // The refusals told on standard error, without the line of counts that ends every run.
 std::string without_counts(const std::string& err) {
     std::size_t last = err.rfind("telvanix: ", err.size() < 2 ? 0 : err.size() - 2);
-    if (last == std::string::npos || err.find(" readings, ", last) == std::string::npos) return err;
+    if (last == std::string::npos || err.find(" within, ", last) == std::string::npos) return err;
     return err.substr(0, last);
 }
 const std::vector<std::string> ten_kw_meter = {"--method", "meter", "--nominal", "10", "--antenna", "da",
@@ -670,7 +670,15 @@ TEST(readings, the_plain_file_and_the_profile_read_the_same_log_alike) {
         EXPECT_EQ(a.status, 2) << format;
         EXPECT_EQ(b.status, 2) << format;
         if (std::string(format) == "json") {
-            EXPECT_EQ(a.out, b.out);
+            // The plain file's time column is passed on as it reads; the profile names no time column.
+            std::string plain_out = a.out;
+            for (const char* t : {"00:00", "00:01", "00:03", "00:04"}) {
+                std::string key = std::string("\"time\": \"2025-01-01 ") + t + "\", ";
+                std::size_t at = plain_out.find(key);
+                ASSERT_NE(at, std::string::npos) << key;
+                plain_out.erase(at, key.size());
+            }
+            EXPECT_EQ(plain_out, b.out);
         }
     }
     EXPECT_EQ(run(plain).out, "time,voltage (kV),current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
@@ -700,14 +708,14 @@ void PrintTo(const header_case& c, std::ostream* os) { *os << c.name; }
 // clang-format off
 const header_case headers[] = {
     {"input_both_ways", with(ten_kw_meter, {"--voltage", "5000"}), "voltage,current,power\n5000,2,9.5\n",
-     "telvanix: standard input:1: column voltage: --voltage gives it too (give it one way)\n"},
+     "telvanix: standard input:1: column \"voltage\" gives voltage, and so does --voltage: one or the other\n"},
     {"input_of_another_method", ten_kw_meter, "voltage,current,power,f\n5000,2,9.5\n",
      "telvanix: standard input:1: column f: not an input of --method meter\n"},
     {"input_neither_way", ten_kw_meter, "time,voltage,current\n5000,2,9.5\n",
-     "telvanix: standard input:1: header: no column \"power\"\n"},
+     "telvanix: standard input:1: the header names \"time\", \"voltage\", \"current\" but no column for power\n"},
     {"column_twice", ten_kw_meter, "voltage,current,power,\"power\"\n5000,2,9.5\n", "telvanix: standard input:1: column power: given twice\n"},
     {"empty_file", ten_kw_meter, "", "telvanix: standard input: no header at line 1: the file ends before it\n"},
-    {"open_quote", ten_kw_meter, "voltage,\"current,power\n5000,2,9.5\n", "telvanix: standard input:1: header: a quoted field is not closed\n"},
+    {"open_quote", ten_kw_meter, "voltage,\"current,power\n5000,2,9.5\n", "telvanix: standard input:1: the header is unreadable: a quoted field is not closed\n"},
 };
 // clang-format on
 
@@ -794,10 +802,10 @@ INSTANTIATE_TEST_SUITE_P(readings, readings_row, ::testing::ValuesIn(rows),
 
 TEST(readings, a_header_name_with_a_nul_byte_is_refused) {
     outcome o = run(ten_kw_meter, std::string("voltage\0xyz,current,power\n5000,2,9.5\n", 36));
-    EXPECT_EQ(o.err, "telvanix: standard input:1: header: a NUL byte in it\n");
+    EXPECT_EQ(o.err, "telvanix: standard input:1: the header is unreadable: a NUL byte in it\n");
     EXPECT_EQ(o.status, 2);
     outcome wide = run(ten_kw_meter, std::string(cli::max_columns, ',') + "voltage,current,power\n");
-    EXPECT_EQ(wide.err, "telvanix: standard input:1: header: more than 1024 fields\n");
+    EXPECT_EQ(wide.err, "telvanix: standard input:1: the header is unreadable: more than 1024 fields\n");
 }
 
 // A stream made as it is read, never stored: a header, then a row of `commas` commas, then enough blank
