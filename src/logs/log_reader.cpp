@@ -365,6 +365,17 @@ bool log_reader::map_header(long long line, std::string& why, int& found) {
             lacks += lacks.empty() ? "" : ", ";
             lacks += w.role;
             if (w.ref->name != w.role) lacks += " \"" + shown(w.ref->name) + "\"";
+            // Names match in their case only: a field that would match in another case is the likely
+            // slip, and told, so that the message never seems to deny a column the line shows.
+            for (int j = 0; j < r.field_count() && !w.ref->name.empty(); ++j) {
+                std::string_view bare, unit;
+                split_unit(r.field(j), bare, unit);
+                if (!texts::same_letters(bare, w.ref->name) &&
+                    !texts::same_letters(trimmed(r.field(j)), w.ref->name))
+                    continue;
+                lacks += " (\"" + shown(r.field(j)) + "\" differs in case)";
+                break;
+            }
         }
     }
     if (!lacks.empty()) {

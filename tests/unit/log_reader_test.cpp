@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
 
@@ -108,7 +108,13 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
         const char* message;
     };
     const case_ cases[] = {
-        {"", "Time,V,I,Power", "no line names the columns of station.toml: line 1 names \"Time\", \"V\", \"I\" but no column for power \"P\""},
+        {"", "Time,V,I,Power",
+         "no line names the columns of station.toml: line 1 names \"Time\", \"V\", \"I\" but no column for "
+         "power \"P\""},
+        {"", "Time,V,I,p (kW)",
+         "no line names the columns of station.toml: line 1 names \"Time\", \"V\", \"I\" but no column for "
+         "power \"P\" (\"p (kW)\" "
+         "differs in case)"},
         {"", "Time,V (kA),I,P", "1: column \"V (kA)\": kA is not a unit of voltage (mV, V, kV)"},
         {"header_line = 2\n", "Time,V,I,P", "no header at line 2: the file ends before it"},
         {"", "Time,V (\x01V),I,P", "1: column \"V (\\x01V)\": \\x01V is not a unit of voltage (mV, V, kV)"},
