@@ -204,6 +204,8 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
     if (json) std::fputs("]\n", out);
     if (int s = finish_output(out, err)) return s;
     if (req.html) {
+        // One page after another: the durable writer keeps one file beside its place at a time, for
+        // its signal handler to remove.
         for (std::size_t i = 0; i < members.size(); ++i) {
             const member& m = *members[i];
             if (!m.reviewed) continue;
