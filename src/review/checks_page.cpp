@@ -2,6 +2,7 @@
 
 #include "review/checks_output.h"
 #include "review/markup.h"
+#include "review/page_cells.h"
 #include "review/review_output.h"
 #include "review/time_text.h"
 
@@ -15,18 +16,6 @@ void cell(std::FILE* out, std::string_view text, const char* cls = nullptr) {
     else
         std::fputs("<td>", out);
     put_escaped(out, text);
-    std::fputs("</td>", out);
-}
-
-void time_cell(std::FILE* out, moment m) {
-    std::fputs("<td class=\"time\">", out);
-    put_local_html(out, m);
-    std::fputs("</td>", out);
-}
-
-void minutes_cell(std::FILE* out, double minutes) {
-    std::fputs("<td class=\"number\">", out);
-    put_minutes(out, minutes);
     std::fputs("</td>", out);
 }
 
@@ -56,9 +45,9 @@ void put_antenna(std::FILE* out, const antenna_report& a) {
             std::fprintf(out, "<tr class=\"%s\">", t.how == severity::variance ? "variance" : "outside");
             cell(out, t.tower);
             cell(out, name_of(t.which));
-            time_cell(out, t.start);
-            time_cell(out, t.end);
-            minutes_cell(out, t.minutes());
+            put_time_cell(out, t.start);
+            put_time_cell(out, t.end);
+            put_minutes_cell(out, t.minutes());
             cell(out, deviation_text(t.which, t.worst_deviation) + (t.which == tower_parameter::ratio ? " %" : " deg"),
                  "number");
             cell(out, t.how == severity::variance ? "substantially at variance" : "out of tolerance");
@@ -96,9 +85,9 @@ void put_hours(std::FILE* out, const mode_hours_report& h) {
     table_head(out, "wrong-mode", {"start", "end", "minutes", "logged", "required"});
     for (const wrong_mode_run& w : h.runs) {
         std::fputs("<tr class=\"outside\">", out);
-        time_cell(out, w.start);
-        time_cell(out, w.end);
-        minutes_cell(out, w.minutes());
+        put_time_cell(out, w.start);
+        put_time_cell(out, w.end);
+        put_minutes_cell(out, w.minutes());
         cell(out, shown_name(w.logged));
         cell(out, shown_name(w.required));
         std::fputs("</tr>\n", out);
@@ -186,8 +175,8 @@ void put_terms_html(std::FILE* out, const station_terms& t, const record_source&
         cell(out, f.name);
         std::fprintf(out, "<td class=\"number\">%lld</td>", static_cast<long long>(f.rows));
         if (f.has_time) {
-            time_cell(out, f.first);
-            time_cell(out, f.last);
+            put_time_cell(out, f.first);
+            put_time_cell(out, f.last);
         } else {
             std::fputs("<td></td><td></td>", out);
         }

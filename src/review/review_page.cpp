@@ -2,6 +2,7 @@
 
 #include "review/chart_svg.h"
 #include "review/markup.h"
+#include "review/page_cells.h"
 #include "review/review_output.h"
 #include "review/time_text.h"
 
@@ -38,20 +39,6 @@ constexpr const char* style =
     "  tr { break-inside: avoid; }\n"
     "  h2 { break-after: avoid; }\n"
     "}\n";
-
-void put_number_cell(std::FILE* out, long long n) { std::fprintf(out, "<td class=\"number\">%lld</td>", n); }
-
-void put_percent_cell(std::FILE* out, double percent) {
-    std::fputs("<td class=\"number\">", out);
-    put_percent(out, percent);
-    std::fputs("</td>", out);
-}
-
-void put_minutes_cell(std::FILE* out, double minutes) {
-    std::fputs("<td class=\"number\">", out);
-    put_minutes(out, minutes);
-    std::fputs("</td>", out);
-}
 
 void put_reading_cell(std::FILE* out, const reading_at& r) {
     // Four of these stand in an excursion's row: the cell may break between the percent, the date and
@@ -147,11 +134,9 @@ void put_excursions(std::FILE* out, const report& r) {
                out);
     int number = 0;
     for (const excursion& e : r.excursions) {
-        std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td><td class=\"time\">", ++number);
-        put_local_html(out, e.start);
-        std::fputs("</td><td class=\"time\">", out);
-        put_local_html(out, e.end);
-        std::fputs("</td>", out);
+        std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td>", ++number);
+        put_time_cell(out, e.start);
+        put_time_cell(out, e.end);
         put_minutes_cell(out, e.minutes());
         std::fprintf(out, "<td>%s</td>", name_of(e.which));
         put_percent_cell(out, e.worst_percent);
@@ -180,11 +165,9 @@ void put_gaps(std::FILE* out, const report& r) {
     std::fputs("<table class=\"gaps\">\n<thead><tr><th>from</th><th>to</th><th>minutes</th></tr></thead>\n<tbody>\n",
                out);
     for (const gap& g : r.gaps) {
-        std::fputs("<tr><td class=\"time\">", out);
-        put_local_html(out, g.start);
-        std::fputs("</td><td class=\"time\">", out);
-        put_local_html(out, g.end);
-        std::fputs("</td>", out);
+        std::fputs("<tr>", out);
+        put_time_cell(out, g.start);
+        put_time_cell(out, g.end);
         put_minutes_cell(out, g.minutes());
         std::fputs("</tr>\n", out);
     }

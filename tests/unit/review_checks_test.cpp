@@ -17,6 +17,16 @@
 
 namespace {
 
+// The meter method with Ep and Ip from the command line, as for a station that logs only its power.
+logs::run_inputs ep_and_ip_given() {
+    logs::run_inputs in;
+    in.how = rule::method::meter;
+    in.given[rule::index_of(rule::input::voltage)] = in.given[rule::index_of(rule::input::current)] = true;
+    in.value[rule::index_of(rule::input::voltage)] = 15000;
+    in.value[rule::index_of(rule::input::current)] = 1;
+    return in;
+}
+
 using review::severity;
 using review::tower_parameter;
 
@@ -236,13 +246,7 @@ TEST(ReviewProfile, TowersReadFromALongLog) {
                                     "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
                                     "p.toml", p, error))
         << error;
-    // Ep and Ip from the command line, as for a station that logs only its power.
-    logs::run_inputs in;
-    in.how = rule::method::meter;
-    in.given[rule::index_of(rule::input::voltage)] = in.given[rule::index_of(rule::input::current)] = true;
-    in.value[rule::index_of(rule::input::voltage)] = 15000;
-    in.value[rule::index_of(rule::input::current)] = 1;
-    logs::log_reader reader(p, in, {path});
+    logs::log_reader reader(p, ep_and_ip_given(), {path});
     logs::log_row row;
     std::vector<logs::log_row> rows;
     while (reader.next(row) == logs::log_reader::got::row) rows.push_back(row);
@@ -287,12 +291,7 @@ TEST(review_checks, a_units_line_gives_a_towers_ratio_in_percent) {
                                     "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
                                     "p.toml", p, error))
         << error;
-    logs::run_inputs in;
-    in.how = rule::method::meter;
-    in.given[rule::index_of(rule::input::voltage)] = in.given[rule::index_of(rule::input::current)] = true;
-    in.value[rule::index_of(rule::input::voltage)] = 15000;
-    in.value[rule::index_of(rule::input::current)] = 1;
-    logs::log_reader reader(p, in, {path});
+    logs::log_reader reader(p, ep_and_ip_given(), {path});
     logs::log_row row;
     ASSERT_EQ(reader.next(row), logs::log_reader::got::row);
     ASSERT_EQ(row.what, logs::log_row::kind::reading) << row.message;
