@@ -130,7 +130,8 @@ constexpr const char* help_station_file =
     "                      SIGTERM end the run after everything answered is written out.\n"
     "  --explain           with --station-file: instead of the rows, how the profile reads the log:\n"
     "                      the header line found, each input's column and unit, the time stamps'\n"
-    "                      form and zone, the modes and status values of the first rows and the\n"
+    "                      form and zone, the modes and status values of the first rows, the\n"
+    "                      rows select, quality, error and an unknown status set aside, and the\n"
     "                      first reading's figures; a profile that reads no reading there says\n"
     "                      why in one line (exit 2). telvanix profile --from LOG writes a\n"
     "                      starting profile for a log.\n";

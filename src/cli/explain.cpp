@@ -68,6 +68,12 @@ void count(std::vector<seen_value>& seen, std::string_view value) {
         }
     seen.push_back({std::string(value), 1});
 }
+// "ON, 1": a profile's list of values as a line names them.
+std::string words(const std::vector<std::string>& values) {
+    std::string text;
+    for (const std::string& v : values) text += (text.empty() ? "" : ", ") + shown(v);
+    return text;
+}
 std::string list_of(const std::vector<seen_value>& seen) {
     std::string text;
     for (const seen_value& s : seen) text += (text.empty() ? "" : ", ") + shown(s.text) + " (" + std::to_string(s.times) + ")";
@@ -83,6 +89,7 @@ public:
     void time(const log_reader::file_layout& l);
     void inputs(const log_reader& reader, const log_reader::file_layout& l);
     void seen(const log_reader::file_layout& l);
+    void marks(const log_reader::file_layout& l);
     void refused();
     void first_reading();
     int rows() const { return rows_; }
@@ -94,7 +101,7 @@ private:
     const log_run& run_;
     std::FILE* out_;
     std::vector<std::string> header_;
-    int rows_ = 0, on_ = 0, off_ = 0;
+    int rows_ = 0, on_ = 0, off_ = 0, unknown_ = 0, other_ = 0, bad_quality_ = 0, not_ok_ = 0;
     std::vector<seen_value> modes_, statuses_;
     std::vector<std::string> refusals_;
     bool has_first_ = false;
@@ -109,8 +116,18 @@ void explainer::watch(const log_row& row, const log_reader::file_layout& l) {
         return;
     }
     // Another transmitter's row (the profile's select) says nothing of this station's.
-    if (row.what == log_row::kind::other) return;
-    (row.what == log_row::kind::off ? off_ : on_) += 1;
+    if (row.what == log_row::kind::other) {
+        ++other_;
+        return;
+    }
+    // A row the logger marked (a state neither on nor off, a bad reading, an error) is missing whole.
+    const char* mark = row.what == log_row::kind::missing && row.missing_mark ? row.missing_mark : "";
+    if (std::strcmp(mark, "quality") == 0) ++bad_quality_;
+    if (std::strcmp(mark, "error") == 0) ++not_ok_;
+    if (std::strcmp(mark, "status") == 0)
+        ++unknown_;
+    else
+        (row.what == log_row::kind::off ? off_ : on_) += 1;
     if (l.mode_field >= 0) count(modes_, run_.profile.modes[static_cast<std::size_t>(row.mode)].name);
     if (l.status_field >= 0 && !row.bytes.empty()) {
         std::vector<std::string> fields = fields_of(row.bytes, l.delimiter);
@@ -145,12 +162,37 @@ void explainer::time(const log_reader::file_layout& l) {
     std::string columns = column_text(header_, l.time_field[0]);
     if (l.time_field[1] >= 0) columns += " and " + column_text(header_, l.time_field[1]) + ", joined by a blank";
     // As the reader takes a slashed date without time_format: in the order the first row to prove one proves.
-    std::string form = log.time_format.empty()
-                           ? "ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM (the order a "
-                             "day or month over 12 proves)"
-                                               : "time_format \"" + shown(log.time_format) + "\"";
-    std::string zone = run_.profile.time_zone_name.empty() ? "UTC (no time_zone)" : shown(run_.profile.time_zone_name);
+    std::string form =
+        log.time_format.empty()
+            ? "ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM (the order a "
+              "day or month over 12 proves)"
+            : "time_format \"" + shown(log.time_format) + "\"";
+    const std::string& station_zone = run_.profile.time_zone_name;
+    std::string zone = station_zone.empty() ? "UTC (no time_zone)" : shown(station_zone);
+    // The log's own clock, where the profile gives it one: read in that zone, shown in the station's.
+    if (log.has_zone) zone = shown(log.time_zone_name) + " (the log's clock), shown in " + zone;
+    if (log.counts == logs::log_shape::clock::elapsed) {
+        char start[32];
+        logs::format_iso8601(l.start_utc, run_.profile.zone.offset_at(l.start_utc), start);
+        form = std::string("seconds since ") + start +
+               (log.has_start ? " (start in the profile)"
+                              : ", the start in the file's name (start_from_name \"" +
+                                    shown(log.start_from_name) + "\")");
+    } else if (log.counts == logs::log_shape::clock::epoch) {
+        form = "seconds since 1970 (time_format \"%s\")";
+        zone = "UTC, shown in " + (station_zone.empty() ? std::string("UTC") : shown(station_zone));
+    } else if (!l.name_date.empty()) {
+        form = (log.time_format.empty() ? std::string("a time of day (HH:MM[:SS])")
+                                        : "a time of day (time_format \"" + shown(log.time_format) + "\")") +
+               " on " + l.name_date + ", the date in the file's name (date_from_name \"" +
+               shown(log.date_from_name) + "\")";
+    }
     std::fprintf(out_, "time: %s, read as %s, in %s\n", columns.c_str(), form.c_str(), zone.c_str());
+    if (l.offset_field >= 0)
+        std::fprintf(
+            out_,
+            "offset: %s, each stamp's offset from UTC in %s, east positive: it settles the repeated hour\n",
+            column_text(header_, l.offset_field).c_str(), log.offset_unit_name.c_str());
 }
 
 void explainer::inputs(const log_reader& reader, const log_reader::file_layout& l) {
@@ -214,11 +256,34 @@ void explainer::seen(const log_reader::file_layout& l) {
                      run_.profile.modes.front().name.empty() ? "the station's one mode"
                                                              : shown(run_.profile.modes.front().name).c_str());
     if (l.status_field < 0) return;
-    std::string on_values;
-    for (const std::string& v : log.status_on) on_values += (on_values.empty() ? "" : ", ") + shown(v);
-    std::fprintf(out_, "status: %s, on: %s; in the first %s rows: %s; %d on, %d off\n",
-                 column_text(header_, l.status_field).c_str(), on_values.c_str(), n.c_str(),
-                 statuses_.empty() ? "(one per time stamp)" : list_of(statuses_).c_str(), on_, off_);
+    std::string values = "on: " + words(log.status_on);
+    std::string counts = std::to_string(on_) + " on, " + std::to_string(off_) + " off";
+    if (!log.status_off.empty()) {
+        values += "; off: " + words(log.status_off) + "; any other value unknown (the row missing)";
+        counts += ", " + std::to_string(unknown_) + " unknown";
+    }
+    std::fprintf(out_, "status: %s, %s; in the first %s rows: %s; %s\n",
+                 column_text(header_, l.status_field).c_str(), values.c_str(), n.c_str(),
+                 statuses_.empty() ? "(one per time stamp)" : list_of(statuses_).c_str(), counts.c_str());
+}
+
+// The columns that set rows aside: another transmitter's (select), readings marked bad, rows the
+// logger could not read; with how many of the first rows each set aside.
+void explainer::marks(const log_reader::file_layout& l) {
+    const logs::log_shape& log = run_.profile.log;
+    std::string n = std::to_string(rows_);
+    if (l.select_field >= 0)
+        std::fprintf(out_, "select: %s, this station's rows: %s; in the first %s rows: %d other\n",
+                     column_text(header_, l.select_field).c_str(), words(log.select_values).c_str(),
+                     n.c_str(), other_);
+    if (l.quality_field >= 0)
+        std::fprintf(out_, "quality: %s, good: %s; in the first %s rows: %d marked not good (missing)\n",
+                     column_text(header_, l.quality_field).c_str(), words(log.quality_good).c_str(),
+                     n.c_str(), bad_quality_);
+    if (l.error_field >= 0)
+        std::fprintf(out_, "error: %s, ok: %s; in the first %s rows: %d with an error (missing)\n",
+                     column_text(header_, l.error_field).c_str(), words(log.error_ok).c_str(), n.c_str(),
+                     not_ok_);
 }
 
 void explainer::refused() {
@@ -287,6 +352,7 @@ int explain_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err)
     e.time(layout);
     e.inputs(reader, layout);
     e.seen(layout);
+    e.marks(layout);
     e.refused();
     e.first_reading();
     if (int status = finish_output(out, err)) return status;

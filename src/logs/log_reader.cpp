@@ -183,6 +183,12 @@ bool log_reader::layout(file_layout& out) const {
     out.channel_field = channel_at_;
     out.value_field = value_at_;
     out.unit_field = unit_at_;
+    out.select_field = select_at_;
+    out.quality_field = quality_at_;
+    out.error_field = error_at_;
+    out.offset_field = offset_at_;
+    out.name_date = name_date_;
+    out.start_utc = start_utc_;
     for (int k = 0; k < rule::input_count; ++k) {
         out.input_field[k] = input_at_[k];
         out.input_scale[k] = column_scale_[k];

@@ -102,6 +102,9 @@ public:
         char delimiter = 0;
         int time_field[2] = {-1, -1};
         int mode_field = -1, status_field = -1, channel_field = -1, value_field = -1, unit_field = -1;
+        int select_field = -1, quality_field = -1, error_field = -1, offset_field = -1;
+        std::string name_date;       // a daily file's date from its name, "2026-03-05"; "" for none
+        std::int64_t start_utc = 0;  // time_format "elapsed": the instant the seconds count from
         int input_field[rule::input_count] = {};  // the wide layout's; only the log's inputs
         double input_scale[rule::input_count] = {};
         long long unit_line[rule::input_count] = {};  // the line whose unit it is: the header's, the units line's; 0: none

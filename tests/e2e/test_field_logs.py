@@ -110,6 +110,38 @@ def explain_says_what_the_power_only_log_has_not():
     assert "  power 1 kW, voltage none, current none\n  DC input power: none\n  F: none\n" in text, text
 
 
+# --explain: the line each profile's clock and marks give, as the reader takes them.
+EXPLAINED = [
+    ("dashboard", "dashboard.csv",
+     ['status: column 4 "rf_state", on: 1; off: 0, 2; any other value unknown (the row missing); in the first 20 '
+      'rows: 1 (10); 10 on, 0 off, 0 unknown',
+      'select: column 2 "tx_id", this station\'s rows: main; in the first 20 rows: 10 other']),
+    ("site", "site.csv", ["quality: column 5, good: G; in the first 13 rows: 2 marked not good (missing)"]),
+    ("gateway", "gateway.csv",
+     ['offset: column 7 "UTC Offset (Minutes)", each stamp\'s offset from UTC in min, east positive: it settles '
+      'the repeated hour',
+      'error: column 2 "Error", ok: 0; in the first 8 rows: 1 with an error (missing)']),
+    ("meter_gateway", "meter_gw.log",
+     ["time: column 1, read as ISO 8601, or MM/DD/YYYY or DD/MM/YYYY HH:MM[:SS] with or without AM/PM (the order a "
+      "day or month over 12 proves), in UTC (the log's clock), shown in America/Chicago"]),
+    ("recorder", "2026_03/2026_03_08.csv",
+     ['time: column 1 "Time", read as a time of day (HH:MM[:SS]) on 2026-03-08, the date in the file\'s name '
+      '(date_from_name "%Y_%m_%d"), in America/Chicago']),
+    ("rf_meter", "rf_power_data_2026-03-05_00-00-00.csv",
+     ['time: column 1 "Time (s)", read as seconds since 2026-03-05T00:00:00-06:00, the start in the file\'s name '
+      '(start_from_name "%Y-%m-%d_%H-%M-%S"), in America/Chicago']),
+]
+
+
+def explain_tells_each_clock_and_mark():
+    for profile, log, lines in EXPLAINED:
+        r = run("determine", profile, [log], "--explain")
+        assert r.returncode == 0, (profile, r)
+        text = r.stdout.decode().splitlines()
+        for line in lines:
+            assert line in text, (profile, line, text)
+
+
 def a_utc_log_reviewed_on_the_stations_days():
     report, r = review_json("meter_gateway", ["meter_gw.log"])
     assert r.returncode == 0, r
@@ -138,7 +170,8 @@ if __name__ == "__main__":
     c = Check()
     for fn in (each_log_read_whole_with_its_counts, the_standby_is_other_and_the_dropout_a_gap,
                marks_and_units_lines_as_worked, clocks_from_names_seconds_and_offsets,
-               explain_says_what_the_power_only_log_has_not, a_utc_log_reviewed_on_the_stations_days,
+               explain_says_what_the_power_only_log_has_not, explain_tells_each_clock_and_mark,
+               a_utc_log_reviewed_on_the_stations_days,
                the_header_message_names_what_is_missing):
         c.run(fn)
     shutil.rmtree(LOGS, ignore_errors=True)
