@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "logs/log_reader.h"
 #include "logs/records.h"
+#include "logs/refusals.h"
 #include "logs/values.h"
 #include "rule/units.h"
 
@@ -112,7 +113,7 @@ private:
 void explainer::watch(const log_row& row, const log_reader::file_layout& l) {
     ++rows_;
     if (row.what == log_row::kind::refused) {
-        refusals_.push_back(row.message);
+        refusals_.push_back(logs::refusal_tally::told(row));
         return;
     }
     // Another transmitter's row (the profile's select) says nothing of this station's.

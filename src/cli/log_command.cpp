@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "cli/log_output.h"
 #include "cli/output.h"
 #include "cli/readings.h"
+#include "logs/refusals.h"
 #include "platform/signals.h"
 
 namespace cli {
@@ -21,6 +23,11 @@ bool method_named(const char* name, method& how) {
 struct counts {
     long long readings = 0, within = 0, outside = 0, missing = 0, off = 0, refused = 0;
     long long other = 0;  // rows of another transmitter in the same log
+    // A station's log: its refusals told as the review tells them, with the profile's key that would
+    // read the row, and a fault of the profile's that refuses every row folded. A plain readings file
+    // has no profile to name: each of its refused rows is told.
+    bool fold = false;
+    logs::refusal_tally refusals;
 };
 
 }  // namespace
@@ -113,6 +120,7 @@ namespace {
 int finish_run(const counts& n, const logs::station_profile& profile, answer_blocks& answers, std::FILE* out,
                std::FILE* err) {
     if (!answers.send() && !tty_signals::ending_signal()) return write_failure(err);
+    for (const std::string& folded : n.refusals.folded()) refuse_escaped(err, folded);
     std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
                  n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
     // Only a log that holds another transmitter's rows has any: the count then stands at the end.
@@ -141,7 +149,10 @@ int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& ans
         case logs::log_row::kind::off: ++n.off; break;
         case logs::log_row::kind::refused:
             ++n.refused;
-            refuse_escaped(err, row.message);
+            if (!n.fold)
+                refuse_escaped(err, row.message);
+            else if (n.refusals.add(row))
+                refuse_escaped(err, logs::refusal_tally::told(row));
             break;
         case logs::log_row::kind::other: ++n.other; break;
         }
@@ -183,6 +194,7 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
     endings_noted endings;
     logs::log_row first;
     counts n;
+    n.fold = !plain;
     if (!reader.start(first)) {
         if (int sig = tty_signals::ending_signal()) tty_signals::end_by(sig);
         refuse_escaped(err, first.message);

@@ -1,7 +1,8 @@
 """`telvanix review`, the built binary, on the review's own fixture logs (tests/fixtures/make_logs.py,
 whose docstring works each figure out by hand): readings far beyond the worksheet's entry limits shown
 as the excursions they are, a log stamped in UTC reviewed on the station's clock, gaps wherever they
-stand, a log without one usable reading, and refused rows counted and folded."""
+stand, a log without one usable reading, and refused rows counted and folded (by the determination
+of the same log too)."""
 import json
 import os
 import subprocess
@@ -97,10 +98,18 @@ def refused_rows_are_counted_and_a_repeated_message_folded():
     assert r.returncode == 2, r
     err = r.stderr.decode().splitlines()
     nite = ["telvanix: refused.csv:%d: mode nite: none of day, night" % line for line in range(3, 13)]
-    assert err == nite + [
+    told = nite + [
         'telvanix: refused.csv:18: P 1,0: not a number (decimal = "," in [log] would read it)',
         "telvanix: and 5 more rows like it, the last refused.csv:17: mode nite: none of day, night",
-    ], err
+    ]
+    assert err == told, err
+    # The determination of the same log tells its refusals alike, before its line of counts.
+    profile = os.path.join(PROFILES, "review_refused.toml")
+    d = subprocess.run([PROGRAM, "determine", "--station-file", profile, "--readings", "refused.csv"],
+                       capture_output=True, cwd=LOGS, timeout=10)
+    assert d.returncode == 2, d
+    err = d.stderr.decode().splitlines()
+    assert err[:-1] == told and err[-1].endswith(", 16 refused"), err
     text = after_terms(r.stdout.decode())
     assert text.startswith("readings 2, within 2, outside 0, missing 0, off 0, refused 16\n"
                            "  refused: refused.csv:3: mode nite: none of day, night\n"), text

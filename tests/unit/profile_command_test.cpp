@@ -388,14 +388,18 @@ TEST(Explain, AProfileThatReadsNothingSaysWhyInOneLine) {
                          ":3: the header names \"Date\", \"Time\", \"Pattern\", \"TX\", \"PA Volts\", \"PA Current\" but no column "
                          "for power \"Fwd Power\"\n");
 
-    // Every number refused: the explanation shows the rows refused, and the one line ends it.
+    // Every number refused: the explanation shows the rows refused with the key that would read them,
+    // and the one line ends it.
     std::string point = broken("point.toml", "decimal = \",\"", "decimal = \".\"");
     o = run_determine({"--station-file", point, "--readings", log, "--explain"});
     EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.out.find("refused: " + log + ":4: PA Volts 5,000: not a number\n"), std::string::npos) << o.out;
+    const std::string fix = " (decimal = \",\" in [log] would read it)";
+    EXPECT_NE(o.out.find("refused: " + log + ":4: PA Volts 5,000: not a number" + fix + "\n"),
+              std::string::npos)
+        << o.out;
     EXPECT_NE(o.out.find("first reading: none in the first 5 rows\n"), std::string::npos) << o.out;
     EXPECT_EQ(o.err, "telvanix: " + point + " reads no reading in the first 5 rows: " + log +
-                         ":4: PA Volts 5,000: not a number\n");
+                         ":4: PA Volts 5,000: not a number" + fix + "\n");
 
     o = run_determine({"--readings", log, "--explain", "--method", "meter"});
     EXPECT_EQ(o.status, 2);
