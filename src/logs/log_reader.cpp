@@ -30,14 +30,6 @@ constexpr std::size_t shown_field_chars = 40;  // a field longer than this is cu
 // A field as a message shows it: escaped, and cut when long.
 std::string shown(std::string_view field) { return texts::escaped_cut(field, shown_field_chars); }
 
-// A name with its letters as capitals: names alike but for case are one, as texts::same_letters has it.
-std::string letters_up(std::string_view name) {
-    std::string up(name);
-    for (char& c : up)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return up;
-}
-
 // The modes of a message naming them all: the first few, then how many more.
 constexpr std::size_t most_modes_named = 20;
 
@@ -133,7 +125,7 @@ log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
     }
     // Modes are looked up once a row: by name, built once; the first of names alike in case holds.
     for (std::size_t m = 0; m < profile_.modes.size(); ++m) {
-        mode_named_.try_emplace(letters_up(profile_.modes[m].name), static_cast<int>(m));
+        mode_named_.try_emplace(texts::folded(profile_.modes[m].name), static_cast<int>(m));
         if (m < most_modes_named) {
             known_modes_ += m ? ", " : "";
             known_modes_ += profile_.modes[m].name;
@@ -788,7 +780,7 @@ void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) 
     }
     row.mode_logged = true;
     std::string_view name = trimmed(text);
-    if (auto found = mode_named_.find(letters_up(name)); found != mode_named_.end()) {
+    if (auto found = mode_named_.find(texts::folded(name)); found != mode_named_.end()) {
         row.mode = found->second;
         return;
     }

@@ -199,7 +199,7 @@ private:
     std::int64_t start_utc_ = 0;  // the start that the file's elapsed seconds count from
     const char* fix_ = nullptr;  // the key that would read the input read_input last refused
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
-    std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names in capitals
+    std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names folded
     std::string known_modes_;                       // as a message names them
     // The row the next must not come before.
     bool has_last_ = false;

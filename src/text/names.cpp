@@ -15,6 +15,12 @@ bool same_letters(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string folded(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = lower(c);
+    return key;
+}
+
 const choice* find_choice(std::span<const choice> choices, std::string_view given) {
     for (const choice& c : choices)
         if (same_letters(c.name, given)) return &c;

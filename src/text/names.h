@@ -9,6 +9,9 @@
 namespace texts {
 
 bool same_letters(std::string_view a, std::string_view b);
+// The name with its letters in lower case: the key under which names that same_letters holds alike are
+// one, for a table looked up by name.
+std::string folded(std::string_view name);
 
 // One of the words an option or a profile key may take, and the value it stands for.
 struct choice {

@@ -3,13 +3,15 @@
 // review as the week's samples; the page is written; the exit statuses and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
-#include <csignal>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,6 +266,60 @@ TEST(ReviewCommand, TheChartStaysWithinItselfWhateverTheSpanAndTheModes) {
         EXPECT_GE(x, 0);
         EXPECT_LT(x, 1000);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A mode is found in one step whatever its place among many: a profile of 20,000 modes (named m00000 on,
+// so that they stand in the same order however the profile's table is kept), and 50,000 rows that name
+// 100 of the first modes or 100 of the last. Both logs cost the same reading and the same figures for as
+// many modes, so only a search through the modes in turn makes the second dearer, by a hundred times and
+// more. Each is timed twice and the faster taken, so that a busy machine does not count.
+TEST(ReviewCommand, AModeFoundAsSoonAmongManyWhereverItStands) {
+    temp_dir dir;
+    constexpr int modes = 20'000, named = 100, rows = 50'000;
+    const auto name_of = [](int m) {
+        char name[16];
+        std::snprintf(name, sizeof name, "m%05d", m);
+        return std::string(name);
+    };
+    const std::string profile = dir.path + "/many.toml";
+    {
+        std::ofstream p(profile);
+        p << "method = \"meter\"\n[log]\ntime = \"Time\"\nmode = \"Mode\"\n";
+        for (int m = 0; m < modes; ++m)
+            p << "[mode." << name_of(m) << "]\nnominal_kw = 10\nantenna = \"nda\"\n";
+    }
+    const auto write_log = [&](const std::string& path, int first_mode) {
+        std::ofstream l(path);
+        l << "Time,Mode,power,voltage,current\n";
+        for (int r = 0; r < rows; ++r) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "2025-%02d-%02dT%02d:%02d:00Z", 1 + r / 44640,
+                          1 + r / 1440 % 31, r / 60 % 24, r % 60);
+            l << stamp << "," << name_of(first_mode + r % named) << ",10,5000,2\n";
+        }
+    };
+    const std::string early = dir.path + "/early.csv", late = dir.path + "/late.csv";
+    write_log(early, 0);
+    write_log(late, modes - named);
+    const auto seconds_for = [&](const std::string& log) {
+        const auto start = std::chrono::steady_clock::now();
+        command_outcome o = run({"--station-file", profile, "--readings", log, "--format", "json"});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find("\"readings\": 50000, \"within\": 50000"), std::string::npos)
+            << o.out.substr(0, 300);
+        return took.count();
+    };
+    double first = 1e9, last = 1e9;
+    for (int turn = 0; turn < 2; ++turn) {
+        first = std::min(first, seconds_for(early));
+        last = std::min(last, seconds_for(late));
+    }
+    EXPECT_LT(last, 2 * first + 0.1) << "the first modes " << first << " s, the last " << last << " s";
 }
 
 }  // namespace

@@ -93,7 +93,11 @@ TEST(text, names_match_in_any_case_of_their_ascii_letters) {
         {"da", "nda", false},  {"da", "d", false},     {"a", "a ", false},   {"[", "{", false},
         {"@", "`", false},     {"\xc3\xa9", "\xc3\x89", false},  // only ASCII letters are folded
     };
-    for (const auto& c : cases) EXPECT_EQ(texts::same_letters(c.a, c.b), c.same) << c.a << " / " << c.b;
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts::same_letters(c.a, c.b), c.same) << c.a << " / " << c.b;
+        // A table keyed by the folded name finds what same_letters matches, and nothing else.
+        EXPECT_EQ(texts::folded(c.a) == texts::folded(c.b), c.same) << c.a << " / " << c.b;
+    }
 }
 
 TEST(text, a_choice_is_found_in_any_case_and_listed_in_its_own) {
