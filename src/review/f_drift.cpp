@@ -17,11 +17,37 @@ std::size_t step_of(double f) {
     return step <= 0 ? 0 : step >= static_cast<double>(f_steps) ? f_steps : static_cast<std::size_t>(step);
 }
 
+// Past this many steps with readings, a count for every step takes less room than the steps one by one.
+constexpr std::size_t most_steps_kept_apart = f_steps / 16;
+
 // The middle of a step: the median is told to three decimals, so it is never off by one of them but
 // where the middle of a step and the F itself lie on either side of a rounding boundary.
 double value_of(std::size_t step) { return (static_cast<double>(step) + 0.5) * f_step; }
 
 }  // namespace
+
+void f_drift::step_counts::add(std::uint32_t step) {
+    if (!every.empty()) {
+        ++every[step];
+        return;
+    }
+    ++few[step];
+    if (few.size() <= most_steps_kept_apart) return;
+    every.resize(f_steps + 1);
+    for (const auto& [at, count] : few) every[at] = count;
+    few.clear();
+}
+
+template <class F>
+void f_drift::step_counts::in_order(F seen) const {
+    if (every.empty()) {
+        for (const auto& [step, count] : few)
+            if (!seen(step, count)) return;
+        return;
+    }
+    for (std::size_t step = 0; step <= f_steps; ++step)
+        if (every[step] && !seen(step, every[step])) return;
+}
 
 f_drift::f_drift(const logs::station_profile& profile, rule::method how)
     : profile_(profile), measured_(how != rule::method::indirect), counts_(profile.modes.size()),
@@ -42,8 +68,7 @@ void f_drift::add(const logs::log_row& row) {
     fig.highest = fig.readings ? std::max(fig.highest, f) : f;
     ++fig.readings;
     if (rule::f_above_plain(f)) ++fig.above_0_99;
-    if (counts_[m].empty()) counts_[m].resize(f_steps + 1);
-    ++counts_[m][step_of(f)];
+    counts_[m].add(static_cast<std::uint32_t>(step_of(f)));
 }
 
 // The median as a person takes it: the middle value, or the mean of the two middle ones.
@@ -55,12 +80,12 @@ std::vector<f_figures> f_drift::finish() {
         // The steps of the readings ranked n / 2 and (n + 1) / 2, counted from 1: one for an odd count.
         std::int64_t low_rank = (fig.readings + 1) / 2, high_rank = fig.readings / 2 + 1, seen = 0;
         double low = 0, high = 0;
-        for (std::size_t step = 0; step <= f_steps && seen < high_rank; ++step) {
-            std::int64_t here = counts_[m][step];
+        counts_[m].in_order([&](std::size_t step, std::int64_t here) {
             if (seen < low_rank && seen + here >= low_rank) low = value_of(step);
             if (seen + here >= high_rank) high = value_of(step);
             seen += here;
-        }
+            return seen < high_rank;
+        });
         fig.median = fig.readings % 2 ? low : (low + high) / 2;
         // Never outside what was read: one F alone is its own median.
         fig.median = std::clamp(fig.median, fig.lowest, fig.highest);

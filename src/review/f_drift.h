@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,17 @@ public:
 private:
     const logs::station_profile& profile_;
     bool measured_;  // the method computes F from the readings
-    std::vector<std::vector<std::uint32_t>> counts_;  // each mode's F in steps of 0.0001, for the median
+    // A mode's F in steps of 0.0001, for the median: few readings kept as the steps they fall in, many
+    // as a count for every step, so that each mode costs what its readings need and no more than that.
+    struct step_counts {
+        std::map<std::uint32_t, std::uint32_t> few;
+        std::vector<std::uint32_t> every;
+        void add(std::uint32_t step);
+        // Calls seen(step, count) for each step with a reading, in order, until it returns false.
+        template <class F>
+        void in_order(F seen) const;
+    };
+    std::vector<step_counts> counts_;
     std::vector<f_figures> figures_;
 };
 

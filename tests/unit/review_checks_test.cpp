@@ -188,6 +188,33 @@ TEST(FDrift, EachModesFigures) {
     EXPECT_TRUE(indirect.finish().empty());
 }
 
+// The median is the same whether a mode's readings fall in a few steps or in thousands of them.
+TEST(FDrift, TheMedianOfFewStepsAndOfMany) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(
+        logs::parse_profile("[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\n"
+                            "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n",
+                            "p.toml", p, error))
+        << error;
+    review::f_drift drift(p, rule::method::meter);
+    auto add = [&](int mode, double f) {
+        logs::log_row row;
+        row.mode = mode;
+        row.r.dc_input_kw = 1;
+        row.r.f = f;
+        drift.add(row);
+    };
+    // Day: 5001 readings from 0.5 up in steps of 0.00005, so about 2,500 steps hold a reading; the
+    // middle one is 0.5 + 2500 x 0.00005 = 0.625. Night: three readings in two steps.
+    for (int i = 0; i <= 5000; ++i) add(0, 0.5 + i * 0.00005);
+    for (double f : {0.81, 0.81, 0.93}) add(1, f);
+    std::vector<review::f_figures> got = drift.finish();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NEAR(got[0].median, 0.625, 0.0001);
+    EXPECT_NEAR(got[1].median, 0.81, 0.0001);
+}
+
 TEST(ReviewProfile, TowersAndScheduleRefusedWithTheirKey) {
     const std::string night = "[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n";
     const std::string months = "[\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\"]";
