@@ -69,7 +69,7 @@ constexpr const char* help_text =
     "  --station-file FILE   the station's profile: its modes and how its log is read\n"
     "  --readings LOG...     the log's files in time order, - for standard input\n"
     "  --gap MINUTES         a gap is a stretch longer than this without a reading (by default\n"
-    "                        three times the median step between rows)\n"
+    "                        three times the lower median step between rows)\n"
     "  --format text         the terms, the summary, the days, the excursions, the gaps and each\n"
     "                        check's section (the default)\n"
     "  --format json         one JSON object, times in ISO 8601 with the station's offset\n"

@@ -110,7 +110,7 @@ struct report {
 
 class reviewer {
 public:
-    // gap_seconds 0: a gap is a stretch longer than three times the median step.
+    // gap_seconds 0: a gap is a stretch longer than three times the lower median step.
     explicit reviewer(std::int64_t gap_seconds = 0);
     // Rows in time order; one at the same time as the one before adds no step.
     void add(const sample& s);

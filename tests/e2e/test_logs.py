@@ -297,20 +297,38 @@ def a_live_cr_lf_log_into_a_file_is_answered_within_a_second_and_kept_on_ctrl_c(
 
 
 def two_pipes_are_read_once_each_in_the_order_given():
+    """Logs given as pipes, a shell's <(...) or FIFOs made with mkfifo, are each read once, in the order
+    they were named: put in time order they would have to be read twice."""
+    first = "printf 'time,voltage,current,power\\n2025-01-19 09:00,5000,2,9.5\\n'"
+    second = "printf 'time;voltage;current;power\\r\\n2025-01-19 09:10;5000;2;9\\r\\n'"
     with tempfile.TemporaryDirectory() as d:
         profile = os.path.join(d, "station.toml")
         with open(profile, "w") as f:
             f.write(SIMPLE_STATION)
-        first = "printf 'time,voltage,current,power\\n2025-01-19 09:00,5000,2,9.5\\n'"
-        second = "printf 'time;voltage;current;power\\r\\n2025-01-19 09:10;5000;2;9\\r\\n'"
-        command = "%s determine --station-file %s --readings <(%s) <(%s)" % (
-            shell_quote(PROGRAM), shell_quote(profile), first, second)
-        r = subprocess.run(["bash", "-c", command], capture_output=True, timeout=10)
-        rows = r.stdout.decode().splitlines()
-        assert len(rows) == 3, (rows, r.stderr)
-        assert rows[1].endswith(",90.2,yes") and rows[2].endswith(",85.5,no"), rows
-        assert r.stderr == b"telvanix: 2 readings, 1 within, 1 outside, 0 missing, 0 off, 0 refused\n", r.stderr
-        assert r.returncode == 3, r
+        program = "%s determine --station-file %s --readings" % (shell_quote(PROGRAM), shell_quote(profile))
+        fifos = [os.path.join(d, n) for n in ("one", "two")]
+        for fifo in fifos:
+            os.mkfifo(fifo)
+        one, two = (shell_quote(f) for f in fifos)
+        # A writer the program never opens would wait for it: ended with the run.
+        writers = "%s > %s & %s > %s & " % (first, one, second, two)
+        ending = "; s=$?; kill $(jobs -p) 2>/dev/null; exit $s"
+        runs = [
+            ("process substitution", "%s <(%s) <(%s)" % (program, first, second), [",90.2,yes", ",85.5,no"], 3),
+            ("fifos", writers + "%s %s %s" % (program, one, two) + ending, [",90.2,yes", ",85.5,no"], 3),
+            # Named later first: the earlier log's row comes after and is refused as going back.
+            ("fifos named out of time order", writers + "%s %s %s" % (program, two, one) + ending, [",85.5,no"], 2),
+        ]
+        for what, command, endings, status in runs:
+            r = subprocess.run(["bash", "-c", command], capture_output=True, timeout=10)
+            rows = r.stdout.decode().splitlines()[1:]
+            ended = len(rows) == len(endings) and all(row.endswith(e) for row, e in zip(rows, endings))
+            assert ended, (what, rows, r.stderr)
+            counts = r.stderr.decode().splitlines()[-1]
+            within = endings.count(",90.2,yes")
+            assert counts == "telvanix: %d reading%s, %d within, %d outside, 0 missing, 0 off, %d refused" % (
+                len(rows), "" if len(rows) == 1 else "s", within, len(rows) - within, 2 - len(rows)), (what, counts)
+            assert r.returncode == status, (what, r)
 
 
 def sigterm_mid_file_leaves_every_answered_row_whole():
