@@ -58,6 +58,16 @@ def a_utc_log_on_the_stations_days_and_clock():
     assert "  2025-11-02 01:10 CST to 01:30 CST, 20 min, below, worst 80.00 %" in text, text
     assert "    before 100.00 % at 2025-11-02 01:50 CDT\n" in text, text
     assert "period 2025-11-01 23:50 to 2025-11-02 01:30 CST\n" in text, text
+    # The page marks them alike: each excursion's start and end in its table.
+    with tempfile.TemporaryDirectory() as d:
+        page = os.path.join(d, "night.html")
+        assert review("utc", "--html", page).returncode == 3
+        with open(page) as f:
+            html = f.read()
+        for start, end in (("01:30 CDT", "01:50 CDT"), ("01:10 CST", "01:30 CST")):
+            cells = ('<td class="time"><span class="stamp">2025-11-02</span> <span class="stamp">%s</span></td>'
+                     '<td class="time"><span class="stamp">2025-11-02</span> <span class="stamp">%s</span></td>')
+            assert cells % (start, end) in html, (start, end)
 
 
 def gaps_wherever_they_stand_and_the_silence_before_off():
