@@ -31,6 +31,18 @@ namespace cli {
 
 namespace {
 
+// The CSV is the excursions' table alone: the review's counts, refused rows among them, are told on
+// standard error in one line, as determine tells its own.
+void tell_counts(const review::report& r, std::FILE* err) {
+    std::fprintf(
+        err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
+        static_cast<long long>(r.readings), r.readings == 1 ? "" : "s", static_cast<long long>(r.within),
+        static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
+        static_cast<long long>(r.refused));
+    if (r.has_other) std::fprintf(err, ", %lld other", static_cast<long long>(r.other));
+    std::fputc('\n', err);
+}
+
 constexpr const char* help_text =
     "\n"
     "Reviews a station's log as its chief operator does each week (47 CFR 73.1870(c)(3)), opening with\n"
@@ -73,7 +85,8 @@ constexpr const char* help_text =
     "  --format text         the terms, the summary, the days, the excursions, the gaps and each\n"
     "                        check's section (the default)\n"
     "  --format json         one JSON object, times in ISO 8601 with the station's offset\n"
-    "  --format csv          the excursions, one a row, with a header (refusals on standard error)\n"
+    "  --format csv          the excursions, one a row, with a header; the refusals and a line of\n"
+    "                        counts on standard error\n"
     "  --html FILE           also write the review as one page for the records: the terms, the\n"
     "                        program's version, the date it was made, the files read, a chart, the\n"
     "                        tables, and a block for the chief operator to date and sign\n"
@@ -166,5 +179,7 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     if (int status = finish_output(out, err)) return status;
     if (req.html)
         if (int status = write_page_file(req.html, req.force != nullptr, s, paper, err)) return status;
+    // Last, so that a failure to write stays the one line it is.
+    if (format == review_format::csv) tell_counts(report, err);
     return s.status();
 }

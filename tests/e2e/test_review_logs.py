@@ -126,6 +126,11 @@ def refused_rows_are_counted_and_a_repeated_message_folded():
     assert "  refused: and 5 more rows like it, the last refused.csv:17: mode nite: none of day, night\n" in text
     report, _ = as_json("refused")
     assert report["refused"] == 16 and len(report["refusals"]) == 6, report
+    # The CSV is the excursions alone: the counts follow the refusals on standard error.
+    r = review("refused", "--format", "csv")
+    assert r.returncode == 2 and r.stdout.decode().count("\n") == 1, r
+    assert r.stderr.decode().splitlines()[-1] == (
+        "telvanix: 2 readings, 2 within, 0 outside, 0 missing, 0 off, 16 refused"), r.stderr
     with tempfile.TemporaryDirectory() as d:
         page = os.path.join(d, "week.html")
         review("refused", "--html", page)

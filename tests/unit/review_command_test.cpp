@@ -58,7 +58,14 @@ TEST(ReviewCommand, TheLogGivesTheSameReviewAsTheWeeksSamples) {
         SCOPED_TRACE(c.format);
         command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--format", c.format});
         EXPECT_EQ(o.status, 3);  // excursions
-        EXPECT_EQ(o.err, "");
+        // The CSV holds no summary: its counts are told on standard error.
+        if (std::string(c.format) == "csv")
+            EXPECT_EQ(o.err, "telvanix: " + std::to_string(week.readings) + " readings, " +
+                                 std::to_string(week.within) + " within, " + std::to_string(week.outside) +
+                                 " outside, " + std::to_string(week.missing) + " missing, " +
+                                 std::to_string(week.off) + " off, 0 refused\n");
+        else
+            EXPECT_EQ(o.err, "");
         std::string power = written(c.write);
         power = power.substr(c.cut_front, power.size() - c.cut_front - c.cut_back);
         if (std::string(c.format) == "csv")
