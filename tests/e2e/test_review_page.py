@@ -50,7 +50,9 @@ def review(scratch, *args):
     """telvanix review of the fixture week; its standard output."""
     r = subprocess.run([PROGRAM, "review", "--station-file", os.path.join(scratch, "wxyz.toml"), "--readings",
                         os.path.join(scratch, "week.csv"), *args], capture_output=True, text=True, timeout=30)
-    check(r.returncode == 3 and r.stderr == "", "the week's review: status 3 (excursions), nothing refused: %d %s"
+    # As CSV the counts are told on standard error, in one line.
+    told = r.stderr.endswith(" off, 0 refused\n") and r.stderr.count("\n") == 1 if "csv" in args else r.stderr == ""
+    check(r.returncode == 3 and told, "the week's review: status 3 (excursions), nothing refused: %d %s"
           % (r.returncode, r.stderr))
     return r.stdout
 
