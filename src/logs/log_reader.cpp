@@ -227,8 +227,11 @@ bool log_reader::open_next(log_row& row) {
     file_->reader.use_delimiter(profile_.log.delimiter);
     gathering_->active = false;
     if (!clock_of_file(row)) return false;
-    if (!profile_.log.by_position) return find_header(row);
-    positions();
+    if (profile_.log.by_position)
+        positions();
+    else if (!find_header(row))
+        return false;
+    words_until_ = file_->reader.line();
     return true;
 }
 
@@ -1073,6 +1076,18 @@ log_reader::got log_reader::next(log_row& row) {
     }
 }
 
+// A refused line of words alone (no digit, so no time stamp), straight under the header or the lines
+// like it: a datalogger's units line or its line of how each value was taken, not a row. Its message
+// names the key that skips it.
+void log_reader::words_under_header(log_row& row, const record_reader& r) {
+    if (profile_.log.data_line || r.line() != words_until_ + 1) return;
+    std::string_view bytes = r.bytes();
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
+    words_until_ = r.line();
+    row.fix = header_fields_ && !profile_.log.units_line ? "units_line or data_line in [log]"
+                                                         : "data_line in [log]";
+}
+
 log_reader::got log_reader::wide_row(log_row& row) {
     record_reader& r = file_->reader;
     for (;;) {
@@ -1087,6 +1102,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
         row.bytes = r.bytes();
         if (std::string why = unreadable(r, header_fields_, needed_fields_); !why.empty()) {
             refuse(row, why);
+            words_under_header(row, r);
             return log_reader::got::row;
         }
         // Another transmitter's row is not read at all: its clock takes no part in the station's order.
@@ -1099,7 +1115,10 @@ log_reader::got log_reader::wide_row(log_row& row) {
         if (offset_at_ >= 0) offset_text_ = r.field(offset_at_);
         read_time(row);
         if (failure_ != failure::none) return log_reader::got::failed;
-        if (row.what == log_row::kind::refused) return log_reader::got::row;
+        if (row.what == log_row::kind::refused) {
+            words_under_header(row, r);
+            return log_reader::got::row;
+        }
         if (const char* mark = marked_unread(r)) {
             row.what = log_row::kind::missing;
             row.missing_mark = mark;

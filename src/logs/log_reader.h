@@ -125,6 +125,7 @@ private:
     bool read_units_line(log_row& row);
     void positions();
     got wide_row(log_row& row);
+    void words_under_header(log_row& row, const record_reader& r);
     got long_record(log_row& row);
     void finish_group(group& g, log_row& row);
     bool same_instant(std::string_view a, std::string_view b) const;
@@ -187,6 +188,7 @@ private:
     long long header_line_ = 0;
     std::string header_bytes_;
     int needed_fields_ = 0;  // the most fields a row must have to hold every column
+    long long words_until_ = 0;  // the last line of words alone under the header (or the units line)
 
     struct unit_memo {
         std::string unit;

@@ -25,6 +25,7 @@ struct seen {
     double percent;   // reading: the percentage of the authorized power
     std::string message;
     bool f_known;     // reading: whether F was determined
+    std::string fix;  // refused: the profile's key that would read the row, "" for none
 };
 
 struct outcome {
@@ -74,7 +75,8 @@ protected:
             char iso[32] = "";
             if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
             o.rows.push_back({row.what, row.line, iso, p.modes[row.mode].name,
-                              row.what == kind::reading ? row.r.percent : 0, row.message, row.r.f_known});
+                              row.what == kind::reading ? row.r.percent : 0, row.message, row.r.f_known,
+                              row.fix ? row.fix : ""});
         }
         return o;
     }
@@ -371,6 +373,28 @@ TEST_F(LogReader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
     std::string short_file = file("short.dat", "x\nTS,P,V,I\n");
     o = read(p, {short_file});
     EXPECT_EQ(o.failure_message, short_file + ": no units line at line 3: the file ends before it");
+
+    // Without the keys, the lines of words under the header are refused as rows, and name the keys
+    // that skip them; a row of the log refused later keeps its own.
+    const std::string table = "TS,P,V,I\nTS,kW,kV,A\n,Avg,Avg,Avg\n2025-01-19 09:30:00,9.5,5,2\nx,9.5,5,2\n";
+    struct case_ {
+        const char* keys;
+        std::vector<std::string> fixes;  // of lines 2, 3 and 5, as far as they are refused
+    };
+    const case_ cases[] = {
+        {"",
+         {"units_line or data_line in [log]", "units_line or data_line in [log]", "time_format in [log]"}},
+        {"units_line = 2\n", {"data_line in [log]", "time_format in [log]"}},
+        {"units_line = 2\ndata_line = 4\n", {"time_format in [log]"}},
+    };
+    for (const case_& c : cases) {
+        auto keyed = profile_of(meter_station + "[log]\ntime = \"TS\"\n" + c.keys + plain_columns);
+        o = read(keyed, {file("keys.dat", table)});
+        std::vector<std::string> fixes;
+        for (const seen& s : o.rows)
+            if (s.what == kind::refused) fixes.push_back(s.fix);
+        EXPECT_EQ(fixes, c.fixes) << c.keys << o.failure_message;
+    }
 }
 
 TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
