@@ -4,6 +4,8 @@ across the March change, a log without a mode column judged by the schedule, red
 day and the day it ended, F per mode, and the terms the figures rest on."""
 import json
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -144,6 +146,48 @@ def a_group_of_three_stations_with_one_index():
         r = subprocess.run(again + ["--force"], capture_output=True, text=True, timeout=60)
         assert r.returncode == 3 and r.stderr == "", r
         assert sorted(os.listdir(pages)) == ["1-WTWR.html", "2-WSCH.html", "3-WRED.html", "index.html"], os.listdir(pages)
+        # Never over a log of any station, even with --force; a FIFO under a page's name is refused without
+        # waiting for a reader, the other stations' pages written all the same.
+        index_path, fifo = os.path.join(pages, "index.html"), os.path.join(pages, "2-WSCH.html")
+        log = os.path.join(d, "wsch", "week-10.csv")
+        with open(log, "rb") as f:
+            log_bytes = f.read()
+        os.remove(index_path)
+        os.link(log, index_path)
+        r = subprocess.run(again + ["--force"], capture_output=True, text=True, timeout=60)
+        assert r.returncode == 2 and r.stdout == "" and r.stderr == (
+            "telvanix: --html %s: a log being read (a page never replaces one)\n" % index_path), r
+        os.remove(index_path)
+        with open(log, "rb") as f:
+            assert f.read() == log_bytes
+        os.remove(fifo)
+        os.mkfifo(fifo)
+        r = subprocess.run(again + ["--force"], capture_output=True, text=True, timeout=60)
+        assert r.returncode == 1 and r.stderr == "telvanix: --html %s: not a file or a printer\n" % fifo, r
+        os.remove(fifo)
+        assert sorted(os.listdir(pages)) == ["1-WTWR.html", "3-WRED.html", "index.html"], os.listdir(pages)
+        # Past the file size limit each page and the index fail in one line: what was there is kept as it
+        # was, nothing is left beside, and the stations' lines still go out.
+        kept = {}
+        for name in os.listdir(pages):
+            with open(os.path.join(pages, name), "rb") as f:
+                kept[name] = f.read()
+
+        def no_room():
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
+
+        r = subprocess.run(again + ["--force"], capture_output=True, text=True, timeout=60, preexec_fn=no_room)
+        assert r.returncode == 1 and r.stderr.splitlines() == [
+            "telvanix: --html %s/%s: File too large (no page written; a file that was there is kept as it was)"
+            % (pages, name) for name in ("1-WTWR.html", "2-WSCH.html", "3-WRED.html", "index.html")], r
+        assert len(r.stdout.splitlines()) == 4, r.stdout
+        assert sorted(os.listdir(pages)) == sorted(kept), os.listdir(pages)
+        for name, content in kept.items():
+            with open(os.path.join(pages, name), "rb") as f:
+                assert f.read() == content, name
+        r = subprocess.run(again + ["--force"], capture_output=True, text=True, timeout=60)
+        assert r.returncode == 3 and r.stderr == "", r
         r = subprocess.run([PROGRAM, "review", "--group", os.path.join(d, "group.toml"), "--format", "json"],
                            capture_output=True, text=True, timeout=60)
         assert [o["station"] for o in json.loads(r.stdout)] == ["WTWR", "WSCH", "WRED"], r.stdout[:200]

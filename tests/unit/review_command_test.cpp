@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,6 +152,12 @@ TEST(ReviewCommand, ThePageReplacesOnlyWhatItMay) {
     ASSERT_EQ(symlink(s.log.c_str(), link.c_str()), 0);
     ASSERT_EQ(mkfifo((s.dir.path + "/fifo").c_str(), 0600), 0);
     std::ofstream(old) << "last week";
+    // A pseudo-terminal's far end stands for the terminal the engineer works at.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string tty = ptsname(terminal);
     struct {
         std::string page;
         bool force;
@@ -161,10 +168,13 @@ TEST(ReviewCommand, ThePageReplacesOnlyWhatItMay) {
         {link, false, 2, "telvanix: --html " + link + ": the file exists (--force replaces it)\n"},
         {s.log, true, 2, "telvanix: --html " + s.log + ": a log being read (a page never replaces one)\n"},
         {hard, true, 2, "telvanix: --html " + hard + ": a log being read (a page never replaces one)\n"},
-        {s.dir.path + "/fifo", true, 1, "telvanix: --html " + s.dir.path + "/fifo: not a file or a printer\n"},
+        {s.dir.path + "/fifo", true, 1,
+         "telvanix: --html " + s.dir.path + "/fifo: not a file or a printer\n"},
         {s.dir.path, true, 1, "telvanix: --html " + s.dir.path + ": Is a directory\n"},
+        {tty, true, 1, "telvanix: --html " + tty + ": a terminal\n"},
         {"/dev/full", false, 1,
-         "telvanix: --html /dev/full: No space left on device (no page written; a file that was there is kept as it was)\n"},
+         "telvanix: --html /dev/full: No space left on device (no page written; a file that was there is "
+         "kept as it was)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -174,8 +184,25 @@ TEST(ReviewCommand, ThePageReplacesOnlyWhatItMay) {
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err, c.line);
     }
+    close(terminal);
     EXPECT_EQ(file_text(s.log), log);
     EXPECT_EQ(file_text(old), "last week");
+
+    // Nor over the file the standard output goes to, even with --force: the review written there would
+    // be lost under the page.
+    {
+        std::FILE* out = std::fopen(old.c_str(), "a");
+        std::FILE* err = std::tmpfile();
+        std::vector<std::string> args{"--station-file", s.profile, "--readings", s.log};
+        args.insert(args.end(), {"--html", old, "--force"});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        EXPECT_EQ(review_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err), 2);
+        std::fclose(out);
+        EXPECT_EQ(contents(err), "telvanix: --html " + old +
+                                     ": the standard output goes there (the review would be lost)\n");
+        EXPECT_EQ(file_text(old), "last week");
+    }
 
     // With --force a file gives way, and so does a link itself: the log it names stays as it was.
     for (const std::string& page : {old, link}) {
