@@ -33,32 +33,50 @@ std::string refusal_tally::told(const log_row& row) {
 
 bool refusal_tally::add(const log_row& row) {
     ++count_;
-    if (first_.size() < kept_reasons) first_.push_back(told(row));
+    const bool listed = first_.size() < kept_reasons;
+    if (listed) first_.push_back(told(row));
     std::string shape = shape_of(row.message);
     for (kind& k : kinds_)
         if (k.shape == shape) {
             ++k.rows;
+            if (listed) ++k.listed;
             k.last = row.message;
             return k.rows <= told_alike;
         }
-    if (kinds_.size() < most_kinds) kinds_.push_back({std::move(shape), row.message, row.fix, 1});
+    if (kinds_.size() < most_kinds)
+        kinds_.push_back({std::move(shape), told(row), row.message, row.fix, 1, listed ? 1 : 0});
+    else if (!listed)
+        ++untallied_;
     return true;
+}
+
+std::string refusal_tally::fold_of(const kind& k, long long beyond) const {
+    std::string line = "and " + std::to_string(beyond) + " more row" + (beyond == 1 ? "" : "s") +
+                       " like it, the last " + k.last;
+    if (k.fix) line += std::string(" (") + k.fix + (beyond == 1 ? " would read it)" : " would read them)");
+    return line;
 }
 
 std::vector<std::string> refusal_tally::folded() const {
     std::vector<std::string> lines;
-    for (const kind& k : kinds_) {
-        if (k.rows <= told_alike) continue;
-        std::string line = "and " + std::to_string(k.rows - told_alike) + " more rows like it, the last " + k.last;
-        if (k.fix) line += std::string(" (") + k.fix + " would read them)";
-        lines.push_back(std::move(line));
-    }
+    for (const kind& k : kinds_)
+        if (k.rows > told_alike) lines.push_back(fold_of(k, k.rows - told_alike));
     return lines;
 }
 
 std::vector<std::string> refusal_tally::reasons() const {
     std::vector<std::string> lines = first_;
-    for (std::string& line : folded()) lines.push_back(std::move(line));
+    for (const kind& k : kinds_) {
+        long long shown = k.listed;
+        if (shown == 0) {
+            lines.push_back(k.first);
+            shown = 1;
+        }
+        if (k.rows > shown) lines.push_back(fold_of(k, k.rows - shown));
+    }
+    if (untallied_ > 0)
+        lines.push_back("and " + std::to_string(untallied_) + " more row" + (untallied_ == 1 ? "" : "s") +
+                        " refused otherwise");
     return lines;
 }
 

@@ -24,19 +24,25 @@ public:
     long long count() const { return count_; }
     // One line for each kind of message with rows beyond those told: "and 258 more rows like it: ...".
     std::vector<std::string> folded() const;
-    // The first few messages, then the folded lines: what a report lists.
+    // What a report lists: the first few messages; the first of each other kind; for each kind with
+    // rows beyond those listed, "and N more rows like it" counted from what the report lists, not from
+    // what standard error told; and the rows of kinds past those tallied. Their counts add up to count().
     std::vector<std::string> reasons() const;
 
 private:
     struct kind {
         std::string shape;  // the message with its numbers (line, values) taken out
+        std::string first;  // the first message of the kind, as it is told
         std::string last;   // the last message of the kind
         const char* fix;
         long long rows = 0;
+        long long listed = 0;  // among the first few messages
     };
+    std::string fold_of(const kind& k, long long beyond) const;
     std::vector<kind> kinds_;
     std::vector<std::string> first_;
     long long count_ = 0;
+    long long untallied_ = 0;  // rows of kinds past most_kinds
 };
 
 }  // namespace logs

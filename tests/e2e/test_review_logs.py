@@ -123,9 +123,12 @@ def refused_rows_are_counted_and_a_repeated_message_folded():
     text = after_terms(r.stdout.decode())
     assert text.startswith("readings 2, within 2, outside 0, missing 0, off 0, refused 16\n"
                            "  refused: refused.csv:3: mode nite: none of day, night\n"), text
-    assert "  refused: and 5 more rows like it, the last refused.csv:17: mode nite: none of day, night\n" in text
+    # Five listed, so ten more of the kind; the decimal comma's row, told on standard error after the
+    # tenth, is listed too.
+    assert ("  refused: and 10 more rows like it, the last refused.csv:17: mode nite: none of day, night\n"
+            '  refused: refused.csv:18: P 1,0: not a number (decimal = "," in [log] would read it)\n') in text, text
     report, _ = as_json("refused")
-    assert report["refused"] == 16 and len(report["refusals"]) == 6, report
+    assert report["refused"] == 16 and len(report["refusals"]) == 7, report
     # The CSV is the excursions alone: the counts follow the refusals on standard error.
     r = review("refused", "--format", "csv")
     assert r.returncode == 2 and r.stdout.decode().count("\n") == 1, r
