@@ -664,7 +664,8 @@ bool log_reader::wall_time_of(log_row& row, wall_time& t, std::int64_t& utc) {
                                                           : "time_format " + shown(profile_.log.time_format)) + ")");
         return false;
     }
-    if (offset_at_ >= 0 && !t.has_offset) return offset_settles(row, t, utc);
+    if (offset_at_ >= 0 && !t.has_offset && !(unread_row_ && trimmed(offset_text_).empty()))
+        return offset_settles(row, t, utc);
     if (!to_utc(t, clock_zone(), has_last_ ? last_utc_ : INT64_MIN, utc)) {
         // A wall time the zone skipped: an hour at a change to daylight time, or a whole day where a
         // zone moved across the date line.
@@ -1113,7 +1114,12 @@ log_reader::got log_reader::wide_row(log_row& row) {
         join_time(r);
         row.time_text = time_text_;
         if (offset_at_ >= 0) offset_text_ = r.field(offset_at_);
+        // A row the logger could not read (an error, a bad mark, no answer from the transmitter) may
+        // leave its offset empty with the rest: its stamp is then read as the zone's rule has it.
+        unread_row_ =
+            marked_unread(r) || (status_at_ >= 0 && status_of(r.field(status_at_)) == transmitter::unknown);
         read_time(row);
+        unread_row_ = false;
         if (failure_ != failure::none) return log_reader::got::failed;
         if (row.what == log_row::kind::refused) {
             words_under_header(row, r);

@@ -198,6 +198,7 @@ private:
     std::string time_text_;
     std::string name_date_, dated_format_, dated_text_;  // a daily file's date from its name, "2026-03-05"
     std::string_view offset_text_;  // the offset column's field of the row being read
+    bool unread_row_ = false;       // the row being read is missing whole, by a mark or an unknown state
     std::int64_t start_utc_ = 0;  // the start that the file's elapsed seconds count from
     const char* fix_ = nullptr;  // the key that would read the input read_input last refused
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it

@@ -619,6 +619,18 @@ TEST_F(LogReader, ALogsOwnClockAndAnOffsetColumn) {
     EXPECT_EQ(o.rows[2].iso, "2026-11-01T01:50:00-06:00");
     EXPECT_EQ(o.rows[3].message, path + ":5: time 2026-11-01 03:00 with offset -300 min: not a time of America/Chicago (there -06:00)");
     EXPECT_EQ(o.rows[4].message, path + ":6: offset x: not a number of min");
+    // A row the logger could not read may leave its offset empty: it is missing, its time taken in
+    // order; a reading still needs its offset.
+    auto marked = profile_of(station + "[log]\ntime = \"Local\"\nerror = { column = \"E\", ok = [\"0\"] }\n" +
+                             "offset = { column = \"Off\", unit = \"min\" }\n" + power);
+    path =
+        file("marked.csv",
+             "Local,E,Off,P\n2026-11-01 01:10,0,-360,9500\n2026-11-01 01:40,7,,\n2026-11-01 01:50,0,,9500\n");
+    o = read(marked, {path});
+    ASSERT_EQ(o.rows.size(), 3u) << o.failure_message;
+    EXPECT_EQ(o.rows[1].what, kind::missing);
+    EXPECT_EQ(o.rows[1].iso, "2026-11-01T01:40:00-06:00");
+    EXPECT_EQ(o.rows[2].message, path + ":4: offset : not a number of min");
 }
 
 // Several files, each with its own header and shape, in the order of their first time stamps; where
