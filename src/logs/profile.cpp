@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "logs/log_clock.h"
@@ -216,6 +217,21 @@ private:
     std::string& error_;
 };
 
+// A mode's figure written without its unit (voltage for voltage_v) is a key nobody can guess from
+// "unknown key" alone: the message names the key meant.
+std::string unknown_mode_key(std::string_view name) {
+    struct meant {
+        std::string_view written, key, what;
+    };
+    static constexpr meant keys[] = {{"nominal", "nominal_kw", "the nominal power, in kW"},
+                                     {"resistance", "resistance_ohm", "the resistance, in ohms"},
+                                     {"voltage", "voltage_v", "the plate voltage, in V"}};
+    for (const meant& m : keys)
+        if (texts::same_letters(name, m.written))
+            return "unknown key (" + std::string(m.key) + " is " + std::string(m.what) + ")";
+    return "unknown key";
+}
+
 // The keys of a mode, at the top level for a station of one mode or in its [mode.NAME] table.
 bool reader::mode_keys(const toml::node& v, const std::string& key, mode_profile& m, bool& has_nominal,
                        bool& has_antenna) {
@@ -247,7 +263,7 @@ bool reader::mode_keys(const toml::node& v, const std::string& key, mode_profile
     if (name == "towers") return towers(v, key, m.towers);
     if (name == "f_source") return text(v, key, m.f_source);
     if (name == "resistance_source") return text(v, key, m.resistance_source);
-    return fail(v, key, "unknown key");
+    return fail(v, key, unknown_mode_key(name));
 }
 
 bool is_mode_key(std::string_view k) {
@@ -504,35 +520,37 @@ bool reader::station(const toml::table& top, station_profile& p) {
     bool has_nominal = false, has_antenna = false;
     const toml::node* first_mode_key = nullptr;
     std::string schedule_modes[2];  // its day and night modes, found once every mode is known
-    if (!each_key(top, "",
-                  {{"station", [&](const toml::node& n, const std::string& k) { return text(n, k, p.station); }},
-                   {"transmitter", [&](const toml::node& n, const std::string& k) { return text(n, k, p.transmitter); }},
-                   {"time_zone",
-                    [&](const toml::node& n, const std::string& k) {
-                        if (!text(n, k, p.time_zone_name)) return false;
-                        std::string why;
-                        if (!p.zone.load(p.time_zone_name, why)) return fail(n, k, why);
-                        return true;
-                    }},
-                   {"method",
-                    [&](const toml::node& n, const std::string& k) {
-                        int m = 0;
-                        if (!pick(n, k, method_choices, m)) return false;
-                        p.how = static_cast<rule::method>(m);
-                        p.has_method = true;
-                        return true;
-                    }},
-                   {"mode", [&](const toml::node& n, const std::string& k) { return mode_table(n, k, p); }},
-                   {"log", [&](const toml::node& n, const std::string& k) { return log_table(n, k, p.log); }},
-                   {"schedule",
-                    [&](const toml::node& n, const std::string& k) { return schedule_table(n, k, p, schedule_modes); }}},
-                  [&](const toml::node& n, const std::string& k) {
-                      if (!is_mode_key(k)) return fail(n, k, "unknown key");
-                      // The keys come in the order of their names; a message names the first in the file.
-                      if (!first_mode_key || n.source().begin.line < first_mode_key->source().begin.line)
-                          first_mode_key = &n;
-                      return mode_keys(n, k, only, has_nominal, has_antenna);
-                  }))
+    if (!each_key(
+            top, "",
+            {{"station", [&](const toml::node& n, const std::string& k) { return text(n, k, p.station); }},
+             {"transmitter",
+              [&](const toml::node& n, const std::string& k) { return text(n, k, p.transmitter); }},
+             {"time_zone",
+              [&](const toml::node& n, const std::string& k) {
+                  if (!text(n, k, p.time_zone_name)) return false;
+                  std::string why;
+                  if (!p.zone.load(p.time_zone_name, why)) return fail(n, k, why);
+                  return true;
+              }},
+             {"method",
+              [&](const toml::node& n, const std::string& k) {
+                  int m = 0;
+                  if (!pick(n, k, method_choices, m)) return false;
+                  p.how = static_cast<rule::method>(m);
+                  p.has_method = true;
+                  return true;
+              }},
+             {"mode", [&](const toml::node& n, const std::string& k) { return mode_table(n, k, p); }},
+             {"log", [&](const toml::node& n, const std::string& k) { return log_table(n, k, p.log); }},
+             {"schedule", [&](const toml::node& n,
+                              const std::string& k) { return schedule_table(n, k, p, schedule_modes); }}},
+            [&](const toml::node& n, const std::string& k) {
+                if (!is_mode_key(k)) return fail(n, k, unknown_mode_key(k));
+                // The keys come in the order of their names; a message names the first in the file.
+                if (!first_mode_key || n.source().begin.line < first_mode_key->source().begin.line)
+                    first_mode_key = &n;
+                return mode_keys(n, k, only, has_nominal, has_antenna);
+            }))
         return false;
     if (first_mode_key) {
         if (!p.modes.empty())

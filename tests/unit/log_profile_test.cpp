@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #ifndef TELVANIX_SOURCE_DIR
 #error "the tests read the example profiles from the source tree"
@@ -157,6 +158,25 @@ TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
         else
             EXPECT_TRUE(error.starts_with("p.toml:")) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// A mode's figure written without the unit its key carries: the message names the key meant, in a
+// mode's table and at the top level alike.
+TEST(LogProfile, AFigureWithoutItsUnitInTheKeyNamesTheKeyMeant) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nvoltage = 230\n",
+         "p.toml:4: mode.day.voltage: unknown key (voltage_v is the plate voltage, in V)"},
+        {"nominal = 10\nantenna = \"da\"\n",
+         "p.toml:1: nominal: unknown key (nominal_kw is the nominal power, in kW)"},
+        {"nominal_kw = 10\nantenna = \"da\"\nResistance = 50\n",
+         "p.toml:3: Resistance: unknown key (resistance_ohm is the resistance, in ohms)"},
+    };
+    for (const auto& [text, want] : cases) {
+        logs::station_profile p;
+        std::string error;
+        EXPECT_FALSE(logs::parse_profile(text, "p.toml", p, error)) << text;
+        EXPECT_EQ(error, want) << text;
     }
 }
 
