@@ -32,6 +32,8 @@ struct member {
     int status = 0;
     bool reviewed = false;  // its log was read through: its figures stand, whatever they found
     std::string page;       // with --html: where its page goes
+    std::string page_text;  // and the page itself, made on the station's thread
+    bool page_made = false;
     std::string messages;
 };
 
@@ -39,6 +41,7 @@ struct member {
 struct page_plan {
     const char* directory = nullptr;
     bool replace = false;
+    review::paper paper = review::paper::letter;
     std::FILE* out = nullptr;  // the group's standard output, which no page may replace
     std::vector<std::string> every_log;  // of every station: no page replaces one
 };
@@ -75,11 +78,16 @@ void run_member(member& m, std::size_t index, std::int64_t gap_seconds, const pa
         status = check_page(m.page.c_str(), plan.replace, plan.every_log, -1, plan.out, err);
     }
     if (status == 0) read_station(m.review, gap_seconds, err);
+    // The page is made here, beside the other stations' reviews; only its writing waits for them.
+    m.page_made = status == 0 && plan.directory && make_page(m.review, plan.paper, m.page_text);
+    if (status == 0 && plan.directory && !m.page_made)
+        refuse(err, "--html %s: no memory to make the page (none written)", shown(m.page).c_str());
     std::fclose(err);
     m.messages.assign(data, size);
     std::free(data);
     m.reviewed = status == 0;
     m.status = status ? status : m.review.status();
+    if (m.reviewed && plan.directory && !m.page_made) m.status = exit_status::io_failure;
 }
 
 // The worst of two statuses: a failure, then a refusal, then findings.
@@ -114,7 +122,7 @@ int write_index(const std::string& path, bool replace, const std::vector<std::un
     for (std::size_t i = 0; i < members.size(); ++i) {
         const member& m = *members[i];
         std::fputs("<tr><td>", f);
-        if (m.reviewed) {
+        if (m.page_made) {
             std::fputs("<a href=\"", f);
             review::put_escaped(f, page_name(m, i));
             std::fputs("\">", f);
@@ -145,7 +153,7 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
     std::string why;
     if (!logs::read_group(req.group, stations, why)) return refuse_escaped(err, why);
     if (req.force && !req.html) return refuse(err, "--force: only with --html (a page may then replace a file)");
-    page_plan plan{req.html, req.force != nullptr, out, {}};
+    page_plan plan{req.html, req.force != nullptr, paper, out, {}};
     for (const logs::group_station& s : stations) plan.every_log.insert(plan.every_log.end(), s.logs.begin(), s.logs.end());
     std::string index_path;
     if (req.html) {
@@ -204,12 +212,13 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
     if (json) std::fputs("]\n", out);
     if (int s = finish_output(out, err)) return s;
     if (req.html) {
-        // One page after another: the durable writer keeps one file beside its place at a time, for
-        // its signal handler to remove.
+        // Made on the stations' threads, written one after another: the durable writer keeps one file
+        // beside its place at a time, for its signal handler to remove.
         for (std::size_t i = 0; i < members.size(); ++i) {
             const member& m = *members[i];
-            if (!m.reviewed) continue;
-            if (int s = write_page_file(m.page.c_str(), plan.replace, m.review, paper, err)) status = worse(status, s);
+            if (!m.page_made) continue;
+            if (int s = write_page_text(m.page.c_str(), plan.replace, m.page_text, err))
+                status = worse(status, s);
         }
         status = worse(status, write_index(index_path, plan.replace, members, err));
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -90,13 +91,43 @@ int check_page(const char* path, bool replace, const std::vector<std::string>& l
     return page_failure(durable_stream::check(path, replace), name, err);
 }
 
-int write_page_file(const char* path, bool replace, const station_review& s, review::paper paper, std::FILE* err) {
-    durable_stream page;
-    if (int status = page_failure(page.open(path, replace), shown(path), err)) return status;
+namespace {
+
+void put_page(std::FILE* out, const station_review& s, review::paper paper) {
     std::string made = made_now();
     const logs::station_profile& profile = s.run.profile;
-    review::write_page(page.stream(), s.report,
-                       {profile.station, profile.transmitter, &s.checks, {TELVANIX_VERSION, made, &s.files}, paper});
+    review::write_page(
+        out, s.report,
+        {profile.station, profile.transmitter, &s.checks, {TELVANIX_VERSION, made, &s.files}, paper});
+}
+
+}  // namespace
+
+int write_page_file(const char* path, bool replace, const station_review& s, review::paper paper,
+                    std::FILE* err) {
+    durable_stream page;
+    if (int status = page_failure(page.open(path, replace), shown(path), err)) return status;
+    put_page(page.stream(), s, paper);
+    return page_failure(page.finish(), shown(path), err);
+}
+
+bool make_page(const station_review& s, review::paper paper, std::string& page) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&data, &size);
+    if (!f) return false;
+    put_page(f, s, paper);
+    bool made = !std::ferror(f);
+    made = std::fclose(f) == 0 && made;
+    if (made) page.assign(data, size);
+    std::free(data);
+    return made;
+}
+
+int write_page_text(const char* path, bool replace, const std::string& text, std::FILE* err) {
+    durable_stream page;
+    if (int status = page_failure(page.open(path, replace), shown(path), err)) return status;
+    std::fwrite(text.data(), 1, text.size(), page.stream());
     return page_failure(page.finish(), shown(path), err);
 }
 

@@ -41,6 +41,11 @@ int check_page(const char* path, bool replace, const std::vector<std::string>& l
 // Reads the opened log through into the review's accumulators.
 void read_station(station_review& s, std::int64_t gap_seconds, std::FILE* err);
 int write_page_file(const char* path, bool replace, const station_review& s, review::paper paper, std::FILE* err);
+// The page made in memory, so that a group's stations make theirs side by side: false when there was no
+// room for it.
+bool make_page(const station_review& s, review::paper paper, std::string& page);
+// A page made by make_page, written to its file as write_page_file writes one.
+int write_page_text(const char* path, bool replace, const std::string& text, std::FILE* err);
 // The one line on err for a page or an index that was not written, and its exit status; 0 when it was.
 int page_failure(const write_outcome& outcome, const std::string& name, std::FILE* err);
 
