@@ -100,6 +100,16 @@ int format_figure(figure which, const figures& r, char (&text)[figure_chars]) {
     throw std::logic_error("a figure without a format");
 }
 
+std::string_view figure_texts::text(figure which, const figures& r) {
+    if (which != figure::authorized_power)
+        return {value_, static_cast<std::size_t>(format_figure(which, r, value_))};
+    if (r.authorized_kw != authorized_kw_ || authorized_length_ == 0) {
+        authorized_length_ = static_cast<std::size_t>(format_figure(which, r, authorized_text_));
+        authorized_kw_ = r.authorized_kw;
+    }
+    return {authorized_text_, authorized_length_};
+}
+
 int format_limit(double limit, char (&text)[figure_chars]) {
     auto [end, ec] = std::to_chars(text, text + figure_chars, limit);
     if (ec != std::errc()) throw std::length_error("a limit too long for its text");

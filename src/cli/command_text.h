@@ -75,6 +75,18 @@ constexpr int figure_chars = 32;  // room for any figure as text
 // A percent outside the band is rounded away from it, an F above 0.99 up. Returns the length (0 for a
 // figure the determination does not know: F without Ep or Ip); no terminator is written.
 int format_figure(figure which, const figures& r, char (&text)[figure_chars]);
+// The figures of one row after another as format_figure writes them. The authorized power, the same for
+// every row of a run (of a mode, in a station's log), is written once for each value it takes.
+class figure_texts {
+public:
+    std::string_view text(figure which, const figures& r);
+
+private:
+    char value_[figure_chars] = {};
+    double authorized_kw_ = -1;  // the value authorized_text_ holds; none is negative
+    char authorized_text_[figure_chars] = {};
+    std::size_t authorized_length_ = 0;
+};
 // A limit as it is told in a message: the shortest text that reads back as the same number.
 int format_limit(double limit, char (&text)[figure_chars]);
 

@@ -51,15 +51,6 @@ constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mod
 
 }  // namespace
 
-std::string_view log_writer::figure_text(figure which, const figures& r) {
-    if (which != figure::authorized_power) return {value_, static_cast<std::size_t>(format_figure(which, r, value_))};
-    if (r.authorized_kw != authorized_kw_ || authorized_length_ == 0) {
-        authorized_length_ = static_cast<std::size_t>(format_figure(which, r, authorized_text_));
-        authorized_kw_ = r.authorized_kw;
-    }
-    return {authorized_text_, authorized_length_};
-}
-
 void log_writer::header(std::string& line, std::string_view log_header) const {
     line.clear();
     if (format_ == log_format::json) return;
@@ -103,7 +94,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         line += row.bytes;
         for (figure which : figures_of(how_)) {
             line += ',';
-            if (!gap) line += figure_text(which, row.r);
+            if (!gap) line += figures_.text(which, row.r);
         }
         line += '\n';
         return;
@@ -136,7 +127,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         for (figure which : figures_of(how_)) {
             line += ',';
             if (gap) continue;
-            line += figure_text(which, row.r);
+            line += figures_.text(which, row.r);
         }
         line += '\n';
         return;
@@ -175,7 +166,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
     }
     for (figure which : figures_of(how_)) {
         const figure_info& info = info_of(which);
-        std::string_view value = figure_text(which, row.r);
+        std::string_view value = figures_.text(which, row.r);
         line += ", \"";
         line += info.key;
         line += "\": ";

@@ -25,18 +25,12 @@ public:
     void row(const logs::log_row& row, std::string& line);
 
 private:
-    // A figure's text; the authorized power, the same for every row of a mode, is made once for each value.
-    std::string_view figure_text(figure which, const figures& r);
-
     log_format format_;
     method how_;
     const logs::station_profile& profile_;
     std::string file_;  // the file of the row before (by name: a file's name may take another's place), its field
     std::string file_field_;
-    char value_[figure_chars] = {};
-    double authorized_kw_ = -1;  // the value authorized_text_ holds; none is negative
-    char authorized_text_[figure_chars] = {};
-    std::size_t authorized_length_ = 0;
+    figure_texts figures_;
 };
 
 }  // namespace cli
