@@ -72,30 +72,41 @@ std::to_chars_result write_fixed(char* first, char* last, double value, int deci
         return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
 
     std::uint64_t n = scaled_and_rounded(p.mantissa, p.exponent, decimals);
-    int digit_count = 1;
-    while (digit_count < 19 && n >= powers_of_ten[digit_count]) ++digit_count;  // n < 2^62 < 10^19
-    const int whole_digits = digit_count > decimals ? digit_count - decimals : 1;
+    // The whole part and the decimals apart; a figure mostly has three decimals or one, whose divisions
+    // by a constant are multiplications.
+    std::uint64_t whole = 0;
+    switch (decimals) {
+    case 0: whole = n; break;
+    case 1: whole = n / 10; break;
+    case 3: whole = n / 1000; break;
+    default: whole = n / powers_of_ten[decimals]; break;
+    }
+    std::uint64_t fraction = n - whole * powers_of_ten[decimals];
+    int whole_digits = 1;
+    while (whole_digits < 19 && whole >= powers_of_ten[whole_digits]) ++whole_digits;  // whole < 2^32
     const long length = (p.negative ? 1 : 0) + whole_digits + (decimals > 0 ? decimals + 1 : 0);
     if (last - first < length) return {last, std::errc::value_too_large};
 
-    // Written from the last digit: the decimals one by one, the point, the whole part two at a time.
+    // Written from the last digit, two at a time: the decimals, the point, the whole part.
     char* const out = first + length;
     char* w = out;
-    for (int i = 0; i < decimals; ++i) {
-        *--w = static_cast<char>('0' + n % 10);
-        n /= 10;
+    for (int left = decimals; left >= 2; left -= 2) {
+        w -= 2;
+        std::memcpy(w, digit_pairs + 2 * (fraction % 100), 2);
+        fraction /= 100;
     }
+    if (decimals % 2 != 0) *--w = static_cast<char>('0' + fraction);
     if (decimals > 0) *--w = '.';
-    while (n >= 100) {
+    while (whole >= 100) {
         w -= 2;
-        std::memcpy(w, digit_pairs + 2 * (n % 100), 2);
-        n /= 100;
+        std::memcpy(w, digit_pairs + 2 * (whole % 100), 2);
+        whole /= 100;
     }
-    if (n >= 10) {
+    if (whole >= 10) {
         w -= 2;
-        std::memcpy(w, digit_pairs + 2 * n, 2);
+        std::memcpy(w, digit_pairs + 2 * whole, 2);
     } else {
-        *--w = static_cast<char>('0' + n);
+        *--w = static_cast<char>('0' + whole);
     }
     if (p.negative) *--w = '-';
     return {out, std::errc()};

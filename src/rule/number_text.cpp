@@ -153,6 +153,8 @@ bool leaves_part_unread(char c) {
 bool number_with_unit(std::string_view text, double& value, std::string_view& unit) {
     std::size_t n = read_decimal(text, value);
     if (n == 0) return false;
+    unit = {};
+    if (n == text.size()) return true;  // most values: the number alone
     for (char c : text.substr(n))
         if (leaves_part_unread(c)) return false;
     unit = text.substr(n);
