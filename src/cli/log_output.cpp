@@ -18,7 +18,9 @@ constexpr double largest_counted = 1e12;
 
 bool as_thousandths(std::string& line, double value) {
     if (!(value >= 0 && value < largest_counted)) return false;
-    auto count = static_cast<long long>(std::llround(value * thousandths));
+    // Rounded by adding a half: a count it puts one off is no exact count of thousandths, and the test
+    // after it sends the value to the shortest form, which gives the same text.
+    auto count = static_cast<long long>(value * thousandths + 0.5);
     if (static_cast<double>(count) / thousandths != value) return false;
     char text[32];
     char* end = std::to_chars(text, text + sizeof text, count / 1000).ptr;
@@ -51,6 +53,16 @@ constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mod
 
 }  // namespace
 
+const std::string& log_writer::mode_field(int mode) {
+    if (mode_fields_.empty()) {
+        for (const logs::mode_profile& m : profile_.modes) {
+            mode_fields_.emplace_back();
+            texts::append_csv_field(mode_fields_.back(), m.name);
+        }
+    }
+    return mode_fields_[static_cast<std::size_t>(mode)];
+}
+
 void log_writer::header(std::string& line, std::string_view log_header) const {
     line.clear();
     if (format_ == log_format::json) return;
@@ -81,15 +93,7 @@ void log_writer::header(std::string& line, std::string_view log_header) const {
 
 void log_writer::row(const logs::log_row& row, std::string& line) {
     line.clear();
-    char iso[32] = "";
-    if (row.has_time) logs::format_iso8601(row.utc, row.offset, iso);
-    // A row the logger marked unread, or whose state is unknown, names no mode: its field was not read.
-    static const std::string unread;
-    const std::string& mode = row.missing_mark ? unread : profile_.modes[row.mode].name;
     bool gap = row.what == logs::log_row::kind::missing;
-    const char* missing = !gap ? ""
-                          : row.missing_mark ? row.missing_mark
-                                             : rule::info_of(static_cast<input>(row.missing_input)).name;
     if (format_ == log_format::as_read) {
         line += row.bytes;
         for (figure which : figures_of(how_)) {
@@ -99,6 +103,15 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         line += '\n';
         return;
     }
+    char iso[32] = "";
+    std::size_t iso_length =
+        row.has_time ? static_cast<std::size_t>(iso_.write(row.utc, row.offset, iso)) : 0;
+    // A row the logger marked unread, or whose state is unknown, names no mode: its field was not read.
+    static const std::string unread;
+    const std::string& mode = row.missing_mark ? unread : profile_.modes[row.mode].name;
+    const char* missing = !gap               ? ""
+                          : row.missing_mark ? row.missing_mark
+                                             : rule::info_of(static_cast<input>(row.missing_input)).name;
     char line_number[24];
     *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
     if (format_ == log_format::csv) {
@@ -114,9 +127,9 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         line += ',';
         texts::append_csv_field(line, row.time_text);
         line += ',';
-        line += iso;
+        line.append(iso, iso_length);
         line += ',';
-        texts::append_csv_field(line, mode);
+        if (!row.missing_mark) line += mode_field(row.mode);
         for (input i : inputs_of(how_)) {
             line += ',';
             int k = index_of(i);
@@ -140,7 +153,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         line += ", \"time\": ";
         texts::append_json_string(line, row.time_text);
         line += ", \"time_iso\": \"";
-        line += iso;
+        line.append(iso, iso_length);
         line += '"';
     } else if (!row.time_text.empty()) {
         line += ", \"time\": ";  // a readings file's own, passed on

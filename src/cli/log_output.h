@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/command_text.h"
 #include "logs/log_reader.h"
@@ -25,11 +26,15 @@ public:
     void row(const logs::log_row& row, std::string& line);
 
 private:
+    const std::string& mode_field(int mode);
+
     log_format format_;
     method how_;
     const logs::station_profile& profile_;
     std::string file_;  // the file of the row before (by name: a file's name may take another's place), its field
     std::string file_field_;
+    std::vector<std::string> mode_fields_;  // each mode's name as its CSV field, made at the first row
+    logs::iso8601_writer iso_;
     figure_texts figures_;
 };
 

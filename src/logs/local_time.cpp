@@ -803,43 +803,73 @@ bool to_utc(const wall_time& t, const time_zone& zone, std::int64_t previous_utc
     return true;
 }
 
-// Written digit by digit: a log of a year of minutes prints half a million of these.
 void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]) {
+    iso8601_writer().write(utc_seconds, offset_seconds, text);
+}
+
+namespace {
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// 0 to 99 as two digits.
+char* two_digits(char* at, int value) {
+    std::memcpy(at, digit_pairs + 2 * value, 2);
+    return at + 2;
+}
+
+}  // namespace
+
+// Written digit by digit: a log of a year of minutes prints half a million of these.
+int iso8601_writer::write(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]) {
     const std::int64_t local = utc_seconds + offset_seconds;
     const std::int64_t days = texts::floor_div(local, seconds_per_day);
-    const int of_day = static_cast<int>(local - days * seconds_per_day);
-    int year = 0, month = 0, day = 0;
-    civil_from_days(days, year, month, day);
-    char* at = text;
-    const auto digits = [&at](int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
-        at += width;
-    };
-    const auto mark = [&at](char c) { *at++ = c; };
-    if (year < 0) mark('-');
-    const int year_digits = std::abs(year) > 9999 ? 6 : 4;  // the calendar's range stays within six
-    digits(std::abs(year) % 1000000, year_digits);
-    mark('-');
-    digits(month, 2);
-    mark('-');
-    digits(day, 2);
-    mark('T');
-    digits(of_day / 3600, 2);
-    mark(':');
-    digits(of_day / 60 % 60, 2);
-    mark(':');
-    digits(of_day % 60, 2);
-    const int magnitude = std::abs(offset_seconds);
-    mark(offset_seconds < 0 ? '-' : '+');
-    digits(magnitude / 3600 % 100, 2);
-    mark(':');
-    digits(magnitude / 60 % 60, 2);
-    // Offsets of local mean time, before zones were standard, carry seconds too.
-    if (magnitude % 60 != 0) {
-        mark(':');
-        digits(magnitude % 60, 2);
+    if (days != day_) {
+        int year = 0, month = 0, day = 0;
+        civil_from_days(days, year, month, day);
+        char* at = date_;
+        if (year < 0) *at++ = '-';
+        const int digits = std::abs(year) > 9999 ? 6 : 4;  // the calendar's range stays within six
+        for (int i = digits - 1, y = std::abs(year) % 1000000; i >= 0; --i, y /= 10)
+            at[i] = static_cast<char>('0' + y % 10);
+        at += digits;
+        *at++ = '-';
+        at = two_digits(at, month);
+        *at++ = '-';
+        at = two_digits(at, day);
+        *at++ = 'T';
+        date_length_ = static_cast<int>(at - date_);
+        day_ = days;
     }
+    if (offset_seconds != offset_ || offset_length_ < 0) {
+        const int magnitude = std::abs(offset_seconds);
+        char* at = offset_text_;
+        *at++ = offset_seconds < 0 ? '-' : '+';
+        at = two_digits(at, magnitude / 3600 % 100);
+        *at++ = ':';
+        at = two_digits(at, magnitude / 60 % 60);
+        // Offsets of local mean time, before zones were standard, carry seconds too.
+        if (magnitude % 60 != 0) {
+            *at++ = ':';
+            at = two_digits(at, magnitude % 60);
+        }
+        offset_length_ = static_cast<int>(at - offset_text_);
+        offset_ = offset_seconds;
+    }
+    const int of_day = static_cast<int>(local - days * seconds_per_day);
+    std::memcpy(text, date_, static_cast<std::size_t>(date_length_));
+    char* at = text + date_length_;
+    at = two_digits(at, of_day / 3600);
+    *at++ = ':';
+    at = two_digits(at, of_day / 60 % 60);
+    *at++ = ':';
+    at = two_digits(at, of_day % 60);
+    std::memcpy(at, offset_text_, static_cast<std::size_t>(offset_length_));
+    at += offset_length_;
     *at = '\0';
+    return static_cast<int>(at - text);
 }
 
 }  // namespace logs

@@ -130,6 +130,22 @@ bool to_utc(const wall_time& t, const time_zone& zone, std::int64_t previous_utc
 // "2025-03-09T03:30:00-05:00"; "+00:00" for UTC.
 void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
 
+// The same text for instant after instant, as a log's rows give them: the date is worked out once for
+// each day and the offset once for each offset, only the time of day for every instant.
+class iso8601_writer {
+public:
+    // format_iso8601's text; returns its length.
+    int write(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
+
+private:
+    std::int64_t day_ = INT64_MIN;  // the local day date_ names
+    char date_[16] = {};            // "2025-03-09T"
+    int date_length_ = 0;
+    int offset_ = 0;
+    char offset_text_[12] = {};  // "-05:00"
+    int offset_length_ = -1;     // -1 until offset_text_ is written
+};
+
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
 std::int64_t days_from_civil(int year, int month, int day);
 void civil_from_days(std::int64_t days, int& year, int& month, int& day);

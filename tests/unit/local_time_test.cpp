@@ -499,6 +499,32 @@ TEST(LocalTime, Iso8601WithItsOffset) {
     for (const row& r : rows) EXPECT_EQ(iso(r.utc, r.offset), r.text);
 }
 
+// A writer that keeps the day and the offset it wrote last answers as a fresh one does: through minutes
+// across midnight and the changes of an offset, a step back over midnight, and jumps to far years.
+TEST(LocalTime, Iso8601OfInstantAfterInstantAsOfEachAlone) {
+    logs::iso8601_writer kept;
+    auto expect_alone = [&kept](std::int64_t utc, int offset) {
+        char text[32];
+        const int length = kept.write(utc, offset, text);
+        ASSERT_EQ(std::string(text), iso(utc, offset)) << utc << " " << offset;
+        ASSERT_EQ(length, static_cast<int>(std::string(text).size()));
+    };
+    const std::int64_t start = 1741500000;  // 2025-03-09, around a change of offset
+    for (std::int64_t utc = start; utc < start + 3 * 86400; utc += 60)
+        expect_alone(utc, utc < start + 86400 ? -21600 : utc < start + 2 * 86400 ? -18000 : 19800);
+    for (std::int64_t utc : {start + 86400, start - 1, start, start + 86399})
+        for (int offset : {0, -21036, 3600}) expect_alone(utc, offset);
+    std::mt19937_64 random(2025);
+    std::uniform_int_distribution<std::int64_t> anywhere(-62135596800, 253402300799);  // years 1 to 9999
+    std::uniform_int_distribution<int> offsets(-14 * 3600, 14 * 3600);
+    for (int i = 0; i < 20000; ++i) {
+        const std::int64_t utc = anywhere(random);
+        const int offset = i % 3 == 0 ? offsets(random) : -18000;
+        expect_alone(utc, offset);
+        expect_alone(utc + 1, offset);  // the same day, mostly
+    }
+}
+
 }  // namespace
 
 namespace {
