@@ -6,9 +6,14 @@ namespace texts {
 
 void append_csv_field(std::string& out, std::string_view text) {
     // Most fields are printable ASCII without a comma or a quote: they stand as they are.
-    bool as_it_is = true;
-    for (char c : text) as_it_is = as_it_is && c >= 0x20 && c < 0x7f && c != ',' && c != '"';
-    if (as_it_is) {
+    // The test has no branch, so that it runs over many bytes at once.
+    unsigned special = 0;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        special |= static_cast<unsigned>(b < 0x20) | static_cast<unsigned>(b >= 0x7f) |
+                   static_cast<unsigned>(b == ',') | static_cast<unsigned>(b == '"');
+    }
+    if (special == 0) {
         out += text;
         return;
     }
