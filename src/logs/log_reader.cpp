@@ -638,7 +638,11 @@ bool log_reader::wall_time_of(log_row& row, wall_time& t, std::int64_t& utc) {
         text = dated_text_;
         format = dated_format_;
     }
-    time_reading read = parse_time(text, format, t, date_order_);
+    // The long layout has read its group's stamp already, when the group was seen to end.
+    const bool kept =
+        profile_.log.rows == layout::long_rows && !format.empty() && profile_.log.date_from_name.empty();
+    time_reading read = kept ? (read_stamp(text, t) ? time_reading::time : time_reading::not_a_time)
+                             : parse_time(text, format, t, date_order_);
     if (read != time_reading::time && !profile_.log.date_from_name.empty() && profile_.log.time_format.empty())
         read = parse_time(text, "%Y-%m-%d %H:%M", t, date_order_);  // seconds left out
     if (read == time_reading::ambiguous) {
@@ -1284,10 +1288,27 @@ log_reader::got log_reader::long_record(log_row& row) {
 bool log_reader::same_instant(std::string_view a, std::string_view b) const {
     wall_time ta{}, tb{};
     const std::string_view format = profile_.log.time_format;
-    if (!parse_time(a, format, ta) || !parse_time(b, format, tb)) return false;
+    if (format.empty() ? !parse_time(a, format, ta) || !parse_time(b, format, tb)
+                       : !read_stamp(b, tb) || !read_stamp(a, ta))
+        return false;
     const std::int64_t previous = has_last_ ? last_utc_ : INT64_MIN;
     std::int64_t ua = 0, ub = 0;
     return to_utc(ta, clock_zone(), previous, ua) && to_utc(tb, clock_zone(), previous, ub) && ua == ub;
+}
+
+bool log_reader::read_stamp(std::string_view text, wall_time& t) const {
+    for (int k = 0; k < 2; ++k)
+        if (!stamps_[k].text.empty() && stamps_[k].text == text) {
+            next_stamp_ = 1 - k;  // the other one goes first
+            t = stamps_[k].t;
+            return stamps_[k].ok;
+        }
+    stamp_read& s = stamps_[next_stamp_];
+    next_stamp_ = 1 - next_stamp_;
+    s.text = text;
+    s.ok = parse_time(text, profile_.log.time_format, s.t);
+    t = s.t;
+    return s.ok;
 }
 
 // A channel the profile names that no row of the whole log carries is a name mistyped, not a week of

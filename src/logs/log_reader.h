@@ -129,6 +129,10 @@ private:
     got long_record(log_row& row);
     void finish_group(group& g, log_row& row);
     bool same_instant(std::string_view a, std::string_view b) const;
+    // A stamp read with the profile's time_format, false when it names no time. The last two stamps are
+    // kept: the long layout reads each where its group begins, where the next one begins, and for the
+    // row.
+    bool read_stamp(std::string_view text, wall_time& t) const;
     bool unseen_channel(log_row& row);
     void join_time(const record_reader& r);
     void read_time(log_row& row);
@@ -201,6 +205,13 @@ private:
     bool unread_row_ = false;       // the row being read is missing whole, by a mark or an unknown state
     std::int64_t start_utc_ = 0;  // the start that the file's elapsed seconds count from
     const char* fix_ = nullptr;  // the key that would read the input read_input last refused
+    struct stamp_read {
+        std::string text;
+        wall_time t{};
+        bool ok = false;
+    };
+    mutable stamp_read stamps_[2];
+    mutable int next_stamp_ = 0;
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
     std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names folded
     std::string known_modes_;                       // as a message names them
