@@ -130,12 +130,15 @@ int refuse_missing(std::FILE* err, method how, const char* what, const input_inf
     return refuse(err, "--method %s needs %s (%s)", name_of(how), what, range_text(info.range, info.unit).c_str());
 }
 
-void print_refusal(std::FILE* err, const char* where, const char* name, std::string_view text, number_check why,
-                   const input_info& info) {
+void print_refusal(std::FILE* err, const char* where, const char* name, std::string_view text,
+                   number_check why, const input_info& info, bool typed_entry) {
     std::string range = range_text(info.range, info.unit);
     std::fprintf(err, "telvanix: %s%s%s %s: ", where, *where ? ": " : "", name, shown(text).c_str());
     switch (why) {
-    case number_check::outside: std::fprintf(err, "outside %s\n", range.c_str()); return;
+    case number_check::outside:
+        std::fprintf(err, "outside %s%s\n", range.c_str(),
+                     typed_entry ? ", the limits of a typed entry (a logged reading has none)" : "");
+        return;
     case number_check::not_its_unit:
         std::fprintf(err, "not a unit of %s (%s)\n", rule::quantity_name(*info.measures), rule::unit_names(*info.measures));
         return;

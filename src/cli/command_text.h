@@ -98,9 +98,10 @@ enum class number_check { ok, not_a_number, outside, not_its_unit, takes_no_unit
 number_check read_number(std::string_view text, const input_info& info, double& value);
 
 // The one line a refused number gives: "telvanix: WHERE: NAME TEXT: outside LO to HI UNIT", where the
-// WHERE part (a row of a readings file) may be empty.
-void print_refusal(std::FILE* err, const char* where, const char* name, std::string_view text, number_check why,
-                   const input_info& info);
+// WHERE part (a row of a readings file) may be empty. A measured input typed as an option is held to
+// the worksheet's entry limits, which no logged reading is: `typed_entry` says so after the limits.
+void print_refusal(std::FILE* err, const char* where, const char* name, std::string_view text,
+                   number_check why, const input_info& info, bool typed_entry = false);
 // "telvanix: --method M needs WHAT (LO to HI UNIT)"; returns exit_status::refused.
 int refuse_missing(std::FILE* err, method how, const char* what, const input_info& info);
 using rule::range_text;

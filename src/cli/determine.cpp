@@ -160,21 +160,24 @@ void print_help_body(std::FILE* out) {
                  max_row_bytes, max_columns);
     std::fputs(help_station_file, out);
     std::fputs("\n", out);
-    std::fprintf(out,
-                 "Numbers are read as the worksheet reads them (\"5,5\" and \"1 000\" are refused). A unit\n"
-                 "after a number is the value's own or a scale of it, converted: %s; %s;\n"
-                 "%s; %s. F takes none. A DC input power above %s kW, or an\n"
-                 "operating power computed outside %s, is no result. The percentage is\n"
-                 "shown to 0.1 %%; the verdict is made on the unrounded figure.\n"
-                 "\n"
-                 "Exit status: 0 every determination within %s to %s %%, 3 one outside, 2 a usage error or a\n"
-                 "refused value or row, 1 a failure to read or write; of several, 1 before 2 before 3.\n"
-                 "\n"
-                 "Examples:\n",
-                 rule::unit_names(rule::quantity::power), rule::unit_names(rule::quantity::voltage),
-                 rule::unit_names(rule::quantity::current), rule::unit_names(rule::quantity::resistance),
-                 texts::shortest(rule::dc_input_power_kw.hi).c_str(),
-                 range_text(rule::operating_power_kw, "kW").c_str(), lowest.c_str(), highest.c_str());
+    std::fprintf(
+        out,
+        "Numbers are read as the worksheet reads them (\"5,5\" and \"1 000\" are refused). A unit\n"
+        "after a number is the value's own or a scale of it, converted: %s; %s;\n"
+        "%s; %s. F takes none. Inputs typed as options are held to the worksheet's\n"
+        "entry limits above, and from them a DC input power above %s kW or an operating\n"
+        "power computed outside %s is no result; a logged reading is judged\n"
+        "whatever its size. The percentage is shown to 0.1 %%; the verdict is made on the\n"
+        "unrounded figure.\n"
+        "\n"
+        "Exit status: 0 every determination within %s to %s %%, 3 one outside, 2 a usage error or a\n"
+        "refused value or row, 1 a failure to read or write; of several, 1 before 2 before 3.\n"
+        "\n"
+        "Examples:\n",
+        rule::unit_names(rule::quantity::power), rule::unit_names(rule::quantity::voltage),
+        rule::unit_names(rule::quantity::current), rule::unit_names(rule::quantity::resistance),
+        texts::shortest(rule::dc_input_power_kw.hi).c_str(),
+        range_text(rule::operating_power_kw, "kW").c_str(), lowest.c_str(), highest.c_str());
 }
 
 // ==== the record =========================================================================================
@@ -211,7 +214,7 @@ int read_option(const request& req, input i, double& value, std::FILE* err) {
     input_info info = about(i);
     const char* text = req.number[index_of(i)];
     if (number_check why = read_number(text, info, value); why != number_check::ok) {
-        print_refusal(err, "", info.option, text, why, info);
+        print_refusal(err, "", info.option, text, why, info, true);
         return exit_status::refused;
     }
     return 0;

@@ -88,7 +88,7 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
         if (!takes(in.how, which))
             return refuse(err, "%s: not an input of --method %s", info.option, name_of(in.how));
         if (number_check c = read_number(r.number[i], info, in.value[i]); c != number_check::ok) {
-            print_refusal(err, "", info.option, r.number[i], c, info);
+            print_refusal(err, "", info.option, r.number[i], c, info, true);
             return exit_status::refused;
         }
         in.given[i] = true;

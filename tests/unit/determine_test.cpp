@@ -240,16 +240,16 @@ const refusal_case refusals[] = {
     // Just past each limit.
     {"nominal_above", {"--method", "meter", "--nominal", "50.001", "--antenna", "da"}, "telvanix: --nominal 50.001: outside 0.01 to 50 kW\n"},
     {"nominal_below", {"--method", "meter", "--nominal", "0.009", "--antenna", "da"}, "telvanix: --nominal 0.009: outside 0.01 to 50 kW\n"},
-    {"power_above", with(meter, {"--power", "60.001", "--voltage", "5000", "--current", "2"}), "telvanix: --power 60.001: outside 0.01 to 60 kW\n"},
-    {"power_in_watts", with(meter, {"--power", "9500", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9500: outside 0.01 to 60 kW\n"},
-    {"voltage_above", with(meter, {"--power", "9.5", "--voltage", "25000.1", "--current", "2"}), "telvanix: --voltage 25000.1: outside 1 to 25000 V\n"},
-    {"voltage_below", with(meter, {"--power", "9.5", "--voltage", "0.99", "--current", "2"}), "telvanix: --voltage 0.99: outside 1 to 25000 V\n"},
-    {"current_above", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "1200"}), "telvanix: --current 1200: outside 0.01 to 1000 A\n"},
-    {"current_below", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "0.009"}), "telvanix: --current 0.009: outside 0.01 to 1000 A\n"},
-    {"f_above", with(indirect, {"--voltage", "5000", "--current", "2", "--f", "0.991"}), "telvanix: --f 0.991: outside 0.01 to 0.99\n"},
-    {"rf_current_above", with(rf, {"--rf-current", "100.01", "--resistance", "50"}), "telvanix: --rf-current 100.01: outside 0.01 to 100 A\n"},
-    {"resistance_above", with(rf, {"--rf-current", "10", "--resistance", "1000.01"}), "telvanix: --resistance 1000.01: outside 0.01 to 1000 ohms\n"},
-    {"zero", with(meter, {"--power", "0", "--voltage", "5000", "--current", "2"}), "telvanix: --power 0: outside 0.01 to 60 kW\n"},
+    {"power_above", with(meter, {"--power", "60.001", "--voltage", "5000", "--current", "2"}), "telvanix: --power 60.001: outside 0.01 to 60 kW, the limits of a typed entry (a logged reading has none)\n"},
+    {"power_in_watts", with(meter, {"--power", "9500", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9500: outside 0.01 to 60 kW, the limits of a typed entry (a logged reading has none)\n"},
+    {"voltage_above", with(meter, {"--power", "9.5", "--voltage", "25000.1", "--current", "2"}), "telvanix: --voltage 25000.1: outside 1 to 25000 V, the limits of a typed entry (a logged reading has none)\n"},
+    {"voltage_below", with(meter, {"--power", "9.5", "--voltage", "0.99", "--current", "2"}), "telvanix: --voltage 0.99: outside 1 to 25000 V, the limits of a typed entry (a logged reading has none)\n"},
+    {"current_above", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "1200"}), "telvanix: --current 1200: outside 0.01 to 1000 A, the limits of a typed entry (a logged reading has none)\n"},
+    {"current_below", with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "0.009"}), "telvanix: --current 0.009: outside 0.01 to 1000 A, the limits of a typed entry (a logged reading has none)\n"},
+    {"f_above", with(indirect, {"--voltage", "5000", "--current", "2", "--f", "0.991"}), "telvanix: --f 0.991: outside 0.01 to 0.99, the limits of a typed entry (a logged reading has none)\n"},
+    {"rf_current_above", with(rf, {"--rf-current", "100.01", "--resistance", "50"}), "telvanix: --rf-current 100.01: outside 0.01 to 100 A, the limits of a typed entry (a logged reading has none)\n"},
+    {"resistance_above", with(rf, {"--rf-current", "10", "--resistance", "1000.01"}), "telvanix: --resistance 1000.01: outside 0.01 to 1000 ohms, the limits of a typed entry (a logged reading has none)\n"},
+    {"zero", with(meter, {"--power", "0", "--voltage", "5000", "--current", "2"}), "telvanix: --power 0: outside 0.01 to 60 kW, the limits of a typed entry (a logged reading has none)\n"},
     // A number only partly read, or none.
     {"decimal_comma", with(meter, {"--power", "9,5", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9,5: not a number from 0.01 to 60 kW\n"},
     {"blank_inside", with(meter, {"--power", "9.5", "--voltage", "5 000", "--current", "2"}), "telvanix: --voltage 5 000: not a number from 1 to 25000 V\n"},
@@ -285,7 +285,7 @@ const refusal_case refusals[] = {
     {"resistance_in_kiloohms", with(rf, {"--rf-current", "10", "--resistance", "1kohm"}), "telvanix: --resistance 1kohm: not a unit of resistance (ohm, ohms, \u03a9)\n"},
     {"f_with_a_unit", with(indirect, {"--voltage", "5000", "--current", "2", "--f", "0.85x"}), "telvanix: --f 0.85x: a number without a unit, 0.01 to 0.99\n"},
     // A converted value is held to the limits in the input's own unit.
-    {"power_in_watts_above", with(meter, {"--power", "60001 W", "--voltage", "5000", "--current", "2"}), "telvanix: --power 60001 W: outside 0.01 to 60 kW\n"},
+    {"power_in_watts_above", with(meter, {"--power", "60001 W", "--voltage", "5000", "--current", "2"}), "telvanix: --power 60001 W: outside 0.01 to 60 kW, the limits of a typed entry (a logged reading has none)\n"},
     // Control characters are shown escaped, so the message stays one line and the terminal untouched.
     {"escape_in_a_number", with(meter, {"--power", "9\x1b[2J", "--voltage", "5000", "--current", "2"}), "telvanix: --power 9\\x1b[2J: not a number from 0.01 to 60 kW\n"},
     {"line_end_in_a_text", with(meter_road, {"--station", "AB\ntelvanix: row 9"}), "telvanix: --station AB\\ntelvanix: row 9: at most 12 printable ASCII characters\n"},
@@ -411,7 +411,9 @@ TEST(determine, a_long_number_is_read_whole) {
     // Beyond the doubles at either end: outside the limits, not a number cut to fit.
     for (const char* huge : {"1e400", "-1e400", "1e-400", "0.0000000000000000000000000001e-300"}) {
         outcome o = run(with(meter, {"--power", huge, "--voltage", "5000", "--current", "2"}));
-        EXPECT_EQ(o.err, std::string("telvanix: --power ") + huge + ": outside 0.01 to 60 kW\n");
+        EXPECT_EQ(o.err,
+                  std::string("telvanix: --power ") + huge +
+                      ": outside 0.01 to 60 kW, the limits of a typed entry (a logged reading has none)\n");
     }
 }
 
