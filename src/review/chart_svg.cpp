@@ -9,6 +9,7 @@
 #include "review/review_output.h"
 #include "review/time_text.h"
 #include "rule/rule.h"
+#include "text/numbers.h"
 
 namespace review {
 
@@ -110,7 +111,9 @@ void put_time_axis(std::FILE* out, const report& r, const scale& s) {
         }
     std::int64_t first_local = r.first.utc + r.first.offset;
     std::int64_t last_local = r.last.utc + r.last.offset;
-    for (std::int64_t local = (first_local + step - 1) / step * step; local <= last_local; local += step) {
+    // The first whole step at or after the first reading, before 1970 as after it.
+    for (std::int64_t local = texts::floor_div(first_local + step - 1, step) * step; local <= last_local;
+         local += step) {
         // The tick is on the clock of its own day: midnight stays midnight in daylight time.
         int offset = offset_at(r, static_cast<double>(local - r.first.offset));
         std::int64_t tick = local - offset;

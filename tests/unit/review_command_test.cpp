@@ -294,12 +294,21 @@ TEST(ReviewCommand, TheChartStaysWithinItselfWhateverTheSpanAndTheModes) {
     EXPECT_LT(html.size(), std::size_t{64 * 1024});
     EXPECT_NE(html.find(">and 7 more modes</text>"), std::string::npos);
     // Every label of the chart starts within its width.
+    std::vector<double> time_labels;
     for (std::size_t at = html.find("<text class=\"tick\" x=\""); at != std::string::npos;
          at = html.find("<text class=\"tick\" x=\"", at + 1)) {
         const double x = std::atof(html.c_str() + at + 22);
         EXPECT_GE(x, 0);
         EXPECT_LT(x, 1000);
+        if (html.compare(html.find('>', at) - 20, 20, "text-anchor=\"middle\"") == 0)
+            time_labels.push_back(x);
     }
+    // The time axis is labelled at even steps from its start, the years before 1970 as the ones after.
+    const std::size_t plot = html.find("<rect id=\"plot\" x=\"");
+    ASSERT_NE(plot, std::string::npos);
+    ASSERT_GE(time_labels.size(), 5u);
+    EXPECT_LE(time_labels.size(), 11u);
+    EXPECT_LE(time_labels[0] - std::atof(html.c_str() + plot + 19), time_labels[1] - time_labels[0]);
 }
 
 }  // namespace
