@@ -314,8 +314,7 @@ def under_the_notice_keys_wait_and_ctrl_c_leaves():
     with Tmux(PROGRAM, height=24) as t:
         t.wait_for(lambda l: "80 x 25" in l[0], what="the notice")
         t.send("C-c")
-        t.wait_for(lambda l: t.dead(), what="the end of the program")
-        assert t.pane("#{pane_dead_signal}") == str(int(signal.SIGINT)), t.pane("#{pane_dead_signal}")
+        assert t.exit_signal() == int(signal.SIGINT), t.exit_signal()
 
 
 def a_larger_terminal_shows_the_screen_top_left():

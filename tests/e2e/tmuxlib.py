@@ -91,12 +91,22 @@ class Tmux:
         return self.pane("#{pane_dead}") == "1"
 
     def exit_status(self, timeout=5.0):
+        status = self.when_dead("#{pane_dead_status}", timeout)
+        return int(status) if status else None
+
+    def exit_signal(self, timeout=5.0):
+        """The signal that ended the pane's program, or None."""
+        sig = self.when_dead("#{pane_dead_signal}", timeout)
+        return int(sig) if sig else None
+
+    def when_dead(self, fmt, timeout):
+        """A field of the dead pane, once the server has it."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.dead():
-                status = self.pane("#{pane_dead_status}")
-                if status:
-                    return int(status)
+                value = self.pane(fmt)
+                if value:
+                    return value
                 # Debian's tmux can miss the child's exit: remind the server.
                 pid = self.pane("#{pid}")
                 subprocess.run(["kill", "-CHLD", pid], check=False)
