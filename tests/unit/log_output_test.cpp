@@ -60,7 +60,7 @@ TEST(log_output, inputs_in_their_shortest_form_in_csv_and_json) {
         {15000, "15000"},
         {52.65, "52.65"},
         {4.1, "4.1"},
-        {2.05, "2.05"},   // a zero inside the thousandths
+        {2.05, "2.05"},  // a zero inside the thousandths
         {0.007, "0.007"},
         {0, "0"},
         // Not whole thousandths: the shortest form.
@@ -70,6 +70,9 @@ TEST(log_output, inputs_in_their_shortest_form_in_csv_and_json) {
         // The largest counted in thousandths, and the first past them.
         {999999999999.999, "999999999999.999"},
         {1e12, "1e+12"},
+        // Below zero: the shortest form, sign and all.
+        {-0.5, "-0.5"},
+        {-2.25, "-2.25"},
     };
     for (const case_& c : cases) {
         written w = power_written(c.value);

@@ -335,6 +335,20 @@ TEST_F(LogReader, StatusAndModeColumns) {
     EXPECT_EQ(o.rows[4].message, path + ":6: mode DA-2: none of day, night");
 }
 
+// Two modes named alike but for case: a log's name for them is the first of them in the profile.
+TEST_F(LogReader, OfModesNamedAlikeButForCaseTheLogNamesTheFirst) {
+    auto p = profile_of(
+        "time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
+        "[mode.Day]\nnominal_kw = 50\nantenna = \"nda\"\n[mode.DAY]\nnominal_kw = 10\nantenna = \"da\"\n"
+        "[log]\ntime = \"Time\"\nmode = \"Pattern\"\n" +
+        plain_columns);
+    ASSERT_EQ(p.modes.size(), 2u);
+    outcome o = read(p, {file("log.csv", "Time,Pattern,V,I,P\n2025-01-19 07:00,day,20000,3.5,50\n")});
+    ASSERT_EQ(o.rows.size(), 1u);
+    EXPECT_EQ(o.rows[0].what, kind::reading) << o.rows[0].message;
+    EXPECT_EQ(o.rows[0].mode, p.modes[0].name);
+}
+
 // A datalogger's table file: a line about the logger, the header, a units line and a line of how each
 // value was taken, then the rows.
 TEST_F(LogReader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using logs::record_reader;
@@ -46,6 +47,23 @@ public:
 private:
     std::string_view left_;
     std::size_t size_;
+};
+
+// Reads that end where the test says: each read gives the next piece.
+class pieces_source final : public logs::byte_source {
+public:
+    explicit pieces_source(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+    long read(char* into, std::size_t room) override {
+        if (next_ == pieces_.size()) return 0;
+        const std::string& p = pieces_[next_++];
+        EXPECT_LE(p.size(), room);
+        std::copy(p.begin(), p.end(), into);
+        return static_cast<long>(p.size());
+    }
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
 };
 
 std::vector<read_record> read_from(logs::byte_source& source, char delimiter, std::vector<std::string>* bytes = nullptr) {
@@ -273,5 +291,43 @@ TEST(LogRecords, NothingIsPendingAfterALiveRowForEveryLineEnd) {
             EXPECT_FALSE(reader.pending()) << "row " << row << ", line end " << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
         }
         EXPECT_EQ(reader.next(), record_reader::got::end);
+    }
+}
+
+// A read that ends on a CR, or on the byte order mark, leaves bytes of a longer read before it in the
+// buffer past its end: they are no part of the log.
+TEST(LogRecords, AReadEndingOnACrOrTheMarkLooksNoFurther) {
+    struct case_ {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::vector<fields> records;
+        std::vector<long long> lines;
+    };
+    const case_ cases[] = {
+        // The byte after the CR in the buffer is the LF of the first, longer read.
+        {"a CR at the end of a read",
+         {"a,b,c,de\n", "3,4\n5,6\r", "7,8\n"},
+         {{"a", "b", "c", "de"}, {"3", "4"}, {"5", "6"}, {"7", "8"}},
+         {1, 2, 3, 4}},
+        {"a CR LF split between reads",
+         {"a,bc\n", "3,4\r", "\n5,6\n"},
+         {{"a", "bc"}, {"3", "4"}, {"5", "6"}},
+         {1, 2, 3}},
+        {"the mark alone in the first read", {"\xEF\xBB\xBF", "a,b\n"}, {{"a", "b"}}, {1}},
+        // The start of a mark and then the end of the log: those bytes are the log's one line.
+        {"the log ends inside the mark", {"\xEF", "\xBB"}, {{"\xEF\xBB"}}, {1}},
+    };
+    for (const case_& c : cases) {
+        for (char delimiter : {',', logs::any_delimiter}) {
+            SCOPED_TRACE(testing::Message() << c.name << (delimiter == ',' ? "" : ", any delimiter"));
+            pieces_source source(c.pieces);
+            auto records = read_from(source, delimiter);
+            ASSERT_EQ(records.size(), c.records.size());
+            for (std::size_t k = 0; k < records.size(); ++k) {
+                EXPECT_EQ(records[k].fields, c.records[k]) << "record " << k;
+                EXPECT_EQ(records[k].line, c.lines[k]) << "record " << k;
+                EXPECT_EQ(records[k].problem, record_reader::fault::none) << "record " << k;
+            }
+        }
     }
 }
