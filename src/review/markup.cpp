@@ -1,21 +1,24 @@
 #include "review/markup.h"
 
+#include <string>
+
+#include "text/escape.h"
+
 namespace review {
 
 void put_escaped(std::FILE* out, std::string_view text) {
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+    // First as every message and text output shows outside text, so that the page reads as they do and
+    // holds only well-formed UTF-8 and no control; then as markup.
+    std::string shown;
+    texts::append_escaped(shown, text);
+    for (char ch : shown) {
         switch (ch) {
         case '&': std::fputs("&amp;", out); break;
         case '<': std::fputs("&lt;", out); break;
         case '>': std::fputs("&gt;", out); break;
         case '"': std::fputs("&quot;", out); break;
         case '\'': std::fputs("&#39;", out); break;
-        default:
-            if ((c < 0x20 && c != '\t') || c == 0x7f)
-                std::fputs("\xEF\xBF\xBD", out);
-            else
-                std::fputc(ch, out);
+        default: std::fputc(ch, out);
         }
     }
 }

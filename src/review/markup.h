@@ -6,8 +6,8 @@
 
 namespace review {
 
-// Between tags or in a quoted attribute: & < > " ' as character references, and a control character,
-// which well-formed markup cannot hold, as U+FFFD.
+// Between tags or in a quoted attribute: escaped as a message shows it (a control or a byte of no
+// character as \xHH or \u00HH), then & < > " ' as character references.
 void put_escaped(std::FILE* out, std::string_view text);
 
 }  // namespace review

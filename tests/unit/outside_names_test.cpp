@@ -1,10 +1,11 @@
 // A station's own names reach every output: a mode named with ESC [ 2J and with CSI (U+009B) in its
 // profile and log, and a log whose file name holds the byte 0xff. Whatever the output (the review as
-// text, CSV and JSON, the determination as CSV and JSON Lines, the messages and the card), no control
-// reaches the terminal and the JSON stays valid UTF-8.
+// text, CSV, JSON and its page, the determination as CSV and JSON Lines, the messages and the card), no
+// control reaches the terminal and the JSON stays valid UTF-8.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,20 @@ TEST(outside_names, are_escaped_in_every_output_of_the_review) {
             << o.err;
         expect_nothing_raw(o.err);
     }
+}
+
+// The page shows them as the text does, in markup that holds no control and only well-formed UTF-8.
+TEST(outside_names, are_escaped_on_the_page) {
+    hostile_station s;
+    const std::string page = s.dir.path + "/week.html";
+    command_outcome o =
+        run_command(review_command, {"--station-file", s.profile, "--readings", s.log, "--html", page});
+    EXPECT_EQ(o.status, 2) << o.err;
+    std::ifstream in(page, std::ios::binary);
+    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(html.find("<td>" + mode_escaped + "</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("log\\xff.csv"), std::string::npos) << html;
+    expect_nothing_raw(html);
 }
 
 TEST(outside_names, are_escaped_in_every_output_of_the_determination) {
