@@ -4,6 +4,7 @@ across the March change, a log without a mode column judged by the schedule, red
 day and the day it ended, F per mode, and the terms the figures rest on."""
 import json
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -134,6 +135,18 @@ def a_group_of_three_stations_with_one_index():
             index = f.read()
         for page in ("1-WTWR.html", "2-WSCH.html", "3-WRED.html"):
             assert index.count('href="%s"' % page) == 1, index
+        # Each page is the one a review of that station alone writes, but for the time it was made.
+        made = re.compile(r"<tr><th>made</th><td>[^<]*</td></tr>")
+        alone = [("review_towers", ["towers.csv"]), ("review_schedule", ["wsch/week-10.csv"]),
+                 ("review_reduced", ["reduced_a.csv", "reduced_b.csv"])]
+        for page, (profile, logs) in zip(("1-WTWR.html", "2-WSCH.html", "3-WRED.html"), alone):
+            single = os.path.join(d, "alone-" + page)
+            subprocess.run([PROGRAM, "review", "--station-file", os.path.join(d, "profiles", profile + ".toml"),
+                            "--readings", *[os.path.join(d, log) for log in logs], "--html", single],
+                           capture_output=True, timeout=60)
+            with open(os.path.join(pages, page), encoding="utf-8") as f, open(single, encoding="utf-8") as g:
+                ours, theirs = f.read(), g.read()
+            assert len(made.findall(ours)) == 1 and made.sub("", ours) == made.sub("", theirs), page
         # The pages are records: a second run keeps them, told before any log is read, unless --force.
         again = [PROGRAM, "review", "--group", os.path.join(d, "group.toml"), "--html", pages]
         with open(os.path.join(pages, "index.html"), "w") as f:
