@@ -788,8 +788,15 @@ void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) 
     }
     row.mode_logged = true;
     std::string_view name = trimmed(text);
+    // Rows mostly name the mode the row before named, as it wrote it: that is found without a lookup.
+    if (last_mode_ >= 0 && name == last_mode_text_) {
+        row.mode = last_mode_;
+        return;
+    }
     if (auto found = mode_named_.find(texts::folded(name)); found != mode_named_.end()) {
         row.mode = found->second;
+        last_mode_text_ = name;
+        last_mode_ = found->second;
         return;
     }
     // Off the air the pattern column may say anything (often nothing); on the air it must name a mode.

@@ -214,6 +214,8 @@ private:
     mutable int next_stamp_ = 0;
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
     std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names folded
+    std::string last_mode_text_;                       // the mode field last found, as written
+    int last_mode_ = -1;                               // its mode, -1 before one is found
     std::string known_modes_;                       // as a message names them
     // The row the next must not come before.
     bool has_last_ = false;
