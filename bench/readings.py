@@ -19,6 +19,7 @@ the rows stream through.
 import argparse
 import datetime
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -29,6 +30,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ARGS = ["determine", "--method", "meter", "--nominal", "10", "--antenna", "da"]
 YEAR_ROWS = 525_600
+COUNTS_LINE = re.compile(r"^telvanix: \d+ readings?, [^\n]*\n", re.M)
 
 
 def build():
@@ -89,6 +91,8 @@ def run_once(program, args, out, codes=(0, 3), watch_memory=False, says_nothing=
     code = os.waitstatus_to_exitcode(status)
     with open(err) as f:
         said = f.read()
+    # A run over a log ends with one line of its counts; anything else said is a fault.
+    said = COUNTS_LINE.sub("", said)
     if code not in codes or (says_nothing and said):
         sys.exit("the run failed (%d): %s" % (code, said))
     return seconds, peak
