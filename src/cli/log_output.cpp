@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "text/csv.h"
 #include "text/json.h"
@@ -16,14 +17,16 @@ namespace {
 constexpr double thousandths = 1000;
 constexpr double largest_counted = 1e12;
 
-bool as_thousandths(std::string& line, double value) {
-    if (!(value >= 0 && value < largest_counted)) return false;
+constexpr int number_chars = 32;  // room for any input's text
+
+// The text of a whole count of thousandths, or nullptr when the value is none.
+char* as_thousandths(char* text, double value) {
+    if (!(value >= 0 && value < largest_counted)) return nullptr;
     // Rounded by adding a half: a count it puts one off is no exact count of thousandths, and the test
     // after it sends the value to the shortest form, which gives the same text.
     auto count = static_cast<long long>(value * thousandths + 0.5);
-    if (static_cast<double>(count) / thousandths != value) return false;
-    char text[32];
-    char* end = std::to_chars(text, text + sizeof text, count / 1000).ptr;
+    if (static_cast<double>(count) / thousandths != value) return nullptr;
+    char* end = std::to_chars(text, text + number_chars, count / 1000).ptr;
     if (int fraction = static_cast<int>(count % 1000)) {
         *end++ = '.';
         for (int place = 100; fraction; place /= 10) {
@@ -31,15 +34,24 @@ bool as_thousandths(std::string& line, double value) {
             fraction %= place;
         }
     }
-    line.append(text, end);
-    return true;
+    return end;
+}
+
+// Writes at most number_chars; returns the end.
+char* number_text(char* text, double value) {
+    if (char* end = as_thousandths(text, value)) return end;
+    auto [end, ec] = std::to_chars(text, text + number_chars, value);
+    return ec == std::errc() ? end : text;
 }
 
 void number(std::string& line, double value) {
-    if (as_thousandths(line, value)) return;
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec == std::errc()) line.append(text, end);
+    char text[number_chars];
+    line.append(text, number_text(text, value));
+}
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
 // An input the row has: read from the log, or given for it (an option, the mode's F); not one the
@@ -52,6 +64,14 @@ bool shows_input(const logs::log_row& row, int k) {
 constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mode"};
 
 }  // namespace
+
+char* log_writer::figures_into(char* at, const figures& r, bool gap) {
+    for (figure which : figures_of(how_)) {
+        *at++ = ',';
+        if (!gap) at = put(at, figures_.text(which, r));
+    }
+    return at;
+}
 
 const std::string& log_writer::mode_field(int mode) {
     if (mode_fields_.empty()) {
@@ -94,13 +114,14 @@ void log_writer::header(std::string& line, std::string_view log_header) const {
 void log_writer::row(const logs::log_row& row, std::string& line) {
     line.clear();
     bool gap = row.what == logs::log_row::kind::missing;
+    // The figures (and a CSV row's inputs) go into one piece of text, appended at once.
+    static_assert(tail_room >= input_count * (number_chars + 1) + 1);
+    char tail[tail_room];
     if (format_ == log_format::as_read) {
         line += row.bytes;
-        for (figure which : figures_of(how_)) {
-            line += ',';
-            if (!gap) line += figures_.text(which, row.r);
-        }
-        line += '\n';
+        char* end = figures_into(tail, row.r, gap);
+        *end++ = '\n';
+        line.append(tail, end);
         return;
     }
     char iso[32] = "";
@@ -122,27 +143,28 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
             texts::append_csv_field(file_field_, row.file);
         }
         line += file_field_;
-        line += ',';
-        line += line_number;
-        line += ',';
+        char* end = put(tail, ",");
+        end = put(end, line_number);
+        *end++ = ',';
+        line.append(tail, end);
         texts::append_csv_field(line, row.time_text);
-        line += ',';
-        line.append(iso, iso_length);
-        line += ',';
+        end = put(tail, ",");
+        end = put(end, {iso, iso_length});
+        *end++ = ',';
+        line.append(tail, end);
         if (!row.missing_mark) line += mode_field(row.mode);
+        end = tail;
         for (input i : inputs_of(how_)) {
-            line += ',';
+            *end++ = ',';
             int k = index_of(i);
-            if (shows_input(row, k)) number(line, row.value[k]);
+            if (shows_input(row, k)) end = number_text(end, row.value[k]);
         }
-        line += ',';
+        *end++ = ',';
+        line.append(tail, end);
         line += missing;
-        for (figure which : figures_of(how_)) {
-            line += ',';
-            if (gap) continue;
-            line += figures_.text(which, row.r);
-        }
-        line += '\n';
+        end = figures_into(tail, row.r, gap);
+        *end++ = '\n';
+        line.append(tail, end);
         return;
     }
     line += "{\"file\": ";

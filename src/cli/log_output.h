@@ -27,6 +27,10 @@ public:
 
 private:
     const std::string& mode_field(int mode);
+    // Each figure after a comma (only the commas for a gap); returns the end.
+    char* figures_into(char* at, const figures& r, bool gap);
+    // Room for the inputs of any method, or for its figures, each after its comma, and a line's end.
+    static constexpr int tail_room = 8 * (figure_chars + 1) + 1;
 
     log_format format_;
     method how_;
