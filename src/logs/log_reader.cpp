@@ -1260,7 +1260,10 @@ log_reader::got log_reader::long_record(log_row& row) {
         }
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
-            if (!texts::same_letters(channel, column_of_[k].name)) continue;
+            const std::string& name = column_of_[k].name;
+            // Mostly the channel is written as the profile names it, or has another length.
+            if (channel.size() != name.size() || (channel != name && !texts::same_letters(channel, name)))
+                continue;
             channel_seen_[k] = true;
             if (!g.refusal.empty()) break;
             std::string why;
@@ -1298,6 +1301,8 @@ bool log_reader::same_instant(std::string_view a, std::string_view b) const {
     if (format.empty() ? !parse_time(a, format, ta) || !parse_time(b, format, tb)
                        : !read_stamp(b, tb) || !read_stamp(a, ta))
         return false;
+    // Two wall times of the station's clock are one instant only when they are one wall time.
+    if (!ta.has_offset && !tb.has_offset && ta.local_seconds != tb.local_seconds) return false;
     const std::int64_t previous = has_last_ ? last_utc_ : INT64_MIN;
     std::int64_t ua = 0, ub = 0;
     return to_utc(ta, clock_zone(), previous, ua) && to_utc(tb, clock_zone(), previous, ub) && ua == ub;
