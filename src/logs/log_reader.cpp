@@ -720,10 +720,9 @@ void log_reader::place_in_time(log_row& row, const wall_time& t, std::int64_t ut
     // In an hour the clock repeats, a step back is the change back to standard time only when the row
     // is then the next reading, no later than half a step more than the step before; else it is a row
     // that goes back, as anywhere else.
-    if (!t.has_offset && has_last_ && last_step_ > 0) {
-        std::int64_t named[2];
-        if (clock_zone().instants(t.local_seconds, named) == 2 && named[0] < last_utc_ && utc == named[1] &&
-            utc - last_utc_ > last_step_ + last_step_ / 2)
+    if (!t.has_offset && has_last_ && last_step_ > 0 && utc - last_utc_ > last_step_ + last_step_ / 2) {
+        std::int64_t named[2];  // looked up only for a row that came later than the step says
+        if (clock_zone().instants(t.local_seconds, named) == 2 && named[0] < last_utc_ && utc == named[1])
             utc = named[0];
     }
     row.has_time = true;
