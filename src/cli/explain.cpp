@@ -40,7 +40,8 @@ std::vector<std::string> fields_of(std::string_view bytes, char delimiter) {
 // "column 5 "PA Volts"", or "column 5" in a log without a header.
 std::string column_text(const std::vector<std::string>& header, int field) {
     std::string text = "column " + std::to_string(field + 1);
-    if (field >= 0 && field < static_cast<int>(header.size())) text += " \"" + shown(logs::trimmed(header[field])) + "\"";
+    if (field >= 0 && field < static_cast<int>(header.size()))
+        text += " \"" + shown(logs::trimmed(header[static_cast<std::size_t>(field)])) + "\"";
     return text;
 }
 
@@ -132,7 +133,8 @@ void explainer::watch(const log_row& row, const log_reader::file_layout& l) {
     if (l.mode_field >= 0) count(modes_, run_.profile.modes[static_cast<std::size_t>(row.mode)].name);
     if (l.status_field >= 0 && !row.bytes.empty()) {
         std::vector<std::string> fields = fields_of(row.bytes, l.delimiter);
-        if (l.status_field < static_cast<int>(fields.size())) count(statuses_, logs::trimmed(fields[l.status_field]));
+        if (l.status_field < static_cast<int>(fields.size()))
+            count(statuses_, logs::trimmed(fields[static_cast<std::size_t>(l.status_field)]));
     }
     if (has_first_ || row.what != log_row::kind::reading) return;
     has_first_ = true;

@@ -129,7 +129,8 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         row.has_time ? static_cast<std::size_t>(iso_.write(row.utc, row.offset, iso)) : 0;
     // A row the logger marked unread, or whose state is unknown, names no mode: its field was not read.
     static const std::string unread;
-    const std::string& mode = row.missing_mark ? unread : profile_.modes[row.mode].name;
+    const std::string& mode =
+        row.missing_mark ? unread : profile_.modes[static_cast<std::size_t>(row.mode)].name;
     const char* missing = !gap               ? ""
                           : row.missing_mark ? row.missing_mark
                                              : rule::info_of(static_cast<input>(row.missing_input)).name;

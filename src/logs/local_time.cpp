@@ -37,7 +37,7 @@ bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year 
 
 int days_in_month(int year, int month) {
     static constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+    return month == 2 && is_leap_year(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
 }
 
 // 1970-01-01 was a Thursday; Sunday is 0.
@@ -101,8 +101,9 @@ struct tzif_header {
 
     // The size of the data block that follows, with times of `time_width` bytes.
     std::uint64_t data_size(int time_width) const {
-        return std::uint64_t{timecnt} * (time_width + 1) + std::uint64_t{typecnt} * 6 + charcnt +
-               std::uint64_t{leapcnt} * (time_width + 4) + isstdcnt + isutcnt;
+        const auto width = static_cast<std::uint64_t>(time_width);
+        return std::uint64_t{timecnt} * (width + 1) + std::uint64_t{typecnt} * 6 + charcnt +
+               std::uint64_t{leapcnt} * (width + 4) + isstdcnt + isutcnt;
     }
 };
 
@@ -544,7 +545,8 @@ time_zone::tzif_read time_zone::read_tzif(std::string_view data, std::string& wh
         std::string_view name = abbreviations.substr(abbreviation_at[k]);
         types_[k].abbreviation = name.substr(0, name.find('\0'));
     }
-    in.skip(header.charcnt + std::size_t{header.leapcnt} * (time_width + 4) + header.isstdcnt + header.isutcnt);
+    in.skip(header.charcnt + std::size_t{header.leapcnt} * static_cast<std::size_t>(time_width + 4) +
+            header.isstdcnt + header.isutcnt);
 
     has_footer_ = false;
     footer_before_first_ = transitions_.empty();

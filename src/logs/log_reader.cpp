@@ -923,7 +923,7 @@ void log_reader::note_gap(log_row& row, input i) const {
 
 // The figures of a reading, or the row refused when a figure on the way has no result.
 void log_reader::determine(log_row& row) {
-    const mode_profile& mode = profile_.modes[row.mode];
+    const mode_profile& mode = profile_.modes[static_cast<std::size_t>(row.mode)];
     rule::determination& d = row.d;
     d = {};
     d.how = inputs_.how;

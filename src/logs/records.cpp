@@ -40,12 +40,13 @@ int record_reader::get() {
             // A pipe written a byte at a time brings the mark over several reads: while what came is
             // the start of one, the rest is waited for. A failure is told by the read after it.
             while (static_cast<std::size_t>(len_) < byte_order_mark.size() &&
-                   byte_order_mark.starts_with(std::string_view(buf_, len_))) {
-                long more = in_.read(buf_ + len_, sizeof buf_ - len_);
+                   byte_order_mark.starts_with(std::string_view(buf_, static_cast<std::size_t>(len_)))) {
+                long more = in_.read(buf_ + len_, sizeof buf_ - static_cast<std::size_t>(len_));
                 if (more <= 0) break;
                 len_ += more;
             }
-            if (std::string_view(buf_, len_).starts_with(byte_order_mark)) pos_ = byte_order_mark.size();
+            if (std::string_view(buf_, static_cast<std::size_t>(len_)).starts_with(byte_order_mark))
+                pos_ = static_cast<long>(byte_order_mark.size());
             if (pos_ == len_) return get();
         }
     }
@@ -63,7 +64,7 @@ void record_reader::store(int c) {
 
 void record_reader::mark_stops() {
     for (stop& s : stops_) s = stop::none;
-    for (unsigned char c : {'\n', '\r', '"', '\0'}) stops_[c] = stop::other;
+    for (char c : {'\n', '\r', '"', '\0'}) stops_[static_cast<unsigned char>(c)] = stop::other;
     if (delimiter_ == any_delimiter)
         for (char d : delimiters) stops_[static_cast<unsigned char>(d)] = stop::field_end;
     else
