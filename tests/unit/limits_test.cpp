@@ -46,7 +46,7 @@ const hand_card hand_cards[] = {
     {"5 kW DA", {5, true, 0, 0, 0}, 5.4, {4.86, 5.4, 5.67}, {}, {}, 0},
 };
 
-TEST(LimitsCard, WorkedOutByHand) {
+TEST(limits_card, WorkedOutByHand) {
     for (const hand_card& h : hand_cards) {
         SCOPED_TRACE(h.name);
         cli::current_card card = cli::make_card(h.request);
@@ -81,7 +81,7 @@ double printed(double value, int decimals) {
     return std::strtod(text, nullptr);
 }
 
-TEST(LimitsCard, EveryPrintedBoundIsWithinAndOneStepOutIsNot) {
+TEST(limits_card, EveryPrintedBoundIsWithinAndOneStepOutIsNot) {
     int cards = 0;
     for (double nominal : {0.01, 0.25, 1.0, 2.5, 5.0, 5.01, 10.0, 25.0, 50.0})
         for (bool directional : {false, true})
@@ -114,7 +114,7 @@ TEST(LimitsCard, EveryPrintedBoundIsWithinAndOneStepOutIsNot) {
 // A figure a millionth of a step or less past a whole step of its last decimal is that step, and the
 // rule's verdict on it then decides; one further past goes to the next step. Decimals are added until
 // the 90 % figure and the 105 % figure are both within.
-TEST(LimitsCard, TheRoundingSlackAndTheDecimalsBothBoundsNeed) {
+TEST(limits_card, TheRoundingSlackAndTheDecimalsBothBoundsNeed) {
     struct {
         const char* name;
         double nominal_kw;
@@ -137,7 +137,7 @@ TEST(LimitsCard, TheRoundingSlackAndTheDecimalsBothBoundsNeed) {
     }
 }
 
-TEST(LimitsCommand, TheCardAsPrinted) {
+TEST(limits_command, TheCardAsPrinted) {
     command_outcome o = run({"--nominal", "10", "--antenna", "da", "--resistance", "50", "--voltage", "5000", "--f", "0.72"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
@@ -151,7 +151,7 @@ TEST(LimitsCommand, TheCardAsPrinted) {
               "(47 CFR 73.1560): the 90 % figures are rounded up, the 105 % figures down.\n");
 }
 
-TEST(LimitsCommand, TheAntennaInAnyCase) {
+TEST(limits_command, TheAntennaInAnyCase) {
     const std::vector<std::string> rest = {"--nominal", "10", "--resistance", "50"};
     command_outcome lower = run({"--antenna", "da", rest[0], rest[1], rest[2], rest[3]});
     ASSERT_EQ(lower.status, 0) << lower.err;
@@ -160,7 +160,7 @@ TEST(LimitsCommand, TheAntennaInAnyCase) {
     EXPECT_EQ(upper.out, lower.out);
 }
 
-TEST(LimitsCommand, ACardForEachModeOfAProfileAndTheOptionsOverIt) {
+TEST(limits_command, ACardForEachModeOfAProfileAndTheOptionsOverIt) {
     temp_dir dir;
     std::string profile = dir.path + "/wxyz.toml";
     std::ofstream(profile) << "station = \"WXYZ\"\nmethod = \"meter\"\n"
@@ -184,7 +184,7 @@ TEST(LimitsCommand, ACardForEachModeOfAProfileAndTheOptionsOverIt) {
 }
 
 // Each mode's plate voltage and F give its plate current: Ip = P x 1000 / (F x Ep).
-TEST(LimitsCommand, AModesPlateVoltageAndFGiveItsPlateCurrent) {
+TEST(limits_command, AModesPlateVoltageAndFGiveItsPlateCurrent) {
     temp_dir dir;
     std::string profile = dir.path + "/ktst.toml";
     std::ofstream(profile) << "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nvoltage_v = 5000\nf = 0.8\n"
@@ -210,7 +210,7 @@ TEST(LimitsCommand, AModesPlateVoltageAndFGiveItsPlateCurrent) {
 
 // With a profile, as without one: a plate voltage that has no F to go with it, or an F given for the
 // card without a plate voltage, is refused and no card is printed.
-TEST(LimitsCommand, APlateVoltageWithoutFIsRefusedWithAProfileToo) {
+TEST(limits_command, APlateVoltageWithoutFIsRefusedWithAProfileToo) {
     temp_dir dir;
     auto write = [&](const char* name, const char* text) {
         std::string path = dir.path + "/" + name;
@@ -245,7 +245,7 @@ TEST(LimitsCommand, APlateVoltageWithoutFIsRefusedWithAProfileToo) {
     EXPECT_EQ(o.out.find("plate current"), std::string::npos) << o.out;
 }
 
-TEST(LimitsCommand, RefusalsAreOneLineAndStatusTwo) {
+TEST(limits_command, RefusalsAreOneLineAndStatusTwo) {
     struct {
         std::vector<std::string> args;
         const char* line;
@@ -280,7 +280,7 @@ TEST(LimitsCommand, RefusalsAreOneLineAndStatusTwo) {
 }  // namespace
 
 // A card whose 90 % and 105 % figures print alike is no use: a decimal more until they differ.
-TEST(LimitsCard, TheTwoBoundsNeverPrintAlike) {
+TEST(limits_card, TheTwoBoundsNeverPrintAlike) {
     struct case_ {
         cli::card_request r;
         const cli::card_line cli::current_card::*line;
@@ -298,7 +298,7 @@ TEST(LimitsCard, TheTwoBoundsNeverPrintAlike) {
     }
 }
 
-TEST(LimitsCommand, FiguresNoReadingCanBeEnteredAsAreMarked) {
+TEST(limits_command, FiguresNoReadingCanBeEnteredAsAreMarked) {
     command_outcome o = run({"--nominal", "50", "--antenna", "da", "--resistance", "0.01"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out,

@@ -51,7 +51,7 @@ std::vector<std::string> named_instants(const logs::time_zone& zone, const std::
     return shown;
 }
 
-TEST(LocalTime, WallTimesThroughTheChangesOfRealZones) {
+TEST(local_time, WallTimesThroughTheChangesOfRealZones) {
     struct row {
         const char* zone;
         const char* local;
@@ -94,7 +94,7 @@ TEST(LocalTime, WallTimesThroughTheChangesOfRealZones) {
     EXPECT_EQ(logs::time_zone::utc().offset_at(1741509000), 0);
 }
 
-TEST(LocalTime, ZoneNamesAreCheckedBeforeTheyBecomePaths) {
+TEST(local_time, ZoneNamesAreCheckedBeforeTheyBecomePaths) {
     struct row {
         const char* name;
         const char* why;
@@ -191,7 +191,7 @@ struct zone_dir {
     }
 };
 
-TEST(LocalTime, ZoneFilesOfEachVersion) {
+TEST(local_time, ZoneFilesOfEachVersion) {
     zone_dir zones;
     // Version 1: 32-bit times and no footer; from the last transition on its type holds.
     const zone_file one{{1000000000}, {1}, {{3600, false}, {7200, true}}};
@@ -236,7 +236,7 @@ TEST(LocalTime, ZoneFilesOfEachVersion) {
 
 // A last transition far in the past, and a daylight rule after it: only the years logs reach are
 // tabled, the rest worked out from the rule, so the load takes no time and no memory to speak of.
-TEST(LocalTime, ALastTransitionFarInThePastLoadsInBoundedWork) {
+TEST(local_time, ALastTransitionFarInThePastLoadsInBoundedWork) {
     zone_dir zones;
     const std::string rule = "CST6CDT,M3.2.0,M11.1.0";
     zones.write("FarPast", zone_file{{-(std::int64_t{1} << 59)}, {1}, {{-20000, false}, {-21600, false}}}.version_2(rule));
@@ -256,7 +256,7 @@ TEST(LocalTime, ALastTransitionFarInThePastLoadsInBoundedWork) {
     }
 }
 
-TEST(LocalTime, ZonesThatCountLeapSecondsAreRefused) {
+TEST(local_time, ZonesThatCountLeapSecondsAreRefused) {
     zone_dir zones;
     ASSERT_EQ(mkdir((zones.dir.path + "/right").c_str(), 0700), 0);
     const zone_file leap{{1000000000}, {1}, {{3600, false}, {7200, true}}};
@@ -270,7 +270,7 @@ TEST(LocalTime, ZonesThatCountLeapSecondsAreRefused) {
     EXPECT_EQ(why, "time zone Leap: counts leap seconds, which station logs do not");
 }
 
-TEST(LocalTime, DamagedZoneFilesAreRefused) {
+TEST(local_time, DamagedZoneFilesAreRefused) {
     zone_dir zones;
     const std::string good = zone_file{{1000000000}, {1}, {{3600, false}, {7200, true}}}.version_2("");
     struct row {
@@ -304,7 +304,7 @@ TEST(LocalTime, DamagedZoneFilesAreRefused) {
     }
 }
 
-TEST(LocalTime, PosixRules) {
+TEST(local_time, PosixRules) {
     struct row {
         const char* text;
         bool reads;
@@ -337,7 +337,7 @@ TEST(LocalTime, PosixRules) {
 }
 
 // ==== time stamps =======================================================================================
-TEST(LocalTime, TimeStampsAsLogsWriteThem) {
+TEST(local_time, TimeStampsAsLogsWriteThem) {
     struct row {
         const char* text;
         const char* format;
@@ -406,7 +406,7 @@ TEST(LocalTime, TimeStampsAsLogsWriteThem) {
     }
 }
 
-TEST(LocalTime, TimeFormatsOfAProfile) {
+TEST(local_time, TimeFormatsOfAProfile) {
     struct row {
         const char* format;
         const char* why;  // "" when usable
@@ -432,7 +432,7 @@ TEST(LocalTime, TimeFormatsOfAProfile) {
 }
 
 // ==== to UTC ============================================================================================
-TEST(LocalTime, ALogRunsForwardThroughTheChangeBackToStandardTime) {
+TEST(local_time, ALogRunsForwardThroughTheChangeBackToStandardTime) {
     const logs::time_zone chicago = zone_named("America/Chicago");
     const char* rows[] = {"11/02/2025 12:30 AM", "11/02/2025 1:00 AM", "11/02/2025 1:30 AM", "11/02/2025 1:59 AM",
                           "11/02/2025 1:00 AM",  "11/02/2025 1:30 AM", "11/02/2025 2:00 AM"};
@@ -453,7 +453,7 @@ TEST(LocalTime, ALogRunsForwardThroughTheChangeBackToStandardTime) {
     EXPECT_EQ(read, expected);
 }
 
-TEST(LocalTime, ToUtc) {
+TEST(local_time, ToUtc) {
     const logs::time_zone chicago = zone_named("America/Chicago");
     struct row {
         const char* text;
@@ -481,7 +481,7 @@ TEST(LocalTime, ToUtc) {
     }
 }
 
-TEST(LocalTime, Iso8601WithItsOffset) {
+TEST(local_time, Iso8601WithItsOffset) {
     struct row {
         std::int64_t utc;
         int offset;
@@ -501,7 +501,7 @@ TEST(LocalTime, Iso8601WithItsOffset) {
 
 // A writer that keeps the day and the offset it wrote last answers as a fresh one does: through minutes
 // across midnight and the changes of an offset, a step back over midnight, and jumps to far years.
-TEST(LocalTime, Iso8601OfInstantAfterInstantAsOfEachAlone) {
+TEST(local_time, Iso8601OfInstantAfterInstantAsOfEachAlone) {
     logs::iso8601_writer kept;
     auto expect_alone = [&kept](std::int64_t utc, int offset) {
         char text[32];
@@ -595,7 +595,7 @@ void expect_kept_offset_as_searched(const logs::time_zone& pristine, const std::
 
 }  // namespace
 
-TEST(LocalTime, TheOffsetKeptForRowsInTimeOrderIsTheOneAFullSearchFinds) {
+TEST(local_time, TheOffsetKeptForRowsInTimeOrderIsTheOneAFullSearchFinds) {
     for (const char* name : {"America/Chicago", "Europe/London", "Australia/Lord_Howe"})
         expect_kept_offset_as_searched(zone_named(name), name);
     zone_dir zones;

@@ -23,7 +23,7 @@ std::string text_of(const std::string& path) {
 
 }  // namespace
 
-TEST(LogProfile, TheExampleOfTheDocumentationReadsWhole) {
+TEST(log_profile, TheExampleOfTheDocumentationReadsWhole) {
     logs::station_profile p;
     std::string error;
     ASSERT_TRUE(logs::read_profile(TELVANIX_SOURCE_DIR "/doc/profiles/wxyz.toml", p, error)) << error;
@@ -58,7 +58,7 @@ TEST(LogProfile, TheExampleOfTheDocumentationReadsWhole) {
     EXPECT_FALSE(log.by_position);
 }
 
-TEST(LogProfile, EveryExampleProfileReads) {
+TEST(log_profile, EveryExampleProfileReads) {
     for (const char* name : {"wxyz.toml", "kabc-long.toml", "wqrs-positions.toml"}) {
         std::string path = std::string(TELVANIX_SOURCE_DIR "/doc/profiles/") + name;
         logs::station_profile p;
@@ -67,7 +67,7 @@ TEST(LogProfile, EveryExampleProfileReads) {
     }
 }
 
-TEST(LogProfile, OneModeAtTheTopLevelAndColumnsByPosition) {
+TEST(log_profile, OneModeAtTheTopLevelAndColumnsByPosition) {
     logs::station_profile p;
     std::string error;
     ASSERT_TRUE(logs::parse_profile("nominal_kw = 5\nantenna = \"da\"\n[log]\ntime = [1, 2]\n"
@@ -82,7 +82,7 @@ TEST(LogProfile, OneModeAtTheTopLevelAndColumnsByPosition) {
     EXPECT_EQ(p.log.columns[rule::index_of(rule::input::voltage)].column.position, 3);
 }
 
-TEST(LogProfile, ChoicesAreTakenInAnyCase) {
+TEST(log_profile, ChoicesAreTakenInAnyCase) {
     logs::station_profile p;
     std::string error;
     ASSERT_TRUE(logs::parse_profile("method = \"INDIRECT\"\n[mode.day]\nnominal_kw = 5\nantenna = \"Nda\"\n"
@@ -96,7 +96,7 @@ TEST(LogProfile, ChoicesAreTakenInAnyCase) {
 }
 
 // What makes a profile unusable, told with its line and key.
-TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
+TEST(log_profile, RefusalsNameTheLineAndTheKey) {
     const std::string mode = "nominal_kw = 10\nantenna = \"da\"\n";
     struct case_ {
         std::string text;
@@ -163,7 +163,7 @@ TEST(LogProfile, RefusalsNameTheLineAndTheKey) {
 
 // A mode's figure written without the unit its key carries: the message names the key meant, in a
 // mode's table and at the top level alike.
-TEST(LogProfile, AFigureWithoutItsUnitInTheKeyNamesTheKeyMeant) {
+TEST(log_profile, AFigureWithoutItsUnitInTheKeyNamesTheKeyMeant) {
     const std::pair<std::string, std::string> cases[] = {
         {"[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nvoltage = 230\n",
          "p.toml:4: mode.day.voltage: unknown key (voltage_v is the plate voltage, in V)"},
@@ -180,7 +180,7 @@ TEST(LogProfile, AFigureWithoutItsUnitInTheKeyNamesTheKeyMeant) {
     }
 }
 
-TEST(LogProfile, NumbersOutsideTheirRangeAreShownAsWritten) {
+TEST(log_profile, NumbersOutsideTheirRangeAreShownAsWritten) {
     const std::string antenna = "antenna = \"nda\"\n";
     struct case_ {
         std::string text;
@@ -212,7 +212,7 @@ TEST(LogProfile, NumbersOutsideTheirRangeAreShownAsWritten) {
 }
 
 // The sanitizer build runs these too: no such character may reach the TOML reader.
-TEST(LogProfile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
+TEST(log_profile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
     const std::string mode = "nominal_kw = 10\nantenna = \"nda\"\n";
     const auto utf8 = [](char32_t c) {
         std::string out;

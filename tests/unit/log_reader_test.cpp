@@ -10,7 +10,6 @@
 
 #include "temp_dir.h"
 
-using logs::log_reader;
 using logs::log_row;
 using kind = log_row::kind;
 
@@ -30,11 +29,11 @@ struct seen {
 
 struct outcome {
     std::vector<seen> rows;
-    log_reader::failure failure = log_reader::failure::none;
+    logs::log_reader::failure failure = logs::log_reader::failure::none;
     std::string failure_message;
 };
 
-class LogReader : public ::testing::Test {
+class log_reader : public ::testing::Test {
 protected:
     temp_dir dir;
     std::vector<int> pipes;
@@ -59,15 +58,15 @@ protected:
         return read(p, std::move(files), in);
     }
     outcome read(const logs::station_profile& p, std::vector<std::string> files, const logs::run_inputs& in) {
-        log_reader reader(p, in, std::move(files));
+        logs::log_reader reader(p, in, std::move(files));
         std::string message;
         EXPECT_TRUE(reader.check(message)) << message;
         outcome o;
         log_row row;
         for (;;) {
-            log_reader::got got = reader.next(row);
-            if (got == log_reader::got::end) break;
-            if (got == log_reader::got::failed) {
+            logs::log_reader::got got = reader.next(row);
+            if (got == logs::log_reader::got::end) break;
+            if (got == logs::log_reader::got::failed) {
                 o.failure = reader.why_failed();
                 o.failure_message = row.message;
                 break;
@@ -88,7 +87,7 @@ const std::string plain_columns = "[log.columns]\nvoltage = { name = \"V\" }\ncu
 
 }  // namespace
 
-TEST_F(LogReader, TheHeaderIsTheFirstLineNamingTheColumnsWithItsDelimiter) {
+TEST_F(log_reader, TheHeaderIsTheFirstLineNamingTheColumnsWithItsDelimiter) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     for (char d : {',', ';', '\t'}) {
         std::string s(1, d);
@@ -103,7 +102,7 @@ TEST_F(LogReader, TheHeaderIsTheFirstLineNamingTheColumnsWithItsDelimiter) {
     }
 }
 
-TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhole) {
+TEST_F(log_reader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhole) {
     struct case_ {
         const char* profile_extra;
         const char* header;
@@ -125,7 +124,7 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
         auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + c.profile_extra + plain_columns);
         std::string path = file("log.csv", std::string(c.header) + "\n");
         outcome o = read(p, {path});
-        EXPECT_EQ(o.failure, log_reader::failure::unusable_log) << c.header;
+        EXPECT_EQ(o.failure, logs::log_reader::failure::unusable_log) << c.header;
         EXPECT_EQ(o.failure_message, path + ":" + (c.message[0] == '1' ? "" : " ") + c.message) << c.header;
     }
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" +
@@ -140,11 +139,11 @@ TEST_F(LogReader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWhol
     ASSERT_EQ(in_watts.rows.size(), 1u) << in_watts.failure_message;
     EXPECT_NEAR(in_watts.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
     outcome none = read(p, {dir.path + "/none.csv"});
-    EXPECT_EQ(none.failure, log_reader::failure::read);
+    EXPECT_EQ(none.failure, logs::log_reader::failure::read);
     EXPECT_EQ(none.failure_message, dir.path + "/none.csv: No such file or directory");
 }
 
-TEST_F(LogReader, RowsRefusedOneByOneWithTheirLine) {
+TEST_F(log_reader, RowsRefusedOneByOneWithTheirLine) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string log = "Time,V,I,P\n"
                       "2025-01-19T09:30,5000,2,9.5\n"      // 2: a reading
@@ -185,7 +184,7 @@ TEST_F(LogReader, RowsRefusedOneByOneWithTheirLine) {
 // A logged value is a measurement: however far beyond what the worksheet lets a person type, it is
 // judged against the band. 50 kW ND is 50 kW authorized; with the meter the power is judged without
 // Ep or Ip, F then unknown; with indirect, Ep and Ip are the power and a gap in one is a missing reading.
-TEST_F(LogReader, EveryLoggedReadingIsJudged) {
+TEST_F(log_reader, EveryLoggedReadingIsJudged) {
     auto meter = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 50\nantenna = \"nda\"\n"
                             "[log]\ntime = \"Time\"\n" + plain_columns);
     struct {
@@ -229,7 +228,7 @@ TEST_F(LogReader, EveryLoggedReadingIsJudged) {
 
 // A stamp written in UTC or another offset keeps its instant and is shown on the station's clock: an
 // evening in Chicago logged as the next day in UTC falls on Chicago's day.
-TEST_F(LogReader, AStampWithAnOffsetIsShownOnTheStationsClock) {
+TEST_F(log_reader, AStampWithAnOffsetIsShownOnTheStationsClock) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-20T02:00:00Z,5000,2,9.5\n"
                                          "2025-01-20T10:00:00+02:00,5000,2,9.5\n2025-07-20T02:00:00Z,5000,2,9.5\n")});
@@ -242,7 +241,7 @@ TEST_F(LogReader, AStampWithAnOffsetIsShownOnTheStationsClock) {
 // 02/06/2025 is 2 June to one station and 6 February to another. Without time_format the slashed
 // form is read only once a row proves its order (a first number over 12: day first; a second: month
 // first) or where day and month are the same; a date that could be either stops the run with one line.
-TEST_F(LogReader, NoSilentDayMonthSwap) {
+TEST_F(log_reader, NoSilentDayMonthSwap) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     auto times = [&](const std::string& stamps) {
         std::string log = "Time,V,I,P\n";
@@ -271,7 +270,8 @@ TEST_F(LogReader, NoSilentDayMonthSwap) {
         std::vector<std::string> iso;
         for (const seen& row : o.rows) iso.push_back(row.iso);
         EXPECT_EQ(iso, c.iso);
-        EXPECT_EQ(o.failure, c.fails ? log_reader::failure::unusable_log : log_reader::failure::none);
+        EXPECT_EQ(o.failure,
+                  c.fails ? logs::log_reader::failure::unusable_log : logs::log_reader::failure::none);
         if (c.fails) {
             EXPECT_EQ(o.failure_message,
                       dir.path + "/log.csv:3: time 02/06/2025 09:30: day and month could change places, and no row "
@@ -288,7 +288,7 @@ TEST_F(LogReader, NoSilentDayMonthSwap) {
 
 // Spring forward: 02:00 CST is 03:00 CDT, so 02:30 never happened. Fall back: 01:30 comes twice, first
 // in daylight time, then in standard time, and a log that runs on takes the second as the later.
-TEST_F(LogReader, TheChangesToAndFromDaylightTime) {
+TEST_F(log_reader, TheChangesToAndFromDaylightTime) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string path = file("log.csv", "Time,V,I,P\n"
                                        "2025-03-09 01:59,5000,2,9.5\n"
@@ -310,7 +310,7 @@ TEST_F(LogReader, TheChangesToAndFromDaylightTime) {
     EXPECT_EQ(o.rows[5].iso, "2025-11-02T01:00:00-06:00");
 }
 
-TEST_F(LogReader, StatusAndModeColumns) {
+TEST_F(log_reader, StatusAndModeColumns) {
     auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
                         "[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\n[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n"
                         "[log]\ntime = \"Time\"\nmode = \"Pattern\"\nstatus = { column = \"TX\", on = [\"ON\", \"1\"] }\n" +
@@ -336,7 +336,7 @@ TEST_F(LogReader, StatusAndModeColumns) {
 }
 
 // Two modes named alike but for case: a log's name for them is the first of them in the profile.
-TEST_F(LogReader, OfModesNamedAlikeButForCaseTheLogNamesTheFirst) {
+TEST_F(log_reader, OfModesNamedAlikeButForCaseTheLogNamesTheFirst) {
     auto p = profile_of(
         "time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
         "[mode.Day]\nnominal_kw = 50\nantenna = \"nda\"\n[mode.DAY]\nnominal_kw = 10\nantenna = \"da\"\n"
@@ -351,7 +351,7 @@ TEST_F(LogReader, OfModesNamedAlikeButForCaseTheLogNamesTheFirst) {
 
 // A datalogger's table file: a line about the logger, the header, a units line and a line of how each
 // value was taken, then the rows.
-TEST_F(LogReader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
+TEST_F(log_reader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
     auto p = profile_of(meter_station +
                         "[log]\ntime = \"TS\"\nheader_line = 2\nunits_line = 3\ndata_line = 5\n"
                         "missing = [\"-9999\", \"ERR\"]\n" + plain_columns);
@@ -377,7 +377,7 @@ TEST_F(LogReader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
     // A unit on the units line is checked as one in the header is.
     std::string wrong = file("wrong.dat", "x\nTS,P,V,I\nTS,kA,kV,A\n,,,\n2025-01-19 09:30:00,9.5,5,2\n");
     o = read(p, {wrong});
-    EXPECT_EQ(o.failure, log_reader::failure::unusable_log);
+    EXPECT_EQ(o.failure, logs::log_reader::failure::unusable_log);
     EXPECT_EQ(o.failure_message, wrong + ":3: column \"P\": kA is not a unit of power (W, kW, MW)");
     // A meter log of the power alone: the units line has no field to give Ep and Ip.
     auto power_only = profile_of(meter_station + "[log]\ntime = \"TS\"\nunits_line = 2\n[log.columns]\npower = { name = \"P\" }\n");
@@ -411,7 +411,7 @@ TEST_F(LogReader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
     }
 }
 
-TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
+TEST_F(log_reader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n[log.columns]\npower = { name = \"P\", unit = \"W\" }\n");
     logs::run_inputs in;
     in.how = rule::method::meter;
@@ -431,7 +431,7 @@ TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
     auto by_position = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\nvoltage = { position = 2 }\n");
     logs::run_inputs only_method;
     only_method.how = rule::method::meter;
-    log_reader reader(by_position, only_method, {});
+    logs::log_reader reader(by_position, only_method, {});
     std::string message;
     EXPECT_FALSE(reader.check(message));
     EXPECT_EQ(message, "--method meter needs --power or [log.columns] power in station.toml (0.01 to 60 kW)");
@@ -447,14 +447,14 @@ TEST_F(LogReader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
 }
 
 // A log that names its columns as the command does needs none of them in the profile.
-TEST_F(LogReader, TheCommandsOwnColumnNamesWithoutLogColumns) {
+TEST_F(log_reader, TheCommandsOwnColumnNamesWithoutLogColumns) {
     auto p = profile_of(meter_station + "[log]\ntime = \"time\"\n");
     outcome o = read(p, {file("log.csv", "time,voltage,current,power\n2024-03-01 06:00,5000,2,9.5\n")});
     ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
     EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
 }
 
-TEST_F(LogReader, ALogWithoutAHeaderByPositions) {
+TEST_F(log_reader, ALogWithoutAHeaderByPositions) {
     auto p = profile_of("time_zone = \"America/New_York\"\nmethod = \"rf\"\nnominal_kw = 5\nantenna = \"da\"\n"
                         "resistance_ohm = 50\n[log]\ntime = 1\nstatus = { column = 2, on = [\"1\"] }\n"
                         "[log.columns]\nrf_current = { position = 3 }\nvoltage = { position = 4, unit = \"kV\" }\n"
@@ -471,7 +471,7 @@ TEST_F(LogReader, ALogWithoutAHeaderByPositions) {
     EXPECT_NE(o.rows[2].message.find(":3: 3 fields, the columns need 5"), std::string::npos) << o.rows[2].message;
 }
 
-TEST_F(LogReader, TheLongLayoutGathersATimeStamp) {
+TEST_F(log_reader, TheLongLayoutGathersATimeStamp) {
     auto p = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\n"
                         "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\nunit = \"U\"\n" + plain_columns);
     std::string path = file("long.csv", "T,Ch,Val,U\n"
@@ -495,7 +495,7 @@ TEST_F(LogReader, TheLongLayoutGathersATimeStamp) {
 
 // A transmitter that did not answer the logger is not a transmitter switched off; a reading the logger
 // marked bad, or a row it could not read, is missing, and nothing else of it is read.
-TEST_F(LogReader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
+TEST_F(log_reader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
     auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
                         "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 1\nantenna = \"nda\"\n"
                         "[log]\ntime = \"Time\"\nmode = \"Mode\"\n"
@@ -541,7 +541,7 @@ TEST_F(LogReader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
 
 // Two transmitters in one file: the standby's rows are another's, read no further than their mark,
 // so their clock cannot put the station's rows out of order.
-TEST_F(LogReader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
+TEST_F(log_reader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\nselect = { column = \"tx_id\", values = [\"main\"] }\n" +
                         plain_columns);
     std::string path = file("log.csv", "Time,tx_id,V,I,P\n"
@@ -568,7 +568,7 @@ TEST_F(LogReader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
 
 // Time columns that are no whole stamp: a daily file's time of day, its date in the file's name;
 // seconds since a start the name gives, or the profile; seconds since 1970 in UTC.
-TEST_F(LogReader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
+TEST_F(log_reader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
     const std::string station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
     const std::string power = "[log.columns]\npower = { name = \"P\", unit = \"W\" }\n";
     // 2026-03-08: Chicago's clock goes from 02:00 CST to 03:00 CDT.
@@ -609,7 +609,7 @@ TEST_F(LogReader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
 
 // A log kept on another clock than the station's: read in its zone, shown on the station's. An offset
 // column beside a local time settles the hour repeated at the change back, and refuses what fits not.
-TEST_F(LogReader, ALogsOwnClockAndAnOffsetColumn) {
+TEST_F(log_reader, ALogsOwnClockAndAnOffsetColumn) {
     const std::string station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
     const std::string power = "[log.columns]\npower = { name = \"P\", unit = \"W\" }\n";
     auto utc = profile_of(station + "[log]\ntime = \"T\"\ntime_zone = \"UTC\"\n" + power);
@@ -649,7 +649,7 @@ TEST_F(LogReader, ALogsOwnClockAndAnOffsetColumn) {
 
 // Several files, each with its own header and shape, in the order of their first time stamps; where
 // two overlap, the step back names the row of each.
-TEST_F(LogReader, SeveralFilesInTimeOrder) {
+TEST_F(log_reader, SeveralFilesInTimeOrder) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string day10 = file("day10.csv", "Time,V,I,P\n2025-01-19 09:40,5000,2,9.5\n2025-01-19 09:50,5000,2,9.5\n");
     std::string day9 = file("day9.csv", "Report\nTime;V;I;P\n2025-01-19 09:30;5000;2;9\n");
@@ -669,7 +669,7 @@ TEST_F(LogReader, SeveralFilesInTimeOrder) {
 
 // The column asked for, and the first line that could have been the header: not the reason of whatever
 // line the search ended on.
-TEST_F(LogReader, AMissingColumnIsToldOnTheLineAHeaderStandsOn) {
+TEST_F(log_reader, AMissingColumnIsToldOnTheLineAHeaderStandsOn) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string path = file("log.csv", "Time;V;I;Pwr\n2025-01-19T09:30;5000;2;9500\n2025-01-19T09:31;5000;2;9500\n");
     EXPECT_EQ(read(p, {path}).failure_message,
@@ -685,26 +685,26 @@ TEST_F(LogReader, AMissingColumnIsToldOnTheLineAHeaderStandsOn) {
 }
 
 // An input comes from the options or from the log, never from both.
-TEST_F(LogReader, AnInputGivenAsAnOptionAndByTheLogIsRefused) {
+TEST_F(log_reader, AnInputGivenAsAnOptionAndByTheLogIsRefused) {
     logs::run_inputs in;
     in.how = rule::method::meter;
     in.given[rule::index_of(rule::input::power)] = true;
     in.value[rule::index_of(rule::input::power)] = 9;
     auto named = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string message;
-    EXPECT_FALSE(log_reader(named, in, {}).check(message));
+    EXPECT_FALSE(logs::log_reader(named, in, {}).check(message));
     EXPECT_EQ(message, "--power: station.toml gives power from the log (column \"P\"): one or the other");
 
     auto implied = profile_of(meter_station + "[log]\ntime = \"Time\"\n");
     outcome o = read(implied, {file("log.csv", "Time,voltage,current,power [kW]\n2025-01-19 09:30,5000,2,9.5\n")}, in);
-    EXPECT_EQ(o.failure, log_reader::failure::unusable_log);
+    EXPECT_EQ(o.failure, logs::log_reader::failure::unusable_log);
     EXPECT_EQ(o.failure_message,
               dir.path + "/log.csv:1: column \"power [kW]\" gives power, and so does --power: one or the other");
 }
 
 // At the change back, a step back is the change only when the row is then the next reading; a row that
 // goes back within the repeated hour is refused like any other.
-TEST_F(LogReader, AStepBackWithinTheRepeatedHour) {
+TEST_F(log_reader, AStepBackWithinTheRepeatedHour) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string path = file("log.csv", "Time,V,I,P\n"
                                        "2025-11-02 01:10,5000,2,9.5\n"
@@ -723,7 +723,7 @@ TEST_F(LogReader, AStepBackWithinTheRepeatedHour) {
     EXPECT_EQ(o.rows[5].iso, "2025-11-02T01:30:00-06:00");
 }
 
-TEST_F(LogReader, ADaySkippedByTheZoneIsCalledOne) {
+TEST_F(log_reader, ADaySkippedByTheZoneIsCalledOne) {
     auto p = profile_of("time_zone = \"Pacific/Apia\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
                         "[log]\ntime = \"Time\"\n" + plain_columns);
     std::string path = file("log.csv", "Time,V,I,P\n2011-12-30 12:00,5000,2,9.5\n");
@@ -734,7 +734,7 @@ TEST_F(LogReader, ADaySkippedByTheZoneIsCalledOne) {
 
 // The long layout reads a time stamp as its instant, a channel's name as modes and units are read, and
 // the transmitter's state and the mode from whichever row of the time stamp gives them.
-TEST_F(LogReader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
+TEST_F(log_reader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
     auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
                         "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 5\nantenna = \"da\"\n"
                         "[log]\nlayout = \"long\"\ntime = \"T\"\nmode = \"M\"\nstatus = { column = \"S\", on = [\"ON\"] }\n"
@@ -761,13 +761,13 @@ TEST_F(LogReader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
                                                     "2025-01-19 09:30,P,9.5\n2025-01-19 09:31,V,5000\n")});
     ASSERT_EQ(mistyped.rows.size(), 2u);
     EXPECT_EQ(mistyped.rows[0].what, kind::missing);
-    EXPECT_EQ(mistyped.failure, log_reader::failure::unusable_log);
+    EXPECT_EQ(mistyped.failure, logs::log_reader::failure::unusable_log);
     EXPECT_EQ(mistyped.failure_message, "channel \"Pwr\" (power, station.toml) is in no row of the log");
 }
 
 // The status column's "on" values in any case: a logger that writes "On" one day and "ON" the next is
 // on the air both days.
-TEST_F(LogReader, TheStatusOnValuesInAnyCase) {
+TEST_F(log_reader, TheStatusOnValuesInAnyCase) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\nstatus = { column = \"TX\", on = [\"on\"] }\n" +
                         plain_columns);
     outcome o = read(p, {file("log.csv", "Time,TX,V,I,P\n2025-01-19 05:00,ON,5000,2,9.5\n"
@@ -779,7 +779,7 @@ TEST_F(LogReader, TheStatusOnValuesInAnyCase) {
 }
 
 // Two rows at one time stamp are both readings: only a step back is refused.
-TEST_F(LogReader, TwoRowsAtOneTimeStampAreBothRead) {
+TEST_F(log_reader, TwoRowsAtOneTimeStampAreBothRead) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-19 05:00,5000,2,9.5\n2025-01-19 05:00,5000,2,9\n")});
     ASSERT_EQ(o.rows.size(), 2u);
@@ -792,7 +792,7 @@ TEST_F(LogReader, TwoRowsAtOneTimeStampAreBothRead) {
 
 // A row whose power inputs both dropped out names the first of them, in the method's order, in both
 // layouts.
-TEST_F(LogReader, ARowWithTwoGapsNamesTheFirst) {
+TEST_F(log_reader, ARowWithTwoGapsNamesTheFirst) {
     const std::string indirect = "time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 10\n"
                                  "antenna = \"nda\"\nf = 0.7\n";
     struct case_ {
@@ -809,9 +809,9 @@ TEST_F(LogReader, ARowWithTwoGapsNamesTheFirst) {
         auto p = profile_of(c.profile);
         logs::run_inputs in;
         in.how = p.how;
-        log_reader reader(p, in, {file("log.csv", c.log)});
+        logs::log_reader reader(p, in, {file("log.csv", c.log)});
         log_row row;
-        ASSERT_EQ(reader.next(row), log_reader::got::row) << c.name << ": " << row.message;
+        ASSERT_EQ(reader.next(row), logs::log_reader::got::row) << c.name << ": " << row.message;
         EXPECT_EQ(row.what, kind::missing) << c.name;
         EXPECT_EQ(row.missing_input, rule::index_of(rule::input::voltage)) << c.name;
     }
@@ -819,7 +819,7 @@ TEST_F(LogReader, ARowWithTwoGapsNamesTheFirst) {
 
 // A unit written in the field is looked up once while it stays the same; a row in another unit is read
 // in its own.
-TEST_F(LogReader, AUnitInTheFieldChangingFromRowToRow) {
+TEST_F(log_reader, AUnitInTheFieldChangingFromRowToRow) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-19 05:00,5 kV,2,9.5 kW\n"
                                          "2025-01-19 05:01,5000 V,2,9500 W\n2025-01-19 05:02,5 kV,2,9.5 kW\n")});
@@ -832,7 +832,7 @@ TEST_F(LogReader, AUnitInTheFieldChangingFromRowToRow) {
 
 // A pipe gives its bytes once (a shell's <(...) names one as /dev/fd/N): it is read where it was given,
 // and only the regular files are put in time order, among the places they were given in.
-TEST_F(LogReader, PipesAreReadOnceWhereGivenAndFilesInTimeOrderAroundThem) {
+TEST_F(log_reader, PipesAreReadOnceWhereGivenAndFilesInTimeOrderAroundThem) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     auto pipe_of = [&](const std::string& bytes) {
         int ends[2];

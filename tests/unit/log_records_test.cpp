@@ -94,7 +94,7 @@ using fields = std::vector<std::string>;
 
 }  // namespace
 
-TEST(LogRecords, LineEndsOfEveryKindAndLineNumbers) {
+TEST(log_records, LineEndsOfEveryKindAndLineNumbers) {
     struct case_ {
         const char* name;
         std::string bytes;
@@ -122,7 +122,7 @@ TEST(LogRecords, LineEndsOfEveryKindAndLineNumbers) {
 
 // Whole lines in the buffer are read in one pass; a line that runs past what was read, or holds a quote,
 // a CR or a NUL, byte by byte. Wherever the reads end, both give the same records, fields and bytes.
-TEST(LogRecords, EveryReadSizeGivesTheSameRecordsAsAByteAtATime) {
+TEST(log_records, EveryReadSizeGivesTheSameRecordsAsAByteAtATime) {
     const std::string cases[] = {
         "time,volts,amps\r\n2025-01-01T00:00,5000,2.0\r\n,,\r\n\r\nlast,1,2",
         "a;b\tc,d\n1;2\t3,4\n",  // before the delimiter is known, any of them ends a field
@@ -150,7 +150,7 @@ TEST(LogRecords, EveryReadSizeGivesTheSameRecordsAsAByteAtATime) {
 
 // A log longer than the reader's buffer: lines of every length from 1 to 60 bytes stand across every
 // place of its end, some with a quote.
-TEST(LogRecords, LinesAcrossTheEndOfTheBufferReadAsAByteAtATime) {
+TEST(log_records, LinesAcrossTheEndOfTheBufferReadAsAByteAtATime) {
     std::string bytes;
     for (int i = 0; bytes.size() < 200'000; ++i) {
         bytes += std::string(static_cast<std::size_t>(i % 60), 'x') + "," + std::to_string(i);
@@ -169,7 +169,7 @@ TEST(LogRecords, LinesAcrossTheEndOfTheBufferReadAsAByteAtATime) {
     }
 }
 
-TEST(LogRecords, QuotedFieldsHoldDelimitersLineEndsAndQuotes) {
+TEST(log_records, QuotedFieldsHoldDelimitersLineEndsAndQuotes) {
     auto records = read_all("\"PA Volts, (kV)\";\"say \"\"on\"\"\";\"two\nlines\"\nnext;1\n", ';');
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].fields, (fields{"PA Volts, (kV)", "say \"on\"", "two\nlines"}));
@@ -177,7 +177,7 @@ TEST(LogRecords, QuotedFieldsHoldDelimitersLineEndsAndQuotes) {
     EXPECT_EQ(records[1].fields, (fields{"next", "1"}));
 }
 
-TEST(LogRecords, TheDelimiterChosenLaterSplitsTheSameRecordAgain) {
+TEST(log_records, TheDelimiterChosenLaterSplitsTheSameRecordAgain) {
     logs::memory_source source("Date;Time;PA Volts (kV)\n");
     auto reader = std::make_unique<record_reader>(source);
     ASSERT_EQ(reader->next(), record_reader::got::record);
@@ -190,7 +190,7 @@ TEST(LogRecords, TheDelimiterChosenLaterSplitsTheSameRecordAgain) {
     EXPECT_EQ(reader->field_count(), 1);
 }
 
-TEST(LogRecords, FaultsOfARecordAndTheRecordsAfterIt) {
+TEST(log_records, FaultsOfARecordAndTheRecordsAfterIt) {
     std::string too_long(logs::max_record_bytes + 1, 'x');
     std::string exactly(logs::max_record_bytes, 'y');
     std::string many_fields(logs::max_fields, ',');  // one field more than the limit
@@ -209,7 +209,7 @@ TEST(LogRecords, FaultsOfARecordAndTheRecordsAfterIt) {
 }
 
 // A pipe gives a row as soon as it is written: the reader does not wait to fill its buffer.
-TEST(LogRecords, LiveInputIsTakenAsItArrives) {
+TEST(log_records, LiveInputIsTakenAsItArrives) {
     struct trickle final : logs::byte_source {
         std::vector<std::string> pieces{"a,b\n1,", "2\n", "3,4\n"};
         std::size_t reads = 0;
@@ -232,7 +232,7 @@ TEST(LogRecords, LiveInputIsTakenAsItArrives) {
 
 // Most lines are taken whole from the buffer; a line the byte reader must take instead (a lone CR, a
 // quote, a CR LF split by an earlier record) is handed over, and the line ends stay where they were.
-TEST(LogRecords, LinesTheByteReaderTakesOverFromTheWholeLineReader) {
+TEST(log_records, LinesTheByteReaderTakesOverFromTheWholeLineReader) {
     struct case_ {
         const char* name;
         std::string bytes;
@@ -262,14 +262,14 @@ TEST(LogRecords, LinesTheByteReaderTakesOverFromTheWholeLineReader) {
 }
 
 // Before the log's delimiter is known, any of them ends a field, with quotes or without.
-TEST(LogRecords, AnyDelimiterEndsAFieldUntilOneIsChosen) {
+TEST(log_records, AnyDelimiterEndsAFieldUntilOneIsChosen) {
     EXPECT_EQ(read_all("a;b,c\td\n")[0].fields, (fields{"a", "b", "c", "d"}));
     EXPECT_EQ(read_all("\"a;b\",c\td\n")[0].fields, (fields{"a;b", "c", "d"}));
 }
 
 // A live log's row is answered before the next is waited for, whatever ends its lines: once a row is
 // taken, nothing is pending that would keep its answer back (the LF of a CR LF included).
-TEST(LogRecords, NothingIsPendingAfterALiveRowForEveryLineEnd) {
+TEST(log_records, NothingIsPendingAfterALiveRowForEveryLineEnd) {
     for (std::string end : {"\n", "\r\n", "\r"}) {
         struct rows_one_at_a_time final : logs::byte_source {
             std::vector<std::string> pieces;
@@ -296,7 +296,7 @@ TEST(LogRecords, NothingIsPendingAfterALiveRowForEveryLineEnd) {
 
 // A read that ends on a CR, or on the byte order mark, leaves bytes of a longer read before it in the
 // buffer past its end: they are no part of the log.
-TEST(LogRecords, AReadEndingOnACrOrTheMarkLooksNoFurther) {
+TEST(log_records, AReadEndingOnACrOrTheMarkLooksNoFurther) {
     struct case_ {
         const char* name;
         std::vector<std::string> pieces;

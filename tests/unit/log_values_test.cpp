@@ -7,7 +7,7 @@
 
 using logs::value_kind;
 
-TEST(LogValues, NumbersWithTheirUnitReadWhole) {
+TEST(log_values, NumbersWithTheirUnitReadWhole) {
     struct case_ {
         const char* field;
         char decimal;
@@ -37,7 +37,7 @@ TEST(LogValues, NumbersWithTheirUnitReadWhole) {
     }
 }
 
-TEST(LogValues, GapMarkersAndWhatIsNoNumber) {
+TEST(log_values, GapMarkersAndWhatIsNoNumber) {
     struct case_ {
         std::string field;
         char decimal;
@@ -64,7 +64,7 @@ TEST(LogValues, GapMarkersAndWhatIsNoNumber) {
     }
 }
 
-TEST(LogValues, HeaderNamesWithTheirUnits) {
+TEST(log_values, HeaderNamesWithTheirUnits) {
     struct case_ {
         const char* header;
         const char* name;

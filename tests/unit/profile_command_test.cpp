@@ -165,7 +165,7 @@ void reads_as_the_shipped_profile(const station_case& c, const std::vector<std::
 }
 
 // Small logs of each shape, written here.
-TEST(ProfileFrom, ReadsEachExampleShapeAsItsShippedProfileDoes) {
+TEST(profile_from, ReadsEachExampleShapeAsItsShippedProfileDoes) {
     for (const station_case& c : station_cases) {
         SCOPED_TRACE(c.shipped);
         temp_dir dir;
@@ -174,7 +174,7 @@ TEST(ProfileFrom, ReadsEachExampleShapeAsItsShippedProfileDoes) {
 }
 
 // The week of log shipped beside each example profile, the profile written from its first file.
-TEST(ProfileFrom, ReadsEachExampleLogAsItsShippedProfileDoes) {
+TEST(profile_from, ReadsEachExampleLogAsItsShippedProfileDoes) {
     for (const station_case& c : station_cases) {
         SCOPED_TRACE(c.shipped);
         temp_dir dir;
@@ -185,7 +185,7 @@ TEST(ProfileFrom, ReadsEachExampleLogAsItsShippedProfileDoes) {
 }
 
 // The log of the engineer who wrote a profile from the docs alone: the unit in the header is taken.
-TEST(ProfileFrom, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
+TEST(profile_from, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
     temp_dir dir;
     // The last line is cut short, as a log being written may be.
     const std::string bytes = "Date;Time;PA Volts;PA Amps;Fwd Pwr (kW);Refl Pwr (W);Mode\n"
@@ -210,7 +210,7 @@ TEST(ProfileFrom, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
 // A datalogger's table file: its units on the line under the header, then a line of how each value was
 // taken, then the rows. The profile written reads it as one written by hand does, and --explain says
 // where each unit comes from.
-TEST(ProfileFrom, AUnitsLineUnderTheHeaderAndTheLinesBeforeTheFirstRow) {
+TEST(profile_from, AUnitsLineUnderTheHeaderAndTheLinesBeforeTheFirstRow) {
     temp_dir dir;
     std::string log = write(dir, "table.dat",
                             "\"TOA5\",\"CR1000\",\"Station\"\n"
@@ -248,7 +248,7 @@ TEST(ProfileFrom, AUnitsLineUnderTheHeaderAndTheLinesBeforeTheFirstRow) {
         << told.out;
 }
 
-TEST(ProfileFrom, RefusalsAreOneLine) {
+TEST(profile_from, RefusalsAreOneLine) {
     temp_dir dir;
     std::string empty = write(dir, "empty.csv", "");
     std::string one_column = write(dir, "one.csv", "time\n09:30\n");
@@ -275,7 +275,7 @@ TEST(ProfileFrom, RefusalsAreOneLine) {
 }
 
 // Text from the log reaches the profile only as TOML strings and printable comments.
-TEST(ProfileFrom, NamesFromTheLogAreQuotedAndCommentsStayOneLine) {
+TEST(profile_from, NamesFromTheLogAreQuotedAndCommentsStayOneLine) {
     temp_dir dir;
     std::string log = write(dir, "log.csv",
                             "time,\"PA \"\"Volts\"\" \\\",\"Mode\"\n"
@@ -287,7 +287,7 @@ TEST(ProfileFrom, NamesFromTheLogAreQuotedAndCommentsStayOneLine) {
     EXPECT_EQ(made.out.find('\x1b'), std::string::npos);
 }
 
-TEST(TimeForm, FromTheSamplesAndOpenWhereDayAndMonthCouldChangePlaces) {
+TEST(time_form, FromTheSamplesAndOpenWhereDayAndMonthCouldChangePlaces) {
     struct {
         std::vector<std::string> samples;
         bool read;
@@ -315,7 +315,7 @@ TEST(TimeForm, FromTheSamplesAndOpenWhereDayAndMonthCouldChangePlaces) {
     }
 }
 
-TEST(InputNamed, ByTheWordsOfTheNameThenByTheUnit) {
+TEST(input_named, ByTheWordsOfTheNameThenByTheUnit) {
     using rule::input;
     struct {
         const char* name;
@@ -342,7 +342,7 @@ TEST(InputNamed, ByTheWordsOfTheNameThenByTheUnit) {
 }
 
 // ==== --explain ==========================================================================================
-TEST(Explain, TellsHowTheProfileReadsTheLog) {
+TEST(explain, TellsHowTheProfileReadsTheLog) {
     temp_dir dir;
     std::string log = write(dir, "log.csv", wxyz_log);
     command_outcome o = run_determine({"--station-file", profiles + "wxyz.toml", "--readings", log, "--explain"});
@@ -370,7 +370,7 @@ TEST(Explain, TellsHowTheProfileReadsTheLog) {
 }
 
 // A profile that reads nothing of the log: one line says why, and the status is 2.
-TEST(Explain, AProfileThatReadsNothingSaysWhyInOneLine) {
+TEST(explain, AProfileThatReadsNothingSaysWhyInOneLine) {
     temp_dir dir;
     std::string log = write(dir, "log.csv", wxyz_log);
     std::ifstream shipped(profiles + "wxyz.toml");

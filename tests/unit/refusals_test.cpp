@@ -31,7 +31,7 @@ long long rows_accounted(const std::vector<std::string>& lines) {
 // A night mode the profile misspells refuses fifteen rows alike, then a decimal comma one more: standard
 // error tells ten of the first kind and folds the rest; the report's five first reasons count the
 // fold from what they list, and the other kind, with the key that reads it, is listed too.
-TEST(Refusals, AReportListsEveryKindAndItsCountsAddUp) {
+TEST(refusals, AReportListsEveryKindAndItsCountsAddUp) {
     refusal_tally tally;
     std::vector<std::string> told;
     for (long long line = 3; line <= 17; ++line) {
@@ -61,7 +61,7 @@ TEST(Refusals, AReportListsEveryKindAndItsCountsAddUp) {
 
 // However the kinds fall (one row, eleven alike, more kinds than are tallied), what a report lists
 // accounts for every row refused, and a fold of one row says so in the singular.
-TEST(Refusals, WhatAReportListsAlwaysAddsUp) {
+TEST(refusals, WhatAReportListsAlwaysAddsUp) {
     struct {
         const char* name;
         int kinds, rows_each;

@@ -30,7 +30,7 @@ logs::run_inputs ep_and_ip_given() {
 using review::severity;
 using review::tower_parameter;
 
-TEST(AntennaMonitor, PhasesAreComparedModulo360) {
+TEST(antenna_monitor, PhasesAreComparedModulo360) {
     struct case_ {
         double phase, licensed, deviation;
     };
@@ -45,7 +45,7 @@ TEST(AntennaMonitor, PhasesAreComparedModulo360) {
         EXPECT_NEAR(review::phase_deviation(c.phase, c.licensed), c.deviation, 1e-9) << c.phase << " vs " << c.licensed;
 }
 
-TEST(AntennaMonitor, BoundsAreTheRulesOneComparison) {
+TEST(antenna_monitor, BoundsAreTheRulesOneComparison) {
     struct case_ {
         tower_parameter p;
         double deviation;
@@ -74,7 +74,7 @@ TEST(AntennaMonitor, BoundsAreTheRulesOneComparison) {
     EXPECT_FALSE(outside);
 }
 
-TEST(AntennaMonitor, ADeviationOutsideIsNeverShownAtItsBound) {
+TEST(antenna_monitor, ADeviationOutsideIsNeverShownAtItsBound) {
     EXPECT_EQ(review::deviation_text(tower_parameter::ratio, 5.001), "+5.01");
     EXPECT_EQ(review::deviation_text(tower_parameter::ratio, -5.004), "-5.01");
     EXPECT_EQ(review::deviation_text(tower_parameter::ratio, 5.0), "+5.00");
@@ -87,7 +87,7 @@ TEST(AntennaMonitor, ADeviationOutsideIsNeverShownAtItsBound) {
 
 // 2025-03-09 02:00 CST is 03:00 CDT in Chicago. With March's sunrise 06:15 and sunset 18:00 in standard
 // time, the clock's switches are 06:15 and 18:00 before it and 07:15 and 19:00 after it.
-TEST(ScheduleClock, TheDaylightHourIsAdded) {
+TEST(schedule_clock, TheDaylightHourIsAdded) {
     logs::station_profile p;
     std::string error;
     ASSERT_TRUE(logs::parse_profile("time_zone = \"America/Chicago\"\n"
@@ -123,7 +123,7 @@ struct reduced_case {
     bool restored;
 };
 
-TEST(ReducedPower, DaysInARow) {
+TEST(reduced_power, DaysInARow) {
     const reduced_case cases[] = {
         {"a dip is no day at reduced power", {{0, 1}, {1, 12}, {2, 13}}, 1, 2, 1, 2, false},
         {"a run to the end", {{0, 0}, {1, 20}, {2, 24}, {3, 13}}, 3, 1, 3, 1, false},
@@ -150,7 +150,7 @@ TEST(ReducedPower, DaysInARow) {
 
 // F by mode: the median of an even count is the mean of the two middle ones; a reading above 0.99 is
 // counted; the change is against the profile's F of that mode only.
-TEST(FDrift, EachModesFigures) {
+TEST(f_drift, EachModesFigures) {
     logs::station_profile p;
     std::string error;
     ASSERT_TRUE(logs::parse_profile("[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nf = 0.70\n"
@@ -189,7 +189,7 @@ TEST(FDrift, EachModesFigures) {
 }
 
 // The median is the same whether a mode's readings fall in a few steps or in thousands of them.
-TEST(FDrift, TheMedianOfFewStepsAndOfMany) {
+TEST(f_drift, TheMedianOfFewStepsAndOfMany) {
     logs::station_profile p;
     std::string error;
     ASSERT_TRUE(
@@ -215,7 +215,7 @@ TEST(FDrift, TheMedianOfFewStepsAndOfMany) {
     EXPECT_NEAR(got[1].median, 0.81, 0.0001);
 }
 
-TEST(ReviewProfile, TowersAndScheduleRefusedWithTheirKey) {
+TEST(review_profile, TowersAndScheduleRefusedWithTheirKey) {
     const std::string night = "[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n";
     const std::string months = "[\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\"]";
     const std::string evenings = "[\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\"]";
@@ -252,7 +252,7 @@ TEST(ReviewProfile, TowersAndScheduleRefusedWithTheirKey) {
 
 // A long log names each tower's readings as channels; a ratio in percent, a phase with its degree sign,
 // a missing phase, and a reading that is no number refusing its time stamp.
-TEST(ReviewProfile, TowersReadFromALongLog) {
+TEST(review_profile, TowersReadFromALongLog) {
     temp_dir dir;
     std::string path = dir.path + "/long.csv";
     std::ofstream(path, std::ios::binary) << "Time,Channel,Value,Units\n"

@@ -41,7 +41,7 @@ struct station {
     }
 };
 
-TEST(ReviewCommand, TheLogGivesTheSameReviewAsTheWeeksSamples) {
+TEST(review_command, TheLogGivesTheSameReviewAsTheWeeksSamples) {
     station s;
     review::report week = review_week::reviewed();
     // The command's text and JSON hold the power's figures whole, between the terms they rest on and the
@@ -76,7 +76,7 @@ TEST(ReviewCommand, TheLogGivesTheSameReviewAsTheWeeksSamples) {
     }
 }
 
-TEST(ReviewCommand, ThePageWrittenBesideTheText) {
+TEST(review_command, ThePageWrittenBesideTheText) {
     station s;
     std::string page = s.dir.path + "/week.html";
     command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--html=" + page, "--gap", "30"});
@@ -89,7 +89,7 @@ TEST(ReviewCommand, ThePageWrittenBesideTheText) {
     EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
-TEST(ReviewCommand, NoExcursionIsStatusZero) {
+TEST(review_command, NoExcursionIsStatusZero) {
     station s;
     review_week::write_log(s.log, 1);  // the 13th: a short dropout, nothing outside
     command_outcome o = run({"--station-file", s.profile, "--readings", s.log});
@@ -97,7 +97,7 @@ TEST(ReviewCommand, NoExcursionIsStatusZero) {
     EXPECT_NE(o.out.find("excursions: 0\ngaps: 0\n"), std::string::npos) << o.out;
 }
 
-TEST(ReviewCommand, RefusalsAndFailures) {
+TEST(review_command, RefusalsAndFailures) {
     station s;
     struct {
         std::vector<std::string> args;
@@ -144,7 +144,7 @@ std::string file_text(const std::string& path) {
 }
 
 // The page is written as a record is: never over a file unasked, never over a log, nowhere that waits.
-TEST(ReviewCommand, ThePageReplacesOnlyWhatItMay) {
+TEST(review_command, ThePageReplacesOnlyWhatItMay) {
     station s;
     const std::string log = file_text(s.log);
     const std::string old = s.dir.path + "/old.html", hard = s.dir.path + "/hard.csv", link = s.dir.path + "/link.html";
@@ -219,7 +219,7 @@ TEST(ReviewCommand, ThePageReplacesOnlyWhatItMay) {
 
 // Past the file size limit, the page and the standard output each fail in one line, exit 1, and leave
 // nothing behind: no temporary beside the page, the page that was there as it was.
-TEST(ReviewCommand, TheFileSizeLimitIsOneLineAndStatusOne) {
+TEST(review_command, TheFileSizeLimitIsOneLineAndStatusOne) {
     station s;
     const std::string page = s.dir.path + "/week.html";
     std::ofstream(page) << "last week";
@@ -275,7 +275,7 @@ namespace {
 
 // The chart's ticks and legend are bounded whatever the span and the count of modes: a log over ten
 // thousand years and thirty modes gives a page of a few kilobytes, every label inside the chart.
-TEST(ReviewCommand, TheChartStaysWithinItselfWhateverTheSpanAndTheModes) {
+TEST(review_command, TheChartStaysWithinItselfWhateverTheSpanAndTheModes) {
     temp_dir dir;
     const std::string profile = dir.path + "/many.toml", log = dir.path + "/years.csv", page = dir.path + "/p.html";
     {
@@ -320,7 +320,7 @@ namespace {
 // 100 of the first modes or 100 of the last. Both logs cost the same reading and the same figures for as
 // many modes, so only a search through the modes in turn makes the second dearer, by a hundred times and
 // more. Each is timed twice and the faster taken, so that a busy machine does not count.
-TEST(ReviewCommand, AModeFoundAsSoonAmongManyWhereverItStands) {
+TEST(review_command, AModeFoundAsSoonAmongManyWhereverItStands) {
     temp_dir dir;
     constexpr int modes = 20'000, named = 100, rows = 50'000;
     const auto name_of = [](int m) {

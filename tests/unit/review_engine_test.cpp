@@ -28,7 +28,7 @@ struct expected_excursion {
     double after_percent;
 };
 
-TEST(ReviewWeek, CountsAndEveryExcursionAsWorkedOutByHand) {
+TEST(review_week, CountsAndEveryExcursionAsWorkedOutByHand) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(r.readings, 10003);  // 10080 rows, 47 missing, 30 off
     EXPECT_EQ(r.within, 9967);
@@ -75,7 +75,7 @@ TEST(ReviewWeek, CountsAndEveryExcursionAsWorkedOutByHand) {
     }
 }
 
-TEST(ReviewWeek, OneGapNeitherTheShortDropoutNorTheTimeOffAir) {
+TEST(review_week, OneGapNeitherTheShortDropoutNorTheTimeOffAir) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(r.median_step, 60);
     EXPECT_EQ(r.gap_seconds, 180);
@@ -85,7 +85,7 @@ TEST(ReviewWeek, OneGapNeitherTheShortDropoutNorTheTimeOffAir) {
     EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 46);
 }
 
-TEST(ReviewWeek, GapLengthGivenInsteadOfTheMedian) {
+TEST(review_week, GapLengthGivenInsteadOfTheMedian) {
     struct {
         std::int64_t gap_seconds;
         std::size_t gaps;
@@ -98,7 +98,7 @@ TEST(ReviewWeek, GapLengthGivenInsteadOfTheMedian) {
     }
 }
 
-TEST(ReviewWeek, DaysAndTheRunOfDaysBelow) {
+TEST(review_week, DaysAndTheRunOfDaysBelow) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(r.below_days, 4);  // the 14th to the 17th; the 18th went above
     EXPECT_EQ(r.below_first, review::local_date({at("2025-01-14 00:00"), review_week::offset}));
@@ -146,7 +146,7 @@ review::report review_of(std::initializer_list<step> steps) {
     return rv.finish();
 }
 
-TEST(ReviewEnds, AnExcursionEndsBackWithinOnTheOtherSideOffTheAirOrWithTheLog) {
+TEST(review_ends, AnExcursionEndsBackWithinOnTheOtherSideOffTheAirOrWithTheLog) {
     struct {
         const char* name;
         std::initializer_list<step> steps;
@@ -191,7 +191,7 @@ TEST(ReviewEnds, AnExcursionEndsBackWithinOnTheOtherSideOffTheAirOrWithTheLog) {
     }
 }
 
-TEST(ReviewEnds, AGapAtEitherEdgeOfTheLog) {
+TEST(review_ends, AGapAtEitherEdgeOfTheLog) {
     // Rows a minute apart: a gap is more than 3 minutes without a reading.
     review::report r = review_of({{0, kind::missing, 0}, {1, kind::missing, 0}, {2, kind::missing, 0},
                                   {3, kind::missing, 0}, {4, kind::reading, 100}, {5, kind::reading, 100},
@@ -205,7 +205,7 @@ TEST(ReviewEnds, AGapAtEitherEdgeOfTheLog) {
     EXPECT_TRUE(r.excursions.empty());
 }
 
-TEST(ReviewEnds, AJumpInTimeWithoutMissingRowsIsAGapToo) {
+TEST(review_ends, AJumpInTimeWithoutMissingRowsIsAGapToo) {
     review::report r = review_of({{0, kind::reading, 100}, {1, kind::reading, 100}, {2, kind::reading, 100},
                                   {20, kind::reading, 100}, {21, kind::reading, 100}, {22, kind::reading, 100}});
     EXPECT_EQ(r.median_step, 60);
@@ -213,7 +213,7 @@ TEST(ReviewEnds, AJumpInTimeWithoutMissingRowsIsAGapToo) {
     EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 18);
 }
 
-TEST(ReviewEnds, NoRowsAtAll) {
+TEST(review_ends, NoRowsAtAll) {
     review::report r = review_of({});
     EXPECT_TRUE(r.empty);
     EXPECT_EQ(r.readings, 0);
@@ -222,7 +222,7 @@ TEST(ReviewEnds, NoRowsAtAll) {
 }
 
 // ==== the chart over a year ==============================================================================
-TEST(ReviewChart, AYearOfMinutesInAFixedNumberOfColumnsWithEverySingleReadingOutsideKept) {
+TEST(review_chart, AYearOfMinutesInAFixedNumberOfColumnsWithEverySingleReadingOutsideKept) {
     review::reviewer rv;
     constexpr int minutes = 525'600;
     const int lone_below = 123'457, lone_above = 400'001;  // one reading each
@@ -261,7 +261,7 @@ TEST(ReviewChart, AYearOfMinutesInAFixedNumberOfColumnsWithEverySingleReadingOut
     EXPECT_EQ(r.excursions.size(), 2u);
 }
 
-TEST(ReviewSteps, TheMedianOfIrregularSteps) {
+TEST(review_steps, TheMedianOfIrregularSteps) {
     // Steps of 50, 70, 60, 60, 300 seconds: the median is 60, so a gap is more than 180 seconds.
     review::reviewer rv;
     std::int64_t t = 1'700'000'000;
@@ -290,7 +290,7 @@ review::report readings_at(std::initializer_list<int> minutes, std::int64_t gap_
 
 // The gaps are those of the threshold the review prints, wherever in the log they stand: here the
 // longest steps come first, before the usual five minutes has been seen.
-TEST(ReviewGaps, TheSameGapsAsTheThresholdPrintedWhateverTheOrderOfTheSteps) {
+TEST(review_gaps, TheSameGapsAsTheThresholdPrintedWhateverTheOrderOfTheSteps) {
     std::vector<int> minutes = {0, 20, 80};
     for (int m = 85; m <= 180; m += 5) minutes.push_back(m);
     auto run = [&](std::int64_t gap_seconds) {
@@ -312,7 +312,7 @@ TEST(ReviewGaps, TheSameGapsAsTheThresholdPrintedWhateverTheOrderOfTheSteps) {
 
 // A logger that dies on the air and later logs the transmitter off: nobody knows when it went off, so
 // the silence up to the "off" row is a gap; the time logged off the air after it is not.
-TEST(ReviewGaps, SilenceBeforeAnOffRowIsAGapTimeOffTheAirIsNot) {
+TEST(review_gaps, SilenceBeforeAnOffRowIsAGapTimeOffTheAirIsNot) {
     review::reviewer rv;
     auto add = [&](int minute, kind what) {
         rv.add({1'700'000'000 + minute * 60, 0, "", what, 100, what == kind::reading, 10, 10});
@@ -328,7 +328,7 @@ TEST(ReviewGaps, SilenceBeforeAnOffRowIsAGapTimeOffTheAirIsNot) {
 }
 
 // The usual step is the lower median of the steps between rows: with steps of 1, 1, 5, 5 it is 1.
-TEST(ReviewGaps, TheUsualStepIsTheLowerMedian) {
+TEST(review_gaps, TheUsualStepIsTheLowerMedian) {
     EXPECT_EQ(readings_at({0, 1, 2, 7, 12}).median_step, 60);
     EXPECT_EQ(readings_at({0, 1, 6, 11}).median_step, 300);
     // Steps longer than a day count at their own length: a reading a week, with one month away.
@@ -343,7 +343,7 @@ TEST(ReviewGaps, TheUsualStepIsTheLowerMedian) {
 
 // A gap is a stretch longer than three usual steps: exactly three is none, whether the usual step is
 // the median or the length is given.
-TEST(ReviewGaps, AStretchOfExactlyThreeStepsIsNoGap) {
+TEST(review_gaps, AStretchOfExactlyThreeStepsIsNoGap) {
     struct {
         const char* name;
         std::initializer_list<int> minutes;
@@ -363,7 +363,7 @@ TEST(ReviewGaps, AStretchOfExactlyThreeStepsIsNoGap) {
 }
 
 // Rows at one time stamp (a logger writing two lines a minute) add no step of nothing to the median.
-TEST(ReviewSteps, RowsAtOneTimeStampAddNoStep) {
+TEST(review_steps, RowsAtOneTimeStampAddNoStep) {
     review::report r = readings_at({0, 0, 0, 0, 1, 6});
     EXPECT_EQ(r.median_step, 60);
     EXPECT_EQ(r.gap_seconds, 180);
@@ -388,7 +388,7 @@ review::report days_below(std::initializer_list<std::pair<int, bool>> days) {
 
 // The longest run of days in a row with a reading below 90 %: a day without one breaks it, and of two
 // runs as long the first is the one told.
-TEST(ReviewWeek, TheRunOfDaysBelowBrokenByADayWithoutOne) {
+TEST(review_week, TheRunOfDaysBelowBrokenByADayWithoutOne) {
     struct {
         const char* name;
         std::initializer_list<std::pair<int, bool>> days;

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(ReviewOutput, TheWeekAsText) {
+TEST(review_output, TheWeekAsText) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(written([&](std::FILE* out) { review::write_text(out, r); }),
 R"(readings 10003, within 9967, outside 36, missing 47, off 30, refused 0
@@ -59,7 +59,7 @@ gaps: 1
               );
 }
 
-TEST(ReviewOutput, TheWeeksExcursionsAsCsv) {
+TEST(review_output, TheWeeksExcursionsAsCsv) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(written([&](std::FILE* out) { review::write_csv(out, r); }),
 R"(start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,before_time,before_percent,after_time,after_percent,first_percent,last_percent
@@ -70,7 +70,7 @@ R"(start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,befo
 )");
 }
 
-TEST(ReviewOutput, ModeNamesQuotedInJsonAndCsv) {
+TEST(review_output, ModeNamesQuotedInJsonAndCsv) {
     review::reviewer rv;
     rv.add({1'700'000'000, 0, "night, \"DA\"\\2", review::sample::kind::reading, 80, false, 8, 10});
     rv.add({1'700'000'060, 0, "night, \"DA\"\\2", review::sample::kind::reading, 100, true, 10, 10});
@@ -81,7 +81,7 @@ TEST(ReviewOutput, ModeNamesQuotedInJsonAndCsv) {
     EXPECT_NE(csv.find(R"(,"night, ""DA""\2","night, ""DA""\2",)"), std::string::npos) << csv;
 }
 
-TEST(ReviewOutput, NumbersAsTheyArePrinted) {
+TEST(review_output, NumbersAsTheyArePrinted) {
     struct {
         double minutes;
         const char* text;
@@ -117,7 +117,7 @@ TEST(ReviewOutput, NumbersAsTheyArePrinted) {
 
 // A night across the change to daylight time (2025-03-09, 02:00 CST becomes 03:00 CDT): each row on
 // the clock of its own offset, each day by its own date on that clock.
-TEST(ReviewOutput, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
+TEST(review_output, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
     constexpr int cst = -6 * 3600, cdt = -5 * 3600;
     constexpr std::int64_t change = 1741507200;  // 2025-03-09T08:00Z
     review::reviewer rv;
@@ -141,7 +141,7 @@ TEST(ReviewOutput, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
 }
 
 // A reading a second: the text, the JSON and the page give the step in seconds.
-TEST(ReviewOutput, AReadingASecondShowsItsStepInSeconds) {
+TEST(review_output, AReadingASecondShowsItsStepInSeconds) {
     review::reviewer rv;
     for (int i = 0; i < 10; ++i) rv.add({1'700'000'000 + i, 0, "", review::sample::kind::reading, 100, true, 10, 10});
     review::report r = rv.finish();

@@ -27,7 +27,7 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-TEST(ReviewPage, AYearOfMinutesUnderAMegabyteWithEveryExcursionOnTheChart) {
+TEST(review_page, AYearOfMinutesUnderAMegabyteWithEveryExcursionOnTheChart) {
     review::reviewer rv;
     constexpr int minutes = 525'600;
     // Two single readings outside, far apart, and one of three readings; day and night twice a day.
@@ -55,7 +55,7 @@ TEST(ReviewPage, AYearOfMinutesUnderAMegabyteWithEveryExcursionOnTheChart) {
     EXPECT_NE(page.find("mode night"), std::string::npos);
 }
 
-TEST(ReviewPage, AnEmptyLogHasNoChart) {
+TEST(review_page, AnEmptyLogHasNoChart) {
     review::reviewer rv;
     std::string page = page_of(rv.finish());
     EXPECT_NE(page.find("The log holds no row."), std::string::npos);

@@ -195,7 +195,7 @@ TEST(rule, the_rf_entry_takes_exactly_60_kw) {
 
 // A figure beyond a bound is never printed as the bound or on its other side; any other rounds to the
 // nearest.
-TEST(Rule, FiguresBeyondABoundNeverPrintedOnIt) {
+TEST(rule, FiguresBeyondABoundNeverPrintedOnIt) {
     struct {
         double value;
         int decimals;

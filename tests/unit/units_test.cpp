@@ -4,7 +4,7 @@
 
 using rule::quantity;
 
-TEST(Units, ScalesToTheProgramsOwnUnits) {
+TEST(units, ScalesToTheProgramsOwnUnits) {
     struct case_ {
         quantity q;
         const char* unit;
@@ -20,7 +20,7 @@ TEST(Units, ScalesToTheProgramsOwnUnits) {
     for (const case_& c : cases) EXPECT_EQ(rule::unit_scale(c.q, c.unit), c.scale) << c.unit;
 }
 
-TEST(Units, AUnitOfAnotherQuantityOrNoneIsRefused) {
+TEST(units, AUnitOfAnotherQuantityOrNoneIsRefused) {
     struct case_ {
         quantity q;
         const char* unit;
@@ -32,14 +32,14 @@ TEST(Units, AUnitOfAnotherQuantityOrNoneIsRefused) {
     for (const case_& c : cases) EXPECT_EQ(rule::unit_scale(c.q, c.unit), 0) << c.unit;
 }
 
-TEST(Units, NamesForMessages) {
+TEST(units, NamesForMessages) {
     EXPECT_STREQ(rule::unit_names(quantity::power), "W, kW, MW");
     EXPECT_STREQ(rule::unit_names(quantity::current), "mA, A");
 }
 
 // A value converted into our units is the number as written with its point moved: 11200 W is 11.2 kW,
 // the double a person would write, not 11.200000000000001.
-TEST(Units, ConvertedAsWrittenWithThePointMoved) {
+TEST(units, ConvertedAsWrittenWithThePointMoved) {
     struct {
         double number, scale, expected;
     } const cases[] = {
