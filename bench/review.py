@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """How fast `telvanix review` goes through a year of a station's log, one reading a minute (525,600
 rows), page included, how big the page is, and that memory does not grow with the log; then the same
-year of a three-tower station with every channel, alone and as each of a group of 20.
+year of a three-tower station with every channel, alone and as each of a group of 20, and beside them
+a busy loop that shares nothing (bench/peers/busy_loop.cpp), once and as 20 processes at once: what the
+machine, with its other load, gives any 20 jobs.
 
     bench/review.py [PROGRAM] [--runs N] [--rows N]
 
@@ -24,11 +26,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The same Release build, timed run and turns as the readings benchmark.
-from readings import interleaved, print_beside, program_and_runs, run_once  # noqa: E402
+from readings import build_peer, interleaved, print_beside, program_and_runs, run_once  # noqa: E402
 
 # Debian's Python, where python3-pandas puts pandas (the python3 on the path may be another).
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -163,9 +166,19 @@ def write_towers_log(path, rows):
                 "7000,1.0" if day else "1600,1.0", t2_ratio, t2_phase, t3_ratio, t3_phase))
 
 
-def towers_case(program, runs, d, stations):
+def at_once(argv, count):
+    """The wall time of `count` processes of argv started together, till the last has ended."""
+    began = time.perf_counter()
+    children = [subprocess.Popen(argv, stdout=subprocess.DEVNULL) for _ in range(count)]
+    if any(child.wait() for child in children):
+        sys.exit("%s ended with a failure" % argv[0])
+    return time.perf_counter() - began
+
+
+def towers_case(program, runs, d, stations, busy):
     """The three-tower station's year, alone and as each of a group of `stations` (the same profile and
-    log for each, read by each station's own thread), pages included."""
+    log for each, read by each station's own thread), pages included; beside them, by turns, a busy loop
+    once and as `stations` processes at once: what the machine gives that many jobs sharing nothing."""
     profile, year, out, page, group, pages = (os.path.join(d, n) for n in
                                               ("wtwr.toml", "wtwr.csv", "wtwr.txt", "wtwr.html", "group.toml",
                                                "pages"))
@@ -175,15 +188,17 @@ def towers_case(program, runs, d, stations):
     with open(group, "w") as f:
         for _ in range(stations):
             f.write('[[station]]\nprofile = "wtwr.toml"\nlogs = ["wtwr.csv"]\n')
-    one, many = [], []
+    one, many, busy_one, busy_many = [], [], [], []
     group_args = ["review", "--group", group, "--html", pages, "--force"]
-    for _ in range(runs):  # by turns, so that the machine's other load falls on both alike
+    for _ in range(runs):  # by turns, so that the machine's other load falls on all alike
         one.append(run_once(program, review_args(profile, year, page), out, EXCURSIONS)[0])
         many.append(run_once(program, group_args, out, EXCURSIONS)[0])
+        busy_one.append(at_once([busy], 1))
+        busy_many.append(at_once([busy], stations))
     with open(out) as f:
         line = f.readlines()[1].split()
     peak = run_once(program, review_args(profile, year, page), out, EXCURSIONS, watch_memory=True)[1]
-    return one, many, line, os.path.getsize(year) / 1e6, peak
+    return one, many, line, os.path.getsize(year) / 1e6, peak, busy_one, busy_many
 
 
 def has_pandas():
@@ -257,7 +272,8 @@ def main():
         tenth_peak = run_once(program, review_args(profile, tenth, page), out, EXCURSIONS, watch_memory=True)[1]
         size_mb = os.path.getsize(log) / 1e6
         stations = 20
-        one, many, line, towers_mb, towers_peak = towers_case(program, runs, d, stations)
+        busy = build_peer(os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers", "busy_loop.cpp"))
+        one, many, line, towers_mb, towers_peak, busy_one, busy_many = towers_case(program, runs, d, stations, busy)
 
     print("%d rows (%.1f MB of CSV), %d runs each, taking turns: %s" % (rows, size_mb, runs, summary))
     print_beside(times, ours, compared)
@@ -270,6 +286,9 @@ def main():
     ratio = statistics.median(many) / statistics.median(one)
     print("  a group of %d, pages and index included, on %d cores: median %.3f s, best %.3f s, worst %.3f s"
           " (%.2f x one station)" % (stations, os.cpu_count(), statistics.median(many), min(many), max(many), ratio))
+    print("  beside them, a busy loop sharing nothing: once median %.3f s, %d at once median %.3f s (%.2f x once)"
+          % (statistics.median(busy_one), stations, statistics.median(busy_many),
+             statistics.median(busy_many) / statistics.median(busy_one)))
     if page_bytes >= PAGE_LIMIT or not all(compared.values()):
         sys.exit(1)
 
