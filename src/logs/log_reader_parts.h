@@ -1,0 +1,74 @@
+// What the log reader's files share: the open file, the long layout's group of one time stamp, and
+// the few helpers each of them uses. For the log reader's own files alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "logs/log_reader.h"
+
+namespace logs {
+
+struct log_reader::open_file {
+    open_file(std::string shown_name, int descriptor, bool owned)
+        : name(std::move(shown_name)), fd(descriptor), close_it(owned), bytes(descriptor), reader(bytes) {}
+    ~open_file() {
+        if (close_it) ::close(fd);
+    }
+    std::string name;
+    int fd;
+    bool close_it;
+    fd_source bytes;
+    record_reader reader;
+};
+
+// The long layout: the readings of one time stamp, gathered from its rows.
+struct log_reader::group {
+    bool active = false;
+    std::string time_text, mode_text, status_text, offset_text;
+    long long line = 0;
+    enum class state { none, number, gap } got[rule::input_count] = {};
+    double value[rule::input_count] = {};
+    std::string refusal;  // the first row of it that was refused: its whole message
+    const char* fix = nullptr;
+    std::vector<tower_reading> towers;
+    void start(long long first_line) {
+        active = true;
+        for (tower_reading& t : towers) t = {};
+        line = first_line;
+        mode_text.clear();
+        status_text.clear();
+        offset_text.clear();
+        for (auto& g : got) g = state::none;
+        refusal.clear();
+        fix = nullptr;
+    }
+};
+
+namespace reader_parts {
+
+// A field as a message shows it: escaped, and cut when long.
+std::string shown(std::string_view field);
+
+// The option that gives an input: --rf-current for rf_current.
+std::string option_of(rule::input i);
+
+// What a record's fault is, as a message says it.
+const char* fault_text(record_reader::fault f);
+
+// The row made empty, for the record at `line` of `file`.
+void clear(log_row& row, const char* file, long long line);
+
+// A record that cannot be a row of the log: why, or "".
+std::string unreadable(const record_reader& r, int header_fields, int needed_fields);
+
+// A log without a header and without a delimiter in the profile: the one that splits its first row
+// into the most fields.
+void choose_delimiter(record_reader& r);
+
+}  // namespace reader_parts
+
+}  // namespace logs
