@@ -1,13 +1,17 @@
-// Local time for station logs: a station's time zone read from the system's zone database, the time
-// stamps logs are written with, and the step from the wall clock to UTC that an hour repeated or
-// skipped at a change to or from daylight time needs. No global state: nothing here touches TZ or
-// the C library's local time, so two stations in two zones can be read side by side.
+// Local time for station logs: a station's time zone read from the system's zone database, and the
+// step from the wall clock to UTC that an hour repeated or skipped at a change to or from daylight time
+// needs; with them, the time stamps logs are written with (time_stamps.h) and the calendar
+// (calendar.h). No global state: nothing here touches TZ or the C library's local time, so two
+// stations in two zones can be read side by side.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "logs/calendar.h"
+#include "logs/time_stamps.h"
 
 namespace logs {
 
@@ -94,60 +98,10 @@ private:
     void extend_with_footer();
 };
 
-// A time stamp as a log writes it: the wall clock, and the offset when the stamp carries one.
-struct wall_time {
-    std::int64_t local_seconds;  // seconds since 1970-01-01T00:00 on the wall clock
-    bool has_offset;
-    int offset_seconds;          // east of UTC, when has_offset
-};
-
-// ISO 8601 ("2025-03-09T02:30:00", "2025-03-09 02:30", with "Z" or "-06:00"; fractional seconds are
-// read and dropped, since logs are read to the second), "MM/DD/YYYY HH:MM[:SS]" (see below) with an optional
-// " AM"/" PM", or, when `format` is not empty, that strftime-like form (%Y %m %d %H %I %M %S %p %y %b
-// %z %% and literal characters, each matched as written). false when the text does not read whole or
-// names no real date or time.
-// A log that writes date and time in two columns is read by joining them with one blank.
-bool parse_time(std::string_view text, std::string_view format, wall_time& out);
-// The same for a log's rows, where "NN/NN/YYYY" may be month first (the US form) or day first, and
-// nothing but a row says which: a first number over 12 proves day first, a second over 12 month first,
-// and `order` keeps what a row proved for the rows after it. A date whose day and month could change
-// places (02/06/2025) before anything proved the order is `ambiguous`: only `time_format` can say.
-// The 3-argument form above reads the slashed form month first.
-enum class date_order { unknown, month_first, day_first };
-enum class time_reading { time, not_a_time, ambiguous };
-time_reading parse_time(std::string_view text, std::string_view format, wall_time& out, date_order& order);
-// Whether a profile's `time_format` can name a time at all, so that it is refused once and not on every
-// row: known conversions only, a year, month, day, hour and minute, and %p exactly when the hour is %I.
-// false and `why` ("time_format \"%d.%m %H:%M\" has no year") when it cannot.
-bool check_time_format(std::string_view format, std::string& why);
-
 // Resolves a wall time to UTC in `zone`. A stamp with an offset is taken as it says. For an hour that
 // repeats it takes the earlier instant unless that lies before `previous_utc`, then the later (so a log
 // that runs on through a change back to standard time goes forward; INT64_MIN when there is no previous
 // row); a skipped time is refused (false).
 bool to_utc(const wall_time& t, const time_zone& zone, std::int64_t previous_utc, std::int64_t& utc);
-
-// "2025-03-09T03:30:00-05:00"; "+00:00" for UTC.
-void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
-
-// The same text for instant after instant, as a log's rows give them: the date is worked out once for
-// each day and the offset once for each offset, only the time of day for every instant.
-class iso8601_writer {
-public:
-    // format_iso8601's text; returns its length.
-    int write(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
-
-private:
-    std::int64_t day_ = INT64_MIN;  // the local day date_ names
-    char date_[16] = {};            // "2025-03-09T"
-    int date_length_ = 0;
-    int offset_ = 0;
-    char offset_text_[12] = {};  // "-05:00"
-    int offset_length_ = -1;     // -1 until offset_text_ is written
-};
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
-std::int64_t days_from_civil(int year, int month, int day);
-void civil_from_days(std::int64_t days, int& year, int& month, int& day);
 
 }  // namespace logs

@@ -609,3 +609,33 @@ TEST(local_time, TheOffsetKeptForRowsInTimeOrderIsTheOneAFullSearchFinds) {
     for (const char* name : {"One", "Footer", "Julian", "FarPast"}) expect_kept_offset_as_searched(zone_named(name), name);
     expect_kept_offset_as_searched(zone_named("AllYear"), "AllYear", false);  // daylight time all year
 }
+
+// Dates of the calendar both ways, also of years past those std::chrono's dates hold (beyond 32767 on
+// either side of year 0), which a log counting seconds can reach; with each one's weekday.
+TEST(local_time, TheCalendarBothWaysFarFrom1970) {
+    struct {
+        int year, month, day;
+        std::int64_t days;
+        int weekday;  // Sunday 0
+    } const cases[] = {
+        {1970, 1, 1, 0, 4},
+        {2000, 2, 29, 11016, 2},
+        {1900, 3, 1, -25508, 4},
+        {-1, 3, 1, -719834, 1},
+        {32768, 1, 1, 11248738, 1},
+        {300000, 2, 29, 108853281, 2},
+        {-32769, 12, 31, -12687795, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+        EXPECT_EQ(logs::days_from_civil(c.year, c.month, c.day), c.days);
+        int year = 0, month = 0, day = 0;
+        logs::civil_from_days(c.days, year, month, day);
+        EXPECT_EQ(year, c.year);
+        EXPECT_EQ(month, c.month);
+        EXPECT_EQ(day, c.day);
+        EXPECT_EQ(logs::weekday_of(c.days), c.weekday);
+    }
+    EXPECT_EQ(logs::days_in_month(300000, 2), 29);
+    EXPECT_EQ(logs::days_in_month(-100, 2), 28);
+}

@@ -1,0 +1,323 @@
+// The time stamps of logs: read in the forms logs write them, and an instant written in ISO 8601.
+#include "logs/time_stamps.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "logs/calendar.h"
+#include "logs/text_reader.h"
+#include "text/escape.h"
+#include "text/numbers.h"
+
+namespace logs {
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+// A format is cut after this many bytes in a message.
+constexpr std::size_t shown_name_chars = 64;
+
+// ==== the parts of a stamp ================================================================================
+// The parts of a time stamp as read, before they are checked.
+struct stamp_fields {
+    int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = 0;
+    bool twelve_hour = false;  // the hour was read with an AM/PM marker
+    int pm = -1;               // -1 no marker, 0 AM, 1 PM
+    bool has_offset = false;
+    int offset = 0;
+};
+
+bool accept_fraction(text_reader& in) {
+    if (!in.accept('.') && !in.accept(',')) return true;
+    int ignored = 0;
+    if (!in.number(1, 1, ignored)) return false;
+    while (in.number(1, 1, ignored)) {}
+    return true;
+}
+
+bool read_marker(text_reader& in, stamp_fields& fields) {
+    const std::string_view rest = in.rest();
+    if (rest.size() < 2 || (rest[1] != 'M' && rest[1] != 'm')) return false;
+    if (rest[0] == 'A' || rest[0] == 'a')
+        fields.pm = 0;
+    else if (rest[0] == 'P' || rest[0] == 'p')
+        fields.pm = 1;
+    else
+        return false;
+    in.skip(2);
+    return true;
+}
+
+// "Z", or +hh[:mm] / -hh[mm] east of UTC.
+bool read_offset(text_reader& in, stamp_fields& fields) {
+    fields.has_offset = true;
+    if (in.accept('Z') || in.accept('z')) return true;
+    const bool negative = in.accept('-');
+    if (!negative && !in.accept('+')) return false;
+    int hours = 0, minutes = 0;
+    if (!in.number(2, 2, hours) || hours > 23) return false;
+    const bool minutes_follow = in.accept(':') || (in.peek() >= '0' && in.peek() <= '9');
+    if (minutes_follow && (!in.number(2, 2, minutes) || minutes > 59)) return false;
+    fields.offset = (negative ? -1 : 1) * (hours * 60 + minutes) * 60;
+    return true;
+}
+
+bool read_clock_part(text_reader& in, stamp_fields& fields, int least_hour_digits) {
+    if (!in.number(least_hour_digits, 2, fields.hour) || !in.accept(':') || !in.number(2, 2, fields.minute))
+        return false;
+    if (in.accept(':') && (!in.number(2, 2, fields.second) || !accept_fraction(in))) return false;
+    return true;
+}
+
+// YYYY-MM-DD[T| ]HH:MM[:SS[.fff]][Z|+hh:mm]
+bool read_iso8601(std::string_view text, stamp_fields& fields) {
+    text_reader in(text);
+    if (!in.number(4, 4, fields.year) || !in.accept('-') || !in.number(2, 2, fields.month) ||
+        !in.accept('-') || !in.number(2, 2, fields.day))
+        return false;
+    if (!in.accept('T') && !in.accept('t') && !in.accept(' ')) return false;
+    if (!read_clock_part(in, fields, 2)) return false;
+    return in.done() || (read_offset(in, fields) && in.done());
+}
+
+// M[M]/D[D]/YYYY H[H]:MM[:SS][ AM| PM]
+// "NN/NN/YYYY HH:MM": month or day first as `order` says. Unknown, a first number over 12 proves the
+// day first and a second over 12 the month first, for this row and every row after it; two numbers
+// that could change places leave the date `ambiguous`.
+bool read_slashed_form(std::string_view text, stamp_fields& fields, date_order& order, bool& ambiguous) {
+    text_reader in(text);
+    int first = 0, second = 0;
+    if (!in.number(1, 2, first) || !in.accept('/') || !in.number(1, 2, second) || !in.accept('/') ||
+        !in.number(4, 4, fields.year) || !in.accept(' '))
+        return false;
+    constexpr int months = 12;
+    date_order proved = order;
+    if (order == date_order::unknown) {
+        if (first > months && second <= months) proved = date_order::day_first;
+        if (second > months && first <= months) proved = date_order::month_first;
+        if (proved == date_order::unknown && first != second) {
+            ambiguous = true;
+            return false;
+        }
+    }
+    fields.month = proved == date_order::day_first ? second : first;
+    fields.day = proved == date_order::day_first ? first : second;
+    if (!read_clock_part(in, fields, 1)) return false;
+    if (in.accept(' ')) {
+        if (!read_marker(in, fields)) return false;
+        fields.twelve_hour = true;
+    }
+    if (!in.done()) return false;
+    order = proved;
+    return true;
+}
+
+constexpr std::array<std::string_view, 12> month_abbreviations{"jan", "feb", "mar", "apr", "may", "jun",
+                                                               "jul", "aug", "sep", "oct", "nov", "dec"};
+
+bool read_month_name(text_reader& in, int& month) {
+    const std::string_view rest = in.rest();
+    if (rest.size() < 3) return false;
+    for (std::size_t i = 0; i < month_abbreviations.size(); ++i) {
+        const std::string_view name = month_abbreviations[i];
+        bool same = true;
+        for (std::size_t k = 0; k < 3; ++k) same = same && (rest[k] | 0x20) == name[k];
+        if (same) {
+            month = static_cast<int>(i) + 1;
+            in.skip(3);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text read through a strftime-like format. Each conversion reads what it stands for; every other
+// character must be there as written.
+bool read_with_format(std::string_view text, std::string_view format, stamp_fields& fields) {
+    text_reader in(text);
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            if (!in.accept(format[i])) return false;
+            continue;
+        }
+        if (++i == format.size()) return false;
+        bool read = false;
+        switch (format[i]) {
+        case 'Y': read = in.number(4, 4, fields.year); break;
+        case 'y':
+            // Two-digit years: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068, as strptime reads them.
+            read = in.number(2, 2, fields.year);
+            fields.year += fields.year < 69 ? 2000 : 1900;
+            break;
+        case 'm': read = in.number(1, 2, fields.month); break;
+        case 'b': read = read_month_name(in, fields.month); break;
+        case 'd': read = in.number(1, 2, fields.day); break;
+        case 'H': read = in.number(1, 2, fields.hour); break;
+        case 'I':
+            read = in.number(1, 2, fields.hour);
+            fields.twelve_hour = true;
+            break;
+        case 'M': read = in.number(2, 2, fields.minute); break;
+        case 'S': read = in.number(2, 2, fields.second) && accept_fraction(in); break;
+        case 'p': read = read_marker(in, fields); break;
+        case 'z': read = read_offset(in, fields); break;
+        case '%': read = in.accept('%'); break;
+        default: return false;
+        }
+        if (!read) return false;
+    }
+    return in.done();
+}
+
+// The wall time the fields name, when they name a real one.
+bool to_wall_time(const stamp_fields& fields, wall_time& out) {
+    if (fields.year < 0 || fields.month < 1 || fields.month > 12 || fields.day < 1 ||
+        fields.day > days_in_month(fields.year, fields.month))
+        return false;
+    int hour = fields.hour;
+    if (fields.twelve_hour) {
+        if (fields.pm < 0 || hour < 1 || hour > 12) return false;
+        hour = hour % 12 + (fields.pm == 1 ? 12 : 0);
+    } else if (fields.pm >= 0 || hour < 0 || hour > 23) {
+        return false;
+    }
+    if (fields.minute < 0 || fields.minute > 59 || fields.second < 0 || fields.second > 59) return false;
+    out.local_seconds = days_from_civil(fields.year, fields.month, fields.day) * seconds_per_day +
+                        (hour * 60 + fields.minute) * 60 + fields.second;
+    out.has_offset = fields.has_offset;
+    out.offset_seconds = fields.offset;
+    return true;
+}
+
+}  // namespace
+
+// ==== reading a stamp ======================================================================================
+time_reading parse_time(std::string_view text, std::string_view format, wall_time& out, date_order& order) {
+    stamp_fields fields;
+    if (!format.empty())
+        return read_with_format(text, format, fields) && to_wall_time(fields, out) ? time_reading::time
+                                                                                   : time_reading::not_a_time;
+    if (read_iso8601(text, fields) && to_wall_time(fields, out)) return time_reading::time;
+    fields = stamp_fields{};
+    bool ambiguous = false;
+    date_order proved = order;
+    if (read_slashed_form(text, fields, proved, ambiguous) && to_wall_time(fields, out)) {
+        order = proved;
+        return time_reading::time;
+    }
+    return ambiguous ? time_reading::ambiguous : time_reading::not_a_time;
+}
+
+bool parse_time(std::string_view text, std::string_view format, wall_time& out) {
+    date_order month_first = date_order::month_first;
+    return parse_time(text, format, out, month_first) == time_reading::time;
+}
+
+bool check_time_format(std::string_view format, std::string& why) {
+    const std::string quoted = "time_format \"" + texts::escaped_cut(format, shown_name_chars) + "\"";
+    std::string seen;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i == format.size()) {
+            why = quoted + " ends in %";
+            return false;
+        }
+        if (std::string_view("YymbdHIMSpz%").find(format[i]) == std::string_view::npos) {
+            why = quoted + " has an unknown conversion %" + texts::escaped(format.substr(i, 1));
+            return false;
+        }
+        seen += format[i];
+    }
+    const auto has = [&seen](std::string_view any_of) {
+        return seen.find_first_of(any_of) != std::string::npos;
+    };
+    struct part {
+        std::string_view conversions, name;
+    };
+    static constexpr std::array<part, 5> needed{
+        {{"Yy", "year"}, {"mb", "month"}, {"d", "day"}, {"HI", "hour"}, {"M", "minute"}}};
+    for (const part& p : needed) {
+        if (!has(p.conversions)) {
+            why = quoted + " has no " + std::string(p.name);
+            return false;
+        }
+    }
+    if (has("I") != has("p")) {
+        why = quoted + (has("I") ? " has %I without %p" : " has %p without %I");
+        return false;
+    }
+    return true;
+}
+
+// ==== writing ============================================================================================
+void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]) {
+    iso8601_writer().write(utc_seconds, offset_seconds, text);
+}
+
+namespace {
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// 0 to 99 as two digits.
+char* two_digits(char* at, int value) {
+    std::memcpy(at, digit_pairs + 2 * value, 2);
+    return at + 2;
+}
+
+}  // namespace
+
+// Written digit by digit: a log of a year of minutes prints half a million of these.
+int iso8601_writer::write(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]) {
+    const std::int64_t local = utc_seconds + offset_seconds;
+    const std::int64_t days = texts::floor_div(local, seconds_per_day);
+    if (days != day_) {
+        int year = 0, month = 0, day = 0;
+        civil_from_days(days, year, month, day);
+        char* at = date_;
+        if (year < 0) *at++ = '-';
+        const int digits = std::abs(year) > 9999 ? 6 : 4;  // the calendar's range stays within six
+        for (int i = digits - 1, y = std::abs(year) % 1000000; i >= 0; --i, y /= 10)
+            at[i] = static_cast<char>('0' + y % 10);
+        at += digits;
+        *at++ = '-';
+        at = two_digits(at, month);
+        *at++ = '-';
+        at = two_digits(at, day);
+        *at++ = 'T';
+        date_length_ = static_cast<int>(at - date_);
+        day_ = days;
+    }
+    if (offset_seconds != offset_ || offset_length_ < 0) {
+        const int magnitude = std::abs(offset_seconds);
+        char* at = offset_text_;
+        *at++ = offset_seconds < 0 ? '-' : '+';
+        at = two_digits(at, magnitude / 3600 % 100);
+        *at++ = ':';
+        at = two_digits(at, magnitude / 60 % 60);
+        // Offsets of local mean time, before zones were standard, carry seconds too.
+        if (magnitude % 60 != 0) {
+            *at++ = ':';
+            at = two_digits(at, magnitude % 60);
+        }
+        offset_length_ = static_cast<int>(at - offset_text_);
+        offset_ = offset_seconds;
+    }
+    const int of_day = static_cast<int>(local - days * seconds_per_day);
+    std::memcpy(text, date_, static_cast<std::size_t>(date_length_));
+    char* at = text + date_length_;
+    at = two_digits(at, of_day / 3600);
+    *at++ = ':';
+    at = two_digits(at, of_day / 60 % 60);
+    *at++ = ':';
+    at = two_digits(at, of_day % 60);
+    std::memcpy(at, offset_text_, static_cast<std::size_t>(offset_length_));
+    at += offset_length_;
+    *at = '\0';
+    return static_cast<int>(at - text);
+}
+
+}  // namespace logs

@@ -1,0 +1,57 @@
+// The time stamps logs are written with, read on the wall clock, and an instant written in ISO 8601.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace logs {
+
+// A time stamp as a log writes it: the wall clock, and the offset when the stamp carries one.
+struct wall_time {
+    std::int64_t local_seconds;  // seconds since 1970-01-01T00:00 on the wall clock
+    bool has_offset;
+    int offset_seconds;  // east of UTC, when has_offset
+};
+
+// ISO 8601 ("2025-03-09T02:30:00", "2025-03-09 02:30", with "Z" or "-06:00"; fractional seconds are
+// read and dropped, since logs are read to the second), "MM/DD/YYYY HH:MM[:SS]" (see below) with an optional
+// " AM"/" PM", or, when `format` is not empty, that strftime-like form (%Y %m %d %H %I %M %S %p %y %b
+// %z %% and literal characters, each matched as written). false when the text does not read whole or
+// names no real date or time.
+// A log that writes date and time in two columns is read by joining them with one blank.
+bool parse_time(std::string_view text, std::string_view format, wall_time& out);
+// The same for a log's rows, where "NN/NN/YYYY" may be month first (the US form) or day first, and
+// nothing but a row says which: a first number over 12 proves day first, a second over 12 month first,
+// and `order` keeps what a row proved for the rows after it. A date whose day and month could change
+// places (02/06/2025) before anything proved the order is `ambiguous`: only `time_format` can say.
+// The 3-argument form above reads the slashed form month first.
+enum class date_order { unknown, month_first, day_first };
+enum class time_reading { time, not_a_time, ambiguous };
+time_reading parse_time(std::string_view text, std::string_view format, wall_time& out, date_order& order);
+// Whether a profile's `time_format` can name a time at all, so that it is refused once and not on every
+// row: known conversions only, a year, month, day, hour and minute, and %p exactly when the hour is %I.
+// false and `why` ("time_format \"%d.%m %H:%M\" has no year") when it cannot.
+bool check_time_format(std::string_view format, std::string& why);
+
+// "2025-03-09T03:30:00-05:00"; "+00:00" for UTC.
+void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
+
+// The same text for instant after instant, as a log's rows give them: the date is worked out once for
+// each day and the offset once for each offset, only the time of day for every instant.
+class iso8601_writer {
+public:
+    // format_iso8601's text; returns its length.
+    int write(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
+
+private:
+    std::int64_t day_ = INT64_MIN;  // the local day date_ names
+    char date_[16] = {};            // "2025-03-09T"
+    int date_length_ = 0;
+    int offset_ = 0;
+    char offset_text_[12] = {};  // "-05:00"
+    int offset_length_ = -1;     // -1 until offset_text_ is written
+};
+
+}  // namespace logs
