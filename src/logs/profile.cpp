@@ -37,6 +37,7 @@ constexpr rule::limits licensed_ratio{0.001, 100};
 constexpr rule::limits licensed_phase{-360, 360};
 constexpr int months = 12;
 
+// ==== the reader =======================================================================================
 // The profile's keys are checked as they are read; the first fault ends the reading.
 class reader {
 public:
@@ -217,6 +218,7 @@ private:
     std::string& error_;
 };
 
+// ==== modes and towers =================================================================================
 // A mode's figure written without its unit (voltage for voltage_v) is a key nobody can guess from
 // "unknown key" alone: the message names the key meant.
 std::string unknown_mode_key(std::string_view name) {
@@ -322,6 +324,7 @@ bool reader::mode_table(const toml::node& v, const std::string& key, station_pro
     return true;
 }
 
+// ==== the log's shape: [log] ===========================================================================
 bool reader::input_columns(const toml::node& v, const std::string& key, log_shape& log) {
     if (!v.is_table()) return fail(v, key, "a table: the log's name for each input, and its unit");
     for (auto&& [k, spec] : *v.as_table()) {
@@ -515,6 +518,7 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
          {"towers", [&](const toml::node& n, const std::string& k) { return tower_channel_table(n, k, log); }}});
 }
 
+// ==== the station, and what its keys say together ======================================================
 bool reader::station(const toml::table& top, station_profile& p) {
     mode_profile only;
     bool has_nominal = false, has_antenna = false;
@@ -675,6 +679,7 @@ bool reader::check_towers(const toml::table& top, const station_profile& p) {
     return true;
 }
 
+// ==== the licence's hours: [schedule] ==================================================================
 // Twelve clock times, "HH:MM", January first.
 bool reader::clock_times(const toml::node& v, const std::string& key, int (&out)[months]) {
     const toml::array* list = v.as_array();
@@ -738,6 +743,7 @@ bool reader::check_schedule(const toml::table& top, station_profile& p, const st
 
 }  // namespace
 
+// ==== reading a profile ================================================================================
 bool quantity_of(rule::input i, rule::quantity& q) {
     if (!rule::info_of(i).measures) return false;
     q = *rule::info_of(i).measures;
