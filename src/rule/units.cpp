@@ -1,5 +1,7 @@
 #include "rule/units.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "rule/number_text.h"
@@ -38,8 +40,22 @@ double unit_scale(quantity q, std::string_view name) {
 }
 
 double converted(double number, double scale) {
-    if (scale >= 1) return number * scale;
-    return number / std::round(1 / scale);
+    if (scale == 1 || !std::isfinite(number)) return number;
+    // The shortest digits that read back as the number, their exponent moved by the scale's, read back
+    // to the nearest double: the decimal number as written, in the other unit. A product or quotient of
+    // doubles can miss it (990.0001 W / 1000 is 0.9900000999999999).
+    char text[48];
+    auto [end, ec] = std::to_chars(text, text + sizeof text - 8, number, std::chars_format::scientific);
+    if (ec != std::errc()) return number * scale;
+    char* e = std::find(text, end, 'e');
+    int exponent = 0;
+    if (e == end || std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent).ec != std::errc())
+        return number * scale;
+    exponent += static_cast<int>(std::lround(std::log10(scale)));
+    end = std::to_chars(e + 1, text + sizeof text, exponent).ptr;
+    double value = number * scale;
+    std::from_chars(text, end, value);
+    return value;
 }
 
 const char* unit_names(quantity q) { return names[static_cast<int>(q)]; }

@@ -14,8 +14,8 @@ enum class quantity { power, voltage, current, resistance };
 // when `unit` names no unit of that quantity. Letters in any case ("kv", "KV"); "" gives 1.
 double unit_scale(quantity q, std::string_view unit);
 
-// A value in a unit of `scale` in the quantity's own unit. A scale below 1 divides by its whole
-// reciprocal, so that 11200 W is 11.2 kW exactly as written, not 11.200000000000001.
+// A value in a unit of `scale` (a power of ten) in the quantity's own unit: the number as written with
+// its point moved, so that 11200 W is 11.2 kW, not 11.200000000000001, and 990.0001 W is 0.9900001.
 double converted(double number, double scale);
 
 // The units of a quantity as a message lists them: "W, kW, MW".

@@ -43,9 +43,21 @@ TEST(units, ConvertedAsWrittenWithThePointMoved) {
     struct {
         double number, scale, expected;
     } const cases[] = {
-        {11200, 0.001, 11.2}, {4100, 0.001, 4.1}, {9500, 0.001, 9.5}, {52.6, 1, 52.6},
-        {5.1, 1000, 5100},    {15, 1000, 15000},  {0.3, 1000, 300},  {1, 0.001, 0.001},
+        {11200, 0.001, 11.2},
+        {4100, 0.001, 4.1},
+        {9500, 0.001, 9.5},
+        {52.6, 1, 52.6},
+        {5.1, 1000, 5100},
+        {15, 1000, 15000},
+        {0.3, 1000, 300},
+        {1, 0.001, 0.001},
+        {990.0001, 0.001, 0.9900001},
+        {1234.5678, 0.001, 1.2345678},
+        {0.0001234, 1000, 0.1234},
+        {1e-300, 0.001, 1e-303},
+        {0, 0.001, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(rule::converted(c.number, c.scale), c.expected) << c.number;
-    EXPECT_NE(11200 * 0.001, 11.2);  // what a plain product gives, and why the conversion divides
+    EXPECT_NE(11200 * 0.001, 11.2);         // what a plain product gives
+    EXPECT_NE(990.0001 / 1000, 0.9900001);  // and a plain quotient
 }
