@@ -79,6 +79,10 @@ void clear(log_row& row, const char* file, long long line) {
 
 // A record that cannot be a row of the log: why, or "".
 std::string unreadable(const record_reader& r, int header_fields, int needed_fields) {
+    // Nearly every record is whole and has its fields: no text is made for it.
+    if (r.problem() == record_reader::fault::none && (!header_fields || r.field_count() == header_fields) &&
+        r.field_count() >= needed_fields)
+        return {};
     if (r.problem() != record_reader::fault::none) return fault_text(r.problem());
     if (header_fields && r.field_count() != header_fields)
         return std::to_string(r.field_count()) + " fields, the header has " + std::to_string(header_fields);
@@ -428,7 +432,8 @@ log_reader::got log_reader::wide_row(log_row& row) {
             }
             std::string why;
             switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k],
-                               column_of_[k].name.empty() ? rule::info_of(i).name : column_of_[k].name,
+                               column_of_[k].name.empty() ? std::string_view(rule::info_of(i).name)
+                                                          : std::string_view(column_of_[k].name),
                                row.value[k], why)) {
             case reading_of::number: row.from_log[k] = true; break;
             case reading_of::gap: note_gap(row, i); break;
