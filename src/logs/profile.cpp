@@ -657,6 +657,14 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     if (log.rows == layout::long_rows)
         for (const input_column& c : log.columns)
             if (c.column.position) return fail(line, "log.columns", "in the long layout a column names its channel");
+    // A state in both lists would be taken as on: the row judged where the profile says off.
+    for (const std::string& off : log.status_off)
+        for (const std::string& on : log.status_on)
+            if (texts::same_letters(off, on)) {
+                const toml::node* status = log_node->as_table()->get("status");
+                return fail(*status, "log.status.off",
+                            "\"" + texts::escaped_cut(off, 40) + "\" is in on too");
+            }
     return true;
 }
 
