@@ -27,6 +27,15 @@ bool log_reader::counted_instant(log_row& row, std::int64_t& utc) {
         return false;
     }
     utc = (elapsed ? start_utc_ : 0) + static_cast<std::int64_t>(seconds);
+    // Every stamp is written with a four-digit year; a count past it is no clock's (milliseconds since
+    // 1970 taken for seconds would be the year 58000).
+    constexpr std::int64_t last_instant = 253402214399;  // 9999-12-30T23:59:59Z: in 9999 on every clock
+    if (utc > last_instant) {
+        refuse(row, "time " + shown(row.time_text) +
+                        (elapsed ? ": not a count of seconds since the start (past the year 9999)"
+                                 : ": not a count of seconds since 1970 (past the year 9999)"));
+        return false;
+    }
     return true;
 }
 

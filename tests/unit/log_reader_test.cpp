@@ -587,13 +587,16 @@ TEST_F(log_reader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
 
     auto elapsed = profile_of(station + "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\n"
                               "start_from_name = \"%Y-%m-%d_%H-%M-%S\"\n" + power);
-    std::string rf = file("rf_power_data_2026-03-05_00-00-00.csv", "Time (s),P\n0,9500\n60.7,9500\n86400,9500\n-1,9500\n");
+    std::string rf = file("rf_power_data_2026-03-05_00-00-00.csv",
+                          "Time (s),P\n0,9500\n60.7,9500\n86400,9500\n-1,9500\n9000000000000,9500\n");
     o = read(elapsed, {rf});
-    ASSERT_EQ(o.rows.size(), 4u) << o.failure_message;
+    ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
     EXPECT_EQ(o.rows[0].iso, "2026-03-05T00:00:00-06:00");
     EXPECT_EQ(o.rows[1].iso, "2026-03-05T00:01:00-06:00");  // read to the second
     EXPECT_EQ(o.rows[2].iso, "2026-03-06T00:00:00-06:00");
     EXPECT_EQ(o.rows[3].message, rf + ":5: time -1: not a count of seconds since the start");
+    EXPECT_EQ(o.rows[4].message,
+              rf + ":6: time 9000000000000: not a count of seconds since the start (past the year 9999)");
     auto started = profile_of(station + "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\nstart = \"2026-03-08T01:00\"\n" + power);
     o = read(started, {file("run.csv", "Time (s),P\n3600,9500\n3660,9500\n")});
     ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
@@ -601,10 +604,18 @@ TEST_F(log_reader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
     EXPECT_EQ(o.rows[1].iso, "2026-03-08T03:01:00-05:00");
 
     auto epoch = profile_of(station + "[log]\ntime = \"T\"\ntime_format = \"%s\"\n" + power);
-    o = read(epoch, {file("epoch.csv", "T,P\n1772690400,9500\n2026-03-05,9500\n")});
-    ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
+    // A logger's milliseconds are no seconds: the year they would give has no four-digit stamp.
+    std::string epoch_log = file("epoch.csv",
+                                 "T,P\n1772690400,9500\n2026-03-05,9500\n1772690400000,9500\n"
+                                 "253402214399,9500\n253402214400,9500\n");
+    o = read(epoch, {epoch_log});
+    ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
     EXPECT_EQ(o.rows[0].iso, "2026-03-05T00:00:00-06:00");
     EXPECT_EQ(o.rows[1].what, kind::refused);
+    EXPECT_EQ(o.rows[2].message,
+              epoch_log + ":4: time 1772690400000: not a count of seconds since 1970 (past the year 9999)");
+    EXPECT_EQ(o.rows[3].iso, "9999-12-30T17:59:59-06:00");
+    EXPECT_EQ(o.rows[4].what, kind::refused);
 }
 
 // A log kept on another clock than the station's: read in its zone, shown on the station's. An offset
