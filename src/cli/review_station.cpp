@@ -165,6 +165,7 @@ void read_station(station_review& s, std::int64_t gap_seconds, std::FILE* err) {
     s.report = reviewer.finish();
     s.report.refused = refusals.count();
     s.report.refusals = refusals.reasons();
+    if (s.failed) s.report.stopped = row.message;
     s.report.other = other;
     s.report.has_other = s.run.profile.log.select.given();
     s.checks = checks.finish();

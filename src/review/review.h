@@ -90,6 +90,9 @@ struct report {
     bool has_other = false;      // the log holds another transmitter's rows: `other` is told
     std::int64_t refused = 0;    // rows that could not be read, and the first reasons
     std::vector<std::string> refusals;
+    // Why the log could not be read on (an unreadable file, a date whose order no row has shown): the rows
+    // after it are in no figure here. Empty when the log was read to its end.
+    std::string stopped;
     bool empty = true;        // no row at all
     moment first, last;       // the log's first and last rows
     std::vector<std::string> modes;  // in the order first seen

@@ -165,6 +165,7 @@ void write_text(std::FILE* out, const report& r, const checks_report* checks) {
     if (r.has_other) std::fprintf(out, ", other %lld", static_cast<long long>(r.other));
     std::fputc('\n', out);
     for (const std::string& why : r.refusals) std::fprintf(out, "  refused: %s\n", why.c_str());
+    if (!r.stopped.empty()) std::fprintf(out, "stopped: %s; %s\n", r.stopped.c_str(), not_read_on);
     if (r.readings == 0) std::fprintf(out, "%s\n", no_usable_reading);
     if (r.without_f > 0)
         std::fprintf(out, "judged without F (no plate voltage or current logged): %lld\n",
@@ -252,7 +253,11 @@ void write_json(std::FILE* out, const report& r, const checks_report* checks) {
         if (k) std::fputs(", ", out);
         put_json_string(out, r.refusals[k]);
     }
-    std::fputc(']', out);
+    std::fputs("], \"stopped\": ", out);
+    if (r.stopped.empty())
+        std::fputs("null", out);
+    else
+        put_json_string(out, r.stopped);
     if (!r.empty) {
         std::fputs(", \"first\": \"", out);
         put_iso8601(out, r.first);

@@ -28,6 +28,8 @@ void put_csv_field(std::FILE* out, std::string_view s);
 const char* name_of(ending how);  // "back within", "other side", "transmitter off", "gap", "end of log"
 // What a review without one usable reading says in place of a clean week.
 constexpr const char* no_usable_reading = "no usable reading: nothing shows the power within 90 to 105 %";
+// After the reason a read stopped: what the figures then leave out.
+constexpr const char* not_read_on = "no row after it is reviewed";
 // Hours to a tenth.
 void put_hours(std::FILE* out, double hours);
 constexpr int number_chars = 32;

@@ -98,6 +98,11 @@ void put_summary(std::FILE* out, const report& r) {
     std::fprintf(out, "<p>A reading every %s as a rule; a gap is a stretch of more than %s without one.</p>\n",
                  step, gap_length);
     if (r.readings == 0) std::fprintf(out, "<p class=\"warning\">%s.</p>\n", no_usable_reading);
+    if (!r.stopped.empty()) {
+        std::fputs("<p class=\"warning\">Stopped: ", out);
+        put_escaped(out, r.stopped);
+        std::fprintf(out, "; %s.</p>\n", not_read_on);
+    }
     if (!r.empty) {
         std::fputs("<p>The usable readings cover ", out);
         put_hours(out, r.covered_hours());

@@ -138,6 +138,37 @@ TEST(review_command, RefusalsAndFailures) {
     }
 }
 
+// A log that cannot be read on (here a date whose order no row before it has shown) is reviewed up to
+// that row, and every output says where it stopped: the rows after it are in no figure, and a review
+// that said nothing would read as a clean week.
+TEST(review_command, AReadThatStopsSaysWhereInEveryOutput) {
+    temp_dir dir;
+    const std::string profile = dir.path + "/us.toml", log = dir.path + "/week.csv",
+                      page = dir.path + "/week.html";
+    std::ofstream(profile) << "method = \"meter\"\nnominal_kw = 1\nantenna = \"nda\"\n"
+                              "[log]\ntime = \"Time\"\n";
+    std::ofstream(log) << "Time,power\n02/02/2025 23:50,1.0\n02/02/2025 23:55,1.0\n02/03/2025 00:00,0.5\n"
+                          "02/13/2025 00:05,1.0\n";
+    const std::string why = log + ":4: time 02/03/2025 00:00: day and month could change places";
+    command_outcome text = run({"--station-file", profile, "--readings", log, "--html", page});
+    EXPECT_EQ(text.status, 2);
+    EXPECT_NE(text.out.find("refused 0\nstopped: " + why), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("; no row after it is reviewed\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.err.rfind("telvanix: " + why, 0), 0u) << text.err;
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<p class=\"warning\">Stopped: " + why), std::string::npos);
+    command_outcome json = run({"--station-file", profile, "--readings", log, "--format", "json"});
+    EXPECT_EQ(json.status, 2);
+    EXPECT_NE(json.out.find("\"readings\": 2, "), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"stopped\": \"" + why), std::string::npos) << json.out;
+    // Read to its end, the log has no such word.
+    std::ofstream(log) << "Time,power\n02/13/2025 23:50,1.0\n02/14/2025 00:00,0.5\n";
+    json = run({"--station-file", profile, "--readings", log, "--format", "json"});
+    EXPECT_EQ(json.status, 3) << json.err;
+    EXPECT_NE(json.out.find("\"stopped\": null"), std::string::npos) << json.out;
+}
+
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
