@@ -762,9 +762,13 @@ bool parse_profile(std::string_view text, const char* path, station_profile& pro
     profile = station_profile{};
     profile.path = path;
     reader r(path, text, error);
-    if (long line = non_ascii_outside_text(text))
-        return r.fail(line, "", "a character beyond ASCII outside a text in quotes or a comment "
-                                "(names such as a mode's are written in quotes: [mode.\"nuit\"])");
+    if (const toml_fault fault = first_toml_fault(text); fault.line)
+        return r.fail(fault.line, "",
+                      fault.what == toml_fault::outside_text
+                          ? "a character beyond ASCII outside a text in quotes or a comment "
+                            "(names such as a mode's are written in quotes: [mode.\"nuit\"])"
+                          : "a character beyond ASCII just after a backslash, or first after the blanks and "
+                            "line ends a line-ending backslash skips, in a text in \"\"\" quotes");
     toml::parse_result parsed = toml::parse(text, std::string_view(path));
     if (!parsed) {
         const toml::parse_error& e = parsed.error();

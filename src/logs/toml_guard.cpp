@@ -19,10 +19,10 @@ public:
     // A byte order mark, which some editors put first, is no character of the text.
     explicit scanner(std::string_view text) : text_(text), at_(text.starts_with("\xef\xbb\xbf") ? 3 : 0) {}
 
-    long first_fault() {
-        while (at_ < text_.size()) {
+    toml_fault first_fault() {
+        while (at_ < text_.size() && !fault_.line) {
             const char c = text_[at_];
-            if (static_cast<unsigned char>(c) > 0x7f) return line_;
+            if (static_cast<unsigned char>(c) > 0x7f) return {line_, toml_fault::outside_text};
             if (c == '#') {
                 skip_comment();
                 end_run();
@@ -41,7 +41,7 @@ public:
                 step();
             }
         }
-        return 0;
+        return fault_;
     }
 
 private:
@@ -84,7 +84,22 @@ private:
             if (!tripled && c == '\n') return;
             if (q.escapes && c == '\\') {
                 step();
-                if (at_ < text_.size()) step();
+                // In a multi-line text the TOML reader asks of the character after a backslash, and of
+                // the first one after the blanks and line ends a line-ending backslash skips, whether it
+                // is a blank; for some characters beyond ASCII that question reaches its unreachable point.
+                const std::size_t after = at_;
+                if (tripled) {
+                    while (at_ < text_.size() &&
+                           std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos)
+                        step();
+                    if (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) > 0x7f) {
+                        fault_ = {line_, toml_fault::after_backslash};
+                        return;
+                    }
+                }
+                // The character escaped; after a line-ending backslash, what follows the blanks is read
+                // as any other.
+                if (at_ == after && at_ < text_.size()) step();
                 continue;
             }
             if (at(q.delimiter)) {
@@ -100,6 +115,7 @@ private:
     std::string_view text_;
     std::size_t at_;
     long line_ = 1;
+    toml_fault fault_;
     // The run of characters of a bare key or value being read: its first, and whether a quoted text
     // ended just before it.
     char run_first_ = 0;
@@ -109,6 +125,6 @@ private:
 
 }  // namespace
 
-long non_ascii_outside_text(std::string_view toml) { return scanner(toml).first_fault(); }
+toml_fault first_toml_fault(std::string_view toml) { return scanner(toml).first_fault(); }
 
 }  // namespace logs

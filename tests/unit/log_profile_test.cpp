@@ -292,4 +292,29 @@ TEST(log_profile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
     // A character after a quoted text ends it is outside again; the line is the one it stands on.
     EXPECT_FALSE(logs::parse_profile(mode + "station = \"a\"\n\"b\" = \"\"\"x\n\"\"\" \xc3\xa9\n", "p.toml", p, error));
     EXPECT_EQ(error, "p.toml:5" + refused);
+    // In a """ text the TOML reader asks whether the character after a backslash, or the first after
+    // the blanks and line ends a line-ending backslash skips, is a blank: one beyond ASCII is refused
+    // there, on the line it stands on. An escaped backslash or quote before it is no such case.
+    const std::string after_backslash =
+        ": a character beyond ASCII just after a backslash, or first after the "
+        "blanks and line ends a line-ending backslash skips, in a text in \"\"\" quotes";
+    struct backslash_case {
+        const char* value;
+        const char* error;  // "" where the profile reads
+    };
+    for (const backslash_case& c : {
+             backslash_case{"\"\"\"\\\xc3\xa9\"\"\"", "p.toml:3"},
+             backslash_case{"\"\"\"\\ \t\xcf\xb9\"\"\"", "p.toml:3"},
+             backslash_case{"\"\"\"a\\\n   \xc3\xa9\"\"\"", "p.toml:4"},
+             backslash_case{"\"\"\"a\\ \r\n\n\t\xe3\x80\x81\"\"\"", "p.toml:5"},
+             backslash_case{"\"\"\"a\\\\\xc3\xa9 \\\"\xc3\xa9\"\"\"", ""},
+             backslash_case{"\"\"\"a\\\n  b\xc3\xa9\\\n\"\"\"", ""},
+             backslash_case{"'''a\\\n\xc3\xa9'''", ""},
+         }) {
+        const std::string text = mode + "f_source = " + c.value + "\n";
+        logs::station_profile read;
+        std::string why;
+        EXPECT_EQ(logs::parse_profile(text, "p.toml", read, why), !*c.error) << text;
+        EXPECT_EQ(why, *c.error ? c.error + after_backslash : "") << text;
+    }
 }
