@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,15 +63,8 @@ std::string page_name(const member& m, std::size_t index) {
     return std::to_string(index + 1) + "-" + name + ".html";
 }
 
-void run_member(member& m, std::size_t index, std::int64_t gap_seconds, const page_plan& plan) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* err = open_memstream(&data, &size);
-    if (!err) {
-        m.messages = "telvanix: review: no memory for the messages of " + m.source.profile + "\n";
-        m.status = exit_status::io_failure;
-        return;
-    }
+void review_member(member& m, std::size_t index, std::int64_t gap_seconds, const page_plan& plan,
+                   std::FILE* err) {
     int status = open_station(m.req, -1, m.review, err);
     // The page's place is known once the profile names the station; it is checked before the log is
     // read, as one station's is, so that no station is reviewed for a page that cannot be written.
@@ -82,12 +77,38 @@ void run_member(member& m, std::size_t index, std::int64_t gap_seconds, const pa
     m.page_made = status == 0 && plan.directory && make_page(m.review, plan.paper, m.page_text);
     if (status == 0 && plan.directory && !m.page_made)
         refuse(err, "--html %s: no memory to make the page (none written)", shown(m.page).c_str());
-    std::fclose(err);
-    m.messages.assign(data, size);
-    std::free(data);
     m.reviewed = status == 0;
     m.status = status ? status : m.review.status();
     if (m.reviewed && plan.directory && !m.page_made) m.status = exit_status::io_failure;
+}
+
+// Nothing may leave a station's thread: running out of memory there is that station's one line, and the
+// others go on.
+void run_member(member& m, std::size_t index, std::int64_t gap_seconds, const page_plan& plan) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&data, &size);
+    if (!err) {
+        m.messages = "telvanix: review: no memory for the messages of " + m.source.profile + "\n";
+        m.status = exit_status::io_failure;
+        return;
+    }
+    bool out_of_memory = false;
+    try {
+        review_member(m, index, gap_seconds, plan, err);
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+    }
+    if (out_of_memory) {
+        m.review = station_review{};  // what it held goes back, for the line that tells it
+        std::string{}.swap(m.page_text);
+        m.reviewed = m.page_made = false;
+        m.status = exit_status::io_failure;
+        refuse(err, "%s: out of memory", shown(m.source.profile).c_str());
+    }
+    std::fclose(err);
+    m.messages.assign(data, size);
+    std::free(data);
 }
 
 // The worst of two statuses: a failure, then a refusal, then findings.
@@ -182,8 +203,14 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
     }
     {
         std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < members.size(); ++i)
-            threads.emplace_back([&m = *members[i], i, gap_seconds, &plan] { run_member(m, i, gap_seconds, plan); });
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            try {
+                threads.emplace_back(
+                    [&m = *members[i], i, gap_seconds, &plan] { run_member(m, i, gap_seconds, plan); });
+            } catch (const std::system_error&) {
+                run_member(*members[i], i, gap_seconds, plan);  // no thread to be had: here, then
+            }
+        }
     }
 
     int status = 0;

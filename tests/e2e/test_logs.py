@@ -187,6 +187,27 @@ def running_out_of_memory_is_one_line_and_exit_1():
                            timeout=60, preexec_fn=small_memory)
         assert r.returncode == 1 and r.stderr == b"telvanix: out of memory\n", (r.returncode, r.stderr[-300:])
 
+        # In a group, the station that runs out of memory on its thread (or finds no thread to be had) is
+        # that one line, and the others are reviewed.
+        small = os.path.join(d, "small.toml")
+        with open(small, "w") as f:
+            f.write('station = "WSML"\nmethod = "meter"\nnominal_kw = 10\nantenna = "nda"\n[log]\ntime = "Time"\n')
+        with open(os.path.join(d, "small.csv"), "w") as f:
+            f.write("Time,power,voltage,current\n2025-01-01T00:00:00Z,10,5000,2\n")
+        group = os.path.join(d, "group.toml")
+        with open(group, "w") as f:
+            f.write('[[station]]\nprofile = "small.toml"\nlogs = ["small.csv"]\n'
+                    '[[station]]\nprofile = "station.toml"\nlogs = ["log.csv"]\n')
+
+        def group_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (32 << 20, resource.RLIM_INFINITY))
+
+        r = subprocess.run([PROGRAM, "review", "--group", group], capture_output=True, timeout=60,
+                           preexec_fn=group_memory)
+        assert r.returncode == 1 and r.stderr == b"telvanix: %s: out of memory\n" % profile.encode(), (
+            r.returncode, r.stderr[-300:])
+        assert [line.split()[0] for line in r.stdout.splitlines()] == [b"station", b"WSML"], r.stdout
+
 
 def the_wide_and_the_long_layout_give_the_plain_files_rows():
     """The same readings as a plain readings file, as a wide log and as a long one, on the station's
