@@ -1,6 +1,7 @@
 #include "review/review_output.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "review/checks_output.h"
 #include "review/time_text.h"
@@ -139,7 +140,15 @@ int format_step(std::int64_t seconds, char (&text)[number_chars]) {
         int n = std::snprintf(text, number_chars, "%lld s", static_cast<long long>(seconds));
         return n < 0 ? 0 : n;
     }
-    int n = format_minutes(static_cast<double>(seconds) / 60, text);
+    // The fewest decimals (up to two) that --gap reads back as these very seconds: a threshold told as
+    // "16.7 min" for 999 s would find other gaps than --gap 16.7 does.
+    const double minutes = static_cast<double>(seconds) / 60;
+    int n = 0;
+    for (int decimals = 0; decimals <= 2; ++decimals) {
+        n = std::snprintf(text, number_chars, "%.*f", decimals, minutes);
+        if (n < 0) return 0;
+        if (std::llround(std::strtod(text, nullptr) * 60) == seconds) break;
+    }
     int more = std::snprintf(text + n, static_cast<std::size_t>(number_chars - n), " min");
     return more < 0 ? n : n + more;
 }

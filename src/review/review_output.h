@@ -37,7 +37,8 @@ constexpr int number_chars = 32;
 int format_percent(double percent, char (&text)[number_chars]);
 // Minutes, whole when they are ("45"), else to a tenth ("2.5").
 int format_minutes(double minutes, char (&text)[number_chars]);
-// A step between rows with its unit: seconds under a minute ("5 s"), else minutes ("2.5 min").
+// A step between rows with its unit: seconds under a minute ("5 s"), else minutes with the fewest
+// decimals that still give its seconds ("2.5 min", "16.65 min" for 999 s, "16.68 min" for 1001 s).
 int format_step(std::int64_t seconds, char (&text)[number_chars]);
 void put_percent(std::FILE* out, double percent);
 void put_minutes(std::FILE* out, double minutes);

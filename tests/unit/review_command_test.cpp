@@ -169,6 +169,35 @@ TEST(review_command, AReadThatStopsSaysWhereInEveryOutput) {
     EXPECT_NE(json.out.find("\"stopped\": null"), std::string::npos) << json.out;
 }
 
+// The threshold the review prints is the one it used: given back as --gap it finds the very same gaps,
+// for a usual step of odd seconds too (333 s: three of them are 999 s, and a step of 1000 s is a gap).
+TEST(review_command, TheGapItPrintsGivenAsGapFindsTheSameGaps) {
+    temp_dir dir;
+    const std::string profile = dir.path + "/station.toml", log = dir.path + "/log.csv";
+    std::ofstream(profile) << "time_zone = \"UTC\"\nmethod = \"meter\"\nnominal_kw = 1\nantenna = \"nda\"\n"
+                              "[log]\ntime = \"Time\"\ntime_format = \"%s\"\n";
+    {
+        std::ofstream l(log);
+        l << "Time,power\n";
+        long long at = 1'700'000'000;
+        for (int step : {333, 333, 333, 333, 1000, 333, 333, 333, 999, 333}) {
+            l << at << ",1.0\n";
+            at += step;
+        }
+        l << at << ",1.0\n";
+    }
+    command_outcome first = run({"--station-file", profile, "--readings", log});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string said = "a gap is longer than ";
+    const std::size_t at = first.out.find(said), end = first.out.find(" min\n", at);
+    ASSERT_NE(end, std::string::npos) << first.out;
+    const std::string minutes = first.out.substr(at + said.size(), end - at - said.size());
+    EXPECT_EQ(minutes, "16.65");
+    EXPECT_NE(first.out.find("gaps: 1\n"), std::string::npos) << first.out;
+    command_outcome again = run({"--station-file", profile, "--readings", log, "--gap", minutes});
+    EXPECT_EQ(again.out, first.out);
+}
+
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

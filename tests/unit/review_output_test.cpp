@@ -95,7 +95,9 @@ TEST(review_output, NumbersAsTheyArePrinted) {
     struct {
         std::int64_t seconds;
         const char* text;
-    } const steps[] = {{1, "1 s"}, {59, "59 s"}, {60, "1 min"}, {90, "1.5 min"}, {3 * 86400, "4320 min"}};
+    } const steps[] = {
+        {1, "1 s"},         {59, "59 s"},        {60, "1 min"},    {90, "1.5 min"}, {3 * 86400, "4320 min"},
+        {999, "16.65 min"}, {1001, "16.68 min"}, {183, "3.05 min"}};
     for (const auto& c : steps) {
         char text[review::number_chars];
         int n = review::format_step(c.seconds, text);
