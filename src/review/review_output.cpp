@@ -135,11 +135,7 @@ int format_minutes(double minutes, char (&text)[number_chars]) {
     return n < 0 ? 0 : n;
 }
 
-int format_step(std::int64_t seconds, char (&text)[number_chars]) {
-    if (seconds < 60) {
-        int n = std::snprintf(text, number_chars, "%lld s", static_cast<long long>(seconds));
-        return n < 0 ? 0 : n;
-    }
+int format_step_minutes(std::int64_t seconds, char (&text)[number_chars]) {
     // The fewest decimals (up to two) that --gap reads back as these very seconds: a threshold told as
     // "16.7 min" for 999 s would find other gaps than --gap 16.7 does.
     const double minutes = static_cast<double>(seconds) / 60;
@@ -149,6 +145,15 @@ int format_step(std::int64_t seconds, char (&text)[number_chars]) {
         if (n < 0) return 0;
         if (std::llround(std::strtod(text, nullptr) * 60) == seconds) break;
     }
+    return n;
+}
+
+int format_step(std::int64_t seconds, char (&text)[number_chars]) {
+    if (seconds < 60) {
+        int n = std::snprintf(text, number_chars, "%lld s", static_cast<long long>(seconds));
+        return n < 0 ? 0 : n;
+    }
+    int n = format_step_minutes(seconds, text);
     int more = std::snprintf(text + n, static_cast<std::size_t>(number_chars - n), " min");
     return more < 0 ? n : n + more;
 }
@@ -277,10 +282,11 @@ void write_json(std::FILE* out, const report& r, const checks_report* checks) {
         std::fputs(", \"period_hours\": ", out);
         put_hours(out, r.period_hours());
     }
+    char minutes[number_chars];
     std::fputs(", \"median_step_minutes\": ", out);
-    put_minutes(out, static_cast<double>(r.median_step) / 60);
+    std::fwrite(minutes, 1, static_cast<std::size_t>(format_step_minutes(r.median_step, minutes)), out);
     std::fputs(", \"gap_minutes\": ", out);
-    put_minutes(out, static_cast<double>(r.gap_seconds) / 60);
+    std::fwrite(minutes, 1, static_cast<std::size_t>(format_step_minutes(r.gap_seconds, minutes)), out);
     std::fprintf(out, ", \"median_step_seconds\": %lld, \"gap_seconds\": %lld", static_cast<long long>(r.median_step),
                  static_cast<long long>(r.gap_seconds));
     std::fprintf(out, ", \"days_below_90\": %lld", static_cast<long long>(r.below_days));

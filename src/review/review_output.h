@@ -40,6 +40,8 @@ int format_minutes(double minutes, char (&text)[number_chars]);
 // A step between rows with its unit: seconds under a minute ("5 s"), else minutes with the fewest
 // decimals that still give its seconds ("2.5 min", "16.65 min" for 999 s, "16.68 min" for 1001 s).
 int format_step(std::int64_t seconds, char (&text)[number_chars]);
+// Those seconds in minutes as a step is told, without the unit ("16.65"), as the JSON gives them.
+int format_step_minutes(std::int64_t seconds, char (&text)[number_chars]);
 void put_percent(std::FILE* out, double percent);
 void put_minutes(std::FILE* out, double minutes);
 void put_step(std::FILE* out, std::int64_t seconds);

@@ -196,6 +196,9 @@ TEST(review_command, TheGapItPrintsGivenAsGapFindsTheSameGaps) {
     EXPECT_NE(first.out.find("gaps: 1\n"), std::string::npos) << first.out;
     command_outcome again = run({"--station-file", profile, "--readings", log, "--gap", minutes});
     EXPECT_EQ(again.out, first.out);
+    command_outcome json = run({"--station-file", profile, "--readings", log, "--format", "json"});
+    EXPECT_NE(json.out.find("\"median_step_minutes\": 5.55, \"gap_minutes\": 16.65, "), std::string::npos)
+        << json.out;
 }
 
 std::string file_text(const std::string& path) {
