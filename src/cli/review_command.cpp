@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -112,6 +111,8 @@ enum class review_format { text, json, csv };
 constexpr texts::choice format_choices[] = {{"text", static_cast<int>(review_format::text)},
                                            {"json", static_cast<int>(review_format::json)},
                                            {"csv", static_cast<int>(review_format::csv)}};
+constexpr texts::choice paper_choices[] = {{"letter", static_cast<int>(review::paper::letter)},
+                                           {"a4", static_cast<int>(review::paper::a4)}};
 
 // A gap of at least six seconds, at most thirty days.
 constexpr rule::limits gap_minutes{0.1, 30 * 24 * 60};
@@ -156,10 +157,9 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
 
     review::paper paper = review::paper::letter;
     if (req.paper) {
-        if (std::strcmp(req.paper, "a4") == 0)
-            paper = review::paper::a4;
-        else if (std::strcmp(req.paper, "letter") != 0)
-            return refuse(err, "--paper %s: one of letter, a4", shown(req.paper).c_str());
+        const texts::choice* chosen = texts::find_choice(paper_choices, req.paper);
+        if (!chosen) return refuse(err, "--paper %s: one of letter, a4", shown(req.paper).c_str());
+        paper = static_cast<review::paper>(chosen->value);
     }
     if (req.group && format == review_format::csv)
         return refuse(err, "--format csv: a group gives text or json (one line, or one object, a station)");

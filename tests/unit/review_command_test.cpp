@@ -206,6 +206,20 @@ std::string file_text(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The paper is named in any case, as the other choices are: "A4" as it is printed on the ream.
+TEST(review_command, ThePaperInAnyCase) {
+    station s;
+    for (const char* paper : {"A4", "a4", "Letter", "LETTER"}) {
+        const std::string page = s.dir.path + "/week.html";
+        command_outcome o = run(
+            {"--station-file", s.profile, "--readings", s.log, "--html", page, "--force", "--paper", paper});
+        EXPECT_EQ(o.status, 3) << paper << ": " << o.err;
+        const bool a4 = paper[0] == 'a' || paper[0] == 'A';
+        EXPECT_NE(file_text(page).find(a4 ? "@page { size: A4;" : "@page { size: letter;"), std::string::npos)
+            << paper;
+    }
+}
+
 // The page is written as a record is: never over a file unasked, never over a log, nowhere that waits.
 TEST(review_command, ThePageReplacesOnlyWhatItMay) {
     station s;
