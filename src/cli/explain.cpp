@@ -76,6 +76,10 @@ std::string words(const std::vector<std::string>& values) {
     for (const std::string& v : values) text += (text.empty() ? "" : ", ") + shown(v);
     return text;
 }
+// "the first 20 rows", or "the first row" of a log that has one.
+std::string first_rows(int rows) {
+    return rows == 1 ? "the first row" : "the first " + std::to_string(rows) + " rows";
+}
 std::string list_of(const std::vector<seen_value>& seen) {
     std::string text;
     for (const seen_value& s : seen) text += (text.empty() ? "" : ", ") + shown(s.text) + " (" + std::to_string(s.times) + ")";
@@ -250,9 +254,9 @@ void explainer::inputs(const log_reader& reader, const log_reader::file_layout& 
 // The modes and the status values of the first rows: in the wide layout as the fields have them.
 void explainer::seen(const log_reader::file_layout& l) {
     const logs::log_shape& log = run_.profile.log;
-    std::string n = std::to_string(rows_);
+    std::string n = first_rows(rows_);
     if (l.mode_field >= 0)
-        std::fprintf(out_, "mode: %s; in the first %s rows: %s\n", column_text(header_, l.mode_field).c_str(), n.c_str(),
+        std::fprintf(out_, "mode: %s; in %s: %s\n", column_text(header_, l.mode_field).c_str(), n.c_str(),
                      list_of(modes_).c_str());
     else
         std::fprintf(out_, "mode: %s for every row (no mode column)\n",
@@ -265,8 +269,8 @@ void explainer::seen(const log_reader::file_layout& l) {
         values += "; off: " + words(log.status_off) + "; any other value unknown (the row missing)";
         counts += ", " + std::to_string(unknown_) + " unknown";
     }
-    std::fprintf(out_, "status: %s, %s; in the first %s rows: %s; %s\n",
-                 column_text(header_, l.status_field).c_str(), values.c_str(), n.c_str(),
+    std::fprintf(out_, "status: %s, %s; in %s: %s; %s\n", column_text(header_, l.status_field).c_str(),
+                 values.c_str(), n.c_str(),
                  statuses_.empty() ? "(one per time stamp)" : list_of(statuses_).c_str(), counts.c_str());
 }
 
@@ -274,17 +278,17 @@ void explainer::seen(const log_reader::file_layout& l) {
 // logger could not read; with how many of the first rows each set aside.
 void explainer::marks(const log_reader::file_layout& l) {
     const logs::log_shape& log = run_.profile.log;
-    std::string n = std::to_string(rows_);
+    std::string n = first_rows(rows_);
     if (l.select_field >= 0)
-        std::fprintf(out_, "select: %s, this station's rows: %s; in the first %s rows: %d other\n",
+        std::fprintf(out_, "select: %s, this station's rows: %s; in %s: %d other\n",
                      column_text(header_, l.select_field).c_str(), words(log.select_values).c_str(),
                      n.c_str(), other_);
     if (l.quality_field >= 0)
-        std::fprintf(out_, "quality: %s, good: %s; in the first %s rows: %d marked not good (missing)\n",
+        std::fprintf(out_, "quality: %s, good: %s; in %s: %d marked not good (missing)\n",
                      column_text(header_, l.quality_field).c_str(), words(log.quality_good).c_str(),
                      n.c_str(), bad_quality_);
     if (l.error_field >= 0)
-        std::fprintf(out_, "error: %s, ok: %s; in the first %s rows: %d with an error (missing)\n",
+        std::fprintf(out_, "error: %s, ok: %s; in %s: %d with an error (missing)\n",
                      column_text(header_, l.error_field).c_str(), words(log.error_ok).c_str(), n.c_str(),
                      not_ok_);
 }
@@ -292,12 +296,13 @@ void explainer::marks(const log_reader::file_layout& l) {
 void explainer::refused() {
     constexpr std::size_t told = 3;
     for (std::size_t k = 0; k < refusals_.size() && k < told; ++k) std::fprintf(out_, "refused: %s\n", refusals_[k].c_str());
-    if (refusals_.size() > told) std::fprintf(out_, "refused: %zu more of the first %d rows\n", refusals_.size() - told, rows_);
+    if (refusals_.size() > told)
+        std::fprintf(out_, "refused: %zu more of %s\n", refusals_.size() - told, first_rows(rows_).c_str());
 }
 
 void explainer::first_reading() {
     if (!has_first_) {
-        std::fprintf(out_, "first reading: none in the first %d rows\n", rows_);
+        std::fprintf(out_, "first reading: none in %s\n", first_rows(rows_).c_str());
         return;
     }
     char iso[32] = "";
@@ -361,10 +366,12 @@ int explain_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err)
     if (int status = finish_output(out, err)) return status;
     if (!e.has_reading()) {
         if (e.refused_rows())
-            return refuse(err, "%s reads no reading in the first %d rows: %s", shown(r.station_file).c_str(), e.rows(),
-                          e.first_refusal().c_str());
-        return refuse(err, "%s reads no reading in the first %d rows: the transmitter is off in them, or every one is a gap",
-                      shown(r.station_file).c_str(), e.rows());
+            return refuse(err, "%s reads no reading in %s: %s", shown(r.station_file).c_str(),
+                          first_rows(e.rows()).c_str(), e.first_refusal().c_str());
+        return refuse(err, "%s reads no reading in %s: %s", shown(r.station_file).c_str(),
+                      first_rows(e.rows()).c_str(),
+                      e.rows() == 1 ? "the transmitter is off in it, or it is a gap"
+                                    : "the transmitter is off in them, or every one is a gap");
     }
     return 0;
 }

@@ -138,7 +138,8 @@ bool method_of(const log_sniff& s, method& how, std::string& why) {
 
 void write_station(profile_text& p, const log_sniff& s, const char* station, const char* from) {
     p.comment("A starting profile for " + in_comment(from) + ", written by telvanix profile from its first");
-    p.comment(std::to_string(s.rows) + " rows. Answer each TODO, then see how it reads the log:");
+    p.comment((s.rows == 1 ? std::string("row") : std::to_string(s.rows) + " rows") +
+              ". Answer each TODO, then see how it reads the log:");
     p.comment("  telvanix determine --station-file THIS.toml --readings LOG --explain");
     p.blank();
     if (station)

@@ -401,6 +401,18 @@ TEST(explain, AProfileThatReadsNothingSaysWhyInOneLine) {
     EXPECT_EQ(o.err, "telvanix: " + point + " reads no reading in the first 5 rows: " + log +
                          ":4: PA Volts 5,000: not a number" + fix + "\n");
 
+    // A log of one row is told as one, not as "the first 1 rows".
+    std::string one = write(dir, "one.csv", wxyz_log.substr(0, wxyz_log.find("03/09/2025;01:45")));
+    o = run_determine({"--station-file", profiles + "wxyz.toml", "--readings", one, "--explain"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("mode: column 4 \"Pattern\"; in the first row: night (1)\n"), std::string::npos)
+        << o.out;
+    o = run_determine({"--station-file", point, "--readings", one, "--explain"});
+    EXPECT_NE(o.out.find("first reading: none in the first row\n"), std::string::npos) << o.out;
+    EXPECT_EQ(o.err.find("telvanix: " + point + " reads no reading in the first row: "), 0u) << o.err;
+    EXPECT_NE(profile({"--from", one}).out.find(" from its first\n# row. Answer each TODO"),
+              std::string::npos);
+
     o = run_determine({"--readings", log, "--explain", "--method", "meter"});
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err, "telvanix: --explain: only with --station-file (how a station's profile reads its log)\n");
