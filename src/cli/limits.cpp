@@ -268,6 +268,7 @@ current_card make_card(const card_request& r) {
 
 int limits_command(int argc, char* const* argv, std::FILE*, std::FILE* out, std::FILE* err) {
     using namespace cli;
+    size_limit_as_error size_limit;
     request req;
     switch (parse(argc, argv, req, err, "limits", limits_usage_line)) {
     case parsed::help:

@@ -333,6 +333,7 @@ const char* not_taken(const request& r) {
 
 int profile_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     using namespace cli;
+    size_limit_as_error size_limit;
     request req;
     switch (parse(argc, argv, req, err, "profile", profile_usage_line)) {
     case parsed::help:

@@ -170,10 +170,16 @@ def no_file_size_room():
         assert r.returncode == 1 and r.stderr == (b"telvanix: --record r.txt: File too large "
                                                   b"(a file that was there is kept as it was)\n"), r
         assert os.listdir(d) == [], os.listdir(d)
-        with open(os.path.join(d, "out.txt"), "wb") as out:
-            r = subprocess.run([PROGRAM, "determine", *ROAD], stdout=out, stderr=subprocess.PIPE,
-                               preexec_fn=no_room, timeout=10)
-        assert r.returncode == 1 and r.stderr == b"telvanix: standard output: File too large\n", r
+        # The same for every command that writes to standard output.
+        log = os.path.join(d, "log.csv")
+        with open(log, "w") as f:
+            f.write("time,voltage,current,power\n2025-01-19T09:30:00,5000,2,9.5\n")
+        for args in (["determine", *ROAD], ["limits", "--nominal", "10", "--antenna", "da"],
+                     ["profile", "--from", log]):
+            with open(os.path.join(d, "out.txt"), "wb") as out:
+                r = subprocess.run([PROGRAM, *args], stdout=out, stderr=subprocess.PIPE, preexec_fn=no_room,
+                                   timeout=10)
+            assert r.returncode == 1 and r.stderr == b"telvanix: standard output: File too large\n", (args, r)
 
 
 def help_and_version_that_cannot_be_written_fail():
