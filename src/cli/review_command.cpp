@@ -31,8 +31,10 @@ namespace cli {
 namespace {
 
 // The CSV is the excursions' table alone: the review's counts, refused rows among them, are told on
-// standard error in one line, as determine tells its own.
+// standard error in one line, as determine tells its own; a log without a usable reading, which the
+// empty table alone would show as a clean week, is said to be one before it.
 void tell_counts(const review::report& r, std::FILE* err) {
+    if (r.readings == 0) std::fprintf(err, "telvanix: %s\n", review::no_usable_reading);
     std::fprintf(
         err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
         static_cast<long long>(r.readings), r.readings == 1 ? "" : "s", static_cast<long long>(r.within),
@@ -86,7 +88,8 @@ constexpr const char* help_text =
     "                        check's section (the default)\n"
     "  --format json         one JSON object, times in ISO 8601 with the station's offset\n"
     "  --format csv          the excursions, one a row, with a header; the refusals and a line of\n"
-    "                        counts on standard error\n"
+    "                        counts on standard error (after \"no usable reading\" when there\n"
+    "                        is none)\n"
     "  --html FILE           also write the review as one page for the records: the terms, the\n"
     "                        program's version, the date it was made, the files read, a chart, the\n"
     "                        tables, and a block for the chief operator to date and sign\n"

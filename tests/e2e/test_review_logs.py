@@ -101,6 +101,10 @@ def no_usable_reading_is_no_clean_week():
                            "no usable reading: nothing shows the power within 90 to 105 %\n"), text
     report, _ = as_json("all_missing")
     assert report["usable"] is False and report["covered_hours"] == 0, report
+    r = review("all_missing", "--format", "csv")
+    assert r.returncode == 3 and r.stdout.decode().count("\n") == 1, r
+    assert r.stderr.decode() == ("telvanix: no usable reading: nothing shows the power within 90 to 105 %\n"
+                                 "telvanix: 0 readings, 0 within, 0 outside, 4 missing, 0 off, 0 refused\n"), r
 
 
 def refused_rows_are_counted_and_a_repeated_message_folded():
