@@ -39,8 +39,52 @@ double unit_scale(quantity q, std::string_view name) {
     return 0;
 }
 
+namespace {
+
+constexpr double exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double tenths[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                             1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                             1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+constexpr int most_exact_ten = 22;
+
+// The power of ten nearest the scale: a unit's scale is one, found in the tables before any logarithm.
+int ten_power_of(double scale) {
+    for (int k = 0; k <= most_exact_ten; ++k) {
+        if (scale == exact_tens[k]) return k;
+        if (scale == tenths[k]) return -k;
+    }
+    return static_cast<int>(std::lround(std::log10(scale)));
+}
+constexpr int most_places = 9;       // decimals looked for in a reading
+constexpr double most_count = 1e15;  // a count of its last places below this has at most 15 digits
+
+// The number times 10^shift as `converted` gives it, worked out from its decimals when it has few: a
+// number that is a count c of units of 10^-p below 10^15 (c / 10^p reads back as it) has those digits
+// as its shortest text, since any decimal of 15 digits or fewer comes back from the nearest double; the
+// number as written, moved, is then c x 10^(shift - p), one correctly rounded operation on exact
+// values. False when the number has no such few decimals.
+bool moved_by_places(double number, int shift, double& value) {
+    const double magnitude = std::fabs(number);
+    for (int places = 0; places <= most_places; ++places) {
+        const double count = std::nearbyint(magnitude * exact_tens[places]);
+        if (!(count < most_count)) return false;
+        if (count / exact_tens[places] != magnitude) continue;
+        const int moved = shift - places;
+        if (moved > most_exact_ten || moved < -most_exact_ten) return false;
+        value = moved >= 0 ? count * exact_tens[moved] : count / exact_tens[-moved];
+        value = std::copysign(value, number);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 double converted(double number, double scale) {
     if (scale == 1 || !std::isfinite(number)) return number;
+    const int shift = ten_power_of(scale);
+    if (double value = 0; moved_by_places(number, shift, value)) return value;
     // The shortest digits that read back as the number, their exponent moved by the scale's, read back
     // to the nearest double: the decimal number as written, in the other unit. A product or quotient of
     // doubles can miss it (990.0001 W / 1000 is 0.9900000999999999).
@@ -51,7 +95,7 @@ double converted(double number, double scale) {
     int exponent = 0;
     if (e == end || std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent).ec != std::errc())
         return number * scale;
-    exponent += static_cast<int>(std::lround(std::log10(scale)));
+    exponent += shift;
     end = std::to_chars(e + 1, text + sizeof text, exponent).ptr;
     double value = number * scale;
     std::from_chars(text, end, value);

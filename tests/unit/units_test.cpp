@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 using rule::quantity;
 
 TEST(units, ScalesToTheProgramsOwnUnits) {
@@ -60,4 +67,56 @@ TEST(units, ConvertedAsWrittenWithThePointMoved) {
     for (const auto& c : cases) EXPECT_EQ(rule::converted(c.number, c.scale), c.expected) << c.number;
     EXPECT_NE(11200 * 0.001, 11.2);         // what a plain product gives
     EXPECT_NE(990.0001 / 1000, 0.9900001);  // and a plain quotient
+}
+
+namespace {
+
+// The number's shortest digits with their exponent moved by the scale's, read back: what a converted
+// value is, worked out the long way for every number.
+double moved_by_its_digits(double number, double scale) {
+    char text[48];
+    char* end = std::to_chars(text, text + 40, number, std::chars_format::scientific).ptr;
+    char* e = std::find(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    exponent += static_cast<int>(std::lround(std::log10(scale)));
+    end = std::to_chars(e + 1, text + sizeof text, exponent).ptr;
+    double value = number * scale;  // past the doubles' range from_chars leaves it
+    std::from_chars(text, end, value);
+    return value;
+}
+
+}  // namespace
+
+// Readings of every length and count of decimals, and doubles of any bits, come out of each scale as
+// the long way gives them, to the last bit.
+TEST(units, ConvertedAsTheDigitsMovedForEveryNumber) {
+    std::mt19937_64 random(73);
+    const double scales[] = {1e-6, 1e-3, 1e-2, 0.1, 10, 1e3, 1e6};
+    std::uniform_int_distribution<int> digits(1, 16), places(0, 12);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    for (int i = 0; i < 400000; ++i) {
+        double number = 0;
+        if (i % 4 == 3) {
+            number = std::bit_cast<double>(bits(random));
+            if (!std::isfinite(number)) continue;
+        } else {
+            // A reading as a logger writes it: a count of its last places.
+            const int n = digits(random);
+            std::uint64_t count = bits(random) % static_cast<std::uint64_t>(std::pow(10.0, n));
+            number = static_cast<double>(count) / std::pow(10.0, places(random));
+            if (i % 2) number = -number;
+        }
+        for (double scale : scales) {
+            const double got = rule::converted(number, scale), want = moved_by_its_digits(number, scale);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                << number << " x " << scale << ": " << got << " against " << want;
+        }
+    }
+    for (double number : {0.0, -0.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                          999999999999999.0, 1e15, 0.000000001, 4.98, 0.9900001})
+        for (double scale : scales)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(rule::converted(number, scale)),
+                      std::bit_cast<std::uint64_t>(moved_by_its_digits(number, scale)))
+                << number << " x " << scale;
 }
