@@ -17,7 +17,9 @@ PROGRAM_NEEDS = {"g++", "cmake", "ninja-build", "libncurses-dev", "libtomlpluspl
 TEST_TOOLS = {"libgtest-dev", "tmux", "clang", "libclang-rt-14-dev", "lintian", "chromium"}
 
 STAND_INS = {
-    "dpkg": 'while read -r p; do [ "$p" = "$2" ] && exit 0; done < "$FAKE/installed"; exit 1',
+    # `dpkg -s` as it answers: a package it knows, its status; one removed but not purged is known still.
+    "dpkg": 'while read -r p status; do [ "$p" = "$2" ] && { echo "Package: $p"; echo "Status: $status"; exit 0; }; '
+            'done < "$FAKE/installed"; echo "dpkg-query: package \'$2\' is not installed" >&2; exit 1',
     "apt-get": 'echo "$*" >> "$FAKE/apt-get.log"',
     "id": 'echo "$FAKE_UID"',
     "sudo": 'echo sudo >> "$FAKE/sudo.log"; exec "$@"',
@@ -25,15 +27,16 @@ STAND_INS = {
 }
 
 
-def stand_in_system(fake, installed, with_sudo):
+def stand_in_system(fake, installed, with_sudo, removed=()):
     for name, body in STAND_INS.items():
         if name == "sudo" and not with_sudo:
             continue
         write_script(os.path.join(fake, name), body)
-    for tool in ("bash", "dirname"):
+    for tool in ("bash", "dirname", "grep"):
         os.symlink(shutil.which(tool), os.path.join(fake, tool))
     with open(os.path.join(fake, "installed"), "w") as f:
-        f.write("".join(p + "\n" for p in sorted(installed)))
+        f.write("".join(p + " install ok installed\n" for p in sorted(installed)))
+        f.write("".join(p + " deinstall ok config-files\n" for p in sorted(removed)))
 
 
 def write_script(path, body):
@@ -51,10 +54,10 @@ def apt_get_installs(fake):
     return {p for p in installs[0] if not p.startswith("-") and p != "install"} if installs else None
 
 
-def run_installer(which, installed, uid=0, with_sudo=False):
+def run_installer(which, installed, uid=0, with_sudo=False, removed=()):
     """(status, stderr, the apt-get install's packages or None, whether sudo was used)"""
     with tempfile.TemporaryDirectory() as fake:
-        stand_in_system(fake, installed, with_sudo)
+        stand_in_system(fake, installed, with_sudo, removed)
         # Only the stand-ins on PATH: the script must need nothing else, and finds no real sudo.
         env = {"PATH": fake, "FAKE": fake, "FAKE_UID": str(uid)}
         r = subprocess.run([shutil.which("bash"), INSTALLER, which], env=env, capture_output=True, text=True)
@@ -94,6 +97,12 @@ def the_program_set_installs_only_what_is_missing():
     assert (status, packages) == (0, None), (status, err, packages)
 
 
+def a_package_removed_but_not_purged_is_installed_again():
+    status, err, packages, _ = run_installer("program", installed=PROGRAM_NEEDS - {"cmake"}, removed={"cmake"})
+    assert status == 0, err
+    assert packages == {"cmake"}, packages
+
+
 def the_test_set_adds_the_test_tools():
     status, err, packages, _ = run_installer("tests", installed=PROGRAM_NEEDS)
     assert status == 0, err
@@ -120,6 +129,7 @@ if __name__ == "__main__":
     c = Check()
     for fn in (run_sh_installs_the_program_set_and_keeps_the_build_off_standard_output,
                the_program_set_installs_no_test_tool, the_program_set_installs_only_what_is_missing,
+               a_package_removed_but_not_purged_is_installed_again,
                the_test_set_adds_the_test_tools, a_user_installs_through_sudo,
                without_root_or_sudo_one_line_names_the_packages):
         c.run(fn)
