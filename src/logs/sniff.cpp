@@ -237,6 +237,21 @@ bool all_numbers(const std::vector<const record*>& rows, int column, char decima
     return any;
 }
 
+// A column of words and no number ("High", "Low"): a name such as "Power Mode" says nothing of a reading
+// then. A column with a number among error words, or with gaps alone, may still be an input's.
+bool words_only(const std::vector<const record*>& rows, int column, char decimal) {
+    bool word = false;
+    for (const record* r : rows) {
+        double number;
+        std::string_view unit;
+        value_kind kind =
+            read_value(trimmed(r->fields[static_cast<std::size_t>(column)]), decimal, number, unit);
+        if (kind == value_kind::number) return false;
+        word = word || kind == value_kind::not_a_number;
+    }
+    return word;
+}
+
 // A units line, as a datalogger writes one under its header: names no number, and gives a unit of one
 // of the quantities in a field at least ("", "", "kW", "V", "A").
 bool gives_units(const record& r) {
@@ -420,7 +435,9 @@ void sniffer::wide_inputs() {
     for (int c = 0; c < width_; ++c) {
         input which{};
         const sniffed_column& col = out_.columns[static_cast<std::size_t>(c)];
-        if (used_[static_cast<std::size_t>(c)] || !input_named(col.name, col.unit, which)) continue;
+        if (used_[static_cast<std::size_t>(c)] || !input_named(col.name, col.unit, which) ||
+            words_only(rows_, c, out_.decimal))
+            continue;
         int k = rule::index_of(which);
         if (out_.input_at[k] >= 0) continue;
         out_.input_at[k] = c;

@@ -207,6 +207,22 @@ TEST(profile_from, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
     EXPECT_EQ(made.out.find("time_format ="), std::string::npos) << made.out;
 }
 
+// A column of words is no input whatever its name: "Power Mode" holds the mode, and the power is the
+// column of numbers; a column with an error word among its numbers is still the input's.
+TEST(profile_from, AColumnOfWordsIsNoInputWhateverItsName) {
+    temp_dir dir;
+    std::string log = write(dir, "log.csv",
+                            "Time,Power Mode,PA Volts (V),PA Current (A),Fwd Pwr (kW)\n"
+                            "2026-01-01 06:00,High,5000,2,9.5\n"
+                            "2026-01-01 20:00,Low,2500,1,ERR\n");
+    command_outcome made = profile({"--from", log});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* line :
+         {"power = { name = \"Fwd Pwr\", unit = \"kW\" }", "mode = \"Power Mode\"", "[mode.high]"})
+        EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
+    EXPECT_EQ(made.out.find("not read"), std::string::npos) << made.out;
+}
+
 // A datalogger's table file: its units on the line under the header, then a line of how each value was
 // taken, then the rows. The profile written reads it as one written by hand does, and --explain says
 // where each unit comes from.
