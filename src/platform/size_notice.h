@@ -1,5 +1,6 @@
 // What the program shows in place of its screen while the terminal is smaller than 80 x 25: how to get
-// the rows in the terminal it runs in, and how to leave. Pure text, so that it can be read in a test.
+// the rows, or the columns, in the terminal it runs in, and how to leave. Pure text, so that it can be
+// read in a test.
 #pragma once
 
 #include <string>

@@ -55,6 +55,33 @@ TEST(size_notice, each_host_gets_its_way_to_25_rows_and_the_way_out) {
     }
 }
 
+// A terminal too narrow (a tmux pane split beside another) is told of the columns, not of rows it has.
+TEST(size_notice, a_narrow_terminal_is_told_of_the_columns) {
+    struct {
+        host where;
+        int rows, cols;
+        const char* says;
+        const char* not_says;
+    } cases[] = {
+        {host::tmux, 30, 40, "In tmux: the pane is as wide as the terminal outside", "26 rows"},
+        {host::tmux, 30, 40, "zoom the pane with Ctrl+B then z", "status off"},
+        {host::tmux, 24, 79, "26 rows", nullptr},
+        {host::tmux, 24, 79, "give that terminal 80 columns", nullptr},
+        {host::xterm, 30, 79, "drag the window to 80 columns,", "25 rows"},
+        {host::xterm, 24, 79, "drag the window to 80 columns and 25 rows,", nullptr},
+        {host::screen, 30, 79, "runs in 80 columns.", "caption"},
+        {host::screen, 24, 80, "runs in 25 rows (26 with a caption line).", "columns"},
+        {host::other, 30, 79, "at least 80 columns wide", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string all = joined(size_notice::lines(c.where, c.rows, c.cols));
+        EXPECT_NE(all.find(c.says), std::string::npos) << all;
+        if (c.not_says) {
+            EXPECT_EQ(all.find(c.not_says), std::string::npos) << all;
+        }
+    }
+}
+
 TEST(size_notice, lines_break_at_blanks_short_of_the_last_column) {
     for (int cols : {79, 40, 20}) {  // 20: wider than the longest word
         const std::vector<std::string> lines = size_notice::lines(host::tmux, 10, cols);
@@ -64,11 +91,12 @@ TEST(size_notice, lines_break_at_blanks_short_of_the_last_column) {
             EXPECT_TRUE(line.empty() || (line.front() != ' ' && line.back() != ' ')) << '"' << line << '"';
             if (!line.empty()) words += line + " ";
         }
-        // Broken only at blanks: the words are the same as at full width.
+        // Broken only at blanks: the words are the same as on one line of each (a terminal of 79
+        // columns is told of the columns too, as any narrower one is).
         std::string wide;
-        for (const std::string& line : size_notice::lines(host::tmux, 10, 200))
+        for (const std::string& line : size_notice::lines(host::tmux, 10, 79))
             if (!line.empty()) wide += line + " ";
-        EXPECT_EQ(words, wide.replace(wide.find("200 x 10"), 3, std::to_string(cols))) << cols;
+        EXPECT_EQ(words, wide.replace(wide.find("79 x 10"), 2, std::to_string(cols))) << cols;
     }
 }
 
