@@ -7,6 +7,9 @@
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
+#include "logs/profile.h"
+#include "logs/toml_guard.h"
+
 namespace logs {
 
 namespace {
@@ -40,7 +43,14 @@ bool expand(const std::string& pattern, std::vector<std::string>& files) {
 
 bool read_group(const char* path, std::vector<group_station>& stations, std::string& error) {
     stations.clear();
-    toml::parse_result parsed = toml::parse_file(path);
+    std::string text;
+    if (!read_settings_text(path, "a group file", text, error)) return false;
+    // The TOML reader is kept from its faulty paths here as for a profile.
+    if (const toml_fault fault = first_toml_fault(text); fault.line) {
+        error = std::string(path) + ":" + std::to_string(fault.line) + ": " + toml_fault_reason(fault.what);
+        return false;
+    }
+    toml::parse_result parsed = toml::parse(text, std::string_view(path));
     if (!parsed) {
         const toml::parse_error& e = parsed.error();
         error = std::string(path) + ":" + std::to_string(e.source().begin.line > 0 ? e.source().begin.line : 1) + ": " +

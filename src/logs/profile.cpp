@@ -763,12 +763,7 @@ bool parse_profile(std::string_view text, const char* path, station_profile& pro
     profile.path = path;
     reader r(path, text, error);
     if (const toml_fault fault = first_toml_fault(text); fault.line)
-        return r.fail(fault.line, "",
-                      fault.what == toml_fault::outside_text
-                          ? "a character beyond ASCII outside a text in quotes or a comment "
-                            "(names such as a mode's are written in quotes: [mode.\"nuit\"])"
-                          : "a character beyond ASCII just after a backslash, or first after the blanks and "
-                            "line ends a line-ending backslash skips, in a text in \"\"\" quotes");
+        return r.fail(fault.line, "", toml_fault_reason(fault.what));
     toml::parse_result parsed = toml::parse(text, std::string_view(path));
     if (!parsed) {
         const toml::parse_error& e = parsed.error();
@@ -777,20 +772,20 @@ bool parse_profile(std::string_view text, const char* path, station_profile& pro
     return r.station(parsed.table(), profile);
 }
 
-bool read_profile(const char* path, station_profile& profile, std::string& error) {
+bool read_settings_text(const char* path, const char* kind, std::string& text, std::string& error) {
+    text.clear();
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
         error = std::string(path) + ": " + std::strerror(errno);
         return false;
     }
-    std::string text;
     char chunk[16384];
-    constexpr std::size_t largest_profile = 1 << 20;  // a profile is a page of settings, never a log
+    constexpr std::size_t largest = 1 << 20;  // a page of settings, never a log
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
         text.append(chunk, n);
-        if (text.size() > largest_profile) {
+        if (text.size() > largest) {
             std::fclose(f);
-            error = std::string(path) + ": larger than 1 MiB: not a station profile";
+            error = std::string(path) + ": larger than 1 MiB: not " + kind;
             return false;
         }
     }
@@ -800,7 +795,13 @@ bool read_profile(const char* path, station_profile& profile, std::string& error
         error = std::string(path) + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
-    return parse_profile(text, path, profile, error);
+    return true;
+}
+
+bool read_profile(const char* path, station_profile& profile, std::string& error) {
+    std::string text;
+    return read_settings_text(path, "a station profile", text, error) &&
+           parse_profile(text, path, profile, error);
 }
 
 }  // namespace logs

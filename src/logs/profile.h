@@ -132,5 +132,8 @@ bool quantity_of(rule::input i, rule::quantity& q);
 bool read_profile(const char* path, station_profile& profile, std::string& error);
 // The same from text already read, `path` naming it in messages.
 bool parse_profile(std::string_view text, const char* path, station_profile& profile, std::string& error);
+// The whole text of a file of settings (a profile, a group file: `kind` names it as "a ..."), at most
+// 1 MiB. False, with `error` as "PATH: why", when it cannot be read or is larger.
+bool read_settings_text(const char* path, const char* kind, std::string& text, std::string& error);
 
 }  // namespace logs

@@ -127,4 +127,12 @@ private:
 
 toml_fault first_toml_fault(std::string_view toml) { return scanner(toml).first_fault(); }
 
+const char* toml_fault_reason(toml_fault::kind what) {
+    return what == toml_fault::outside_text
+               ? "a character beyond ASCII outside a text in quotes or a comment "
+                 "(names such as a mode's are written in quotes: [mode.\"nuit\"])"
+               : "a character beyond ASCII just after a backslash, or first after the blanks and line ends a "
+                 "line-ending backslash skips, in a text in \"\"\" quotes";
+}
+
 }  // namespace logs

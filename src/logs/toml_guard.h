@@ -18,5 +18,7 @@ struct toml_fault {
 // The first byte above 0x7f that stands outside a quoted text and a comment, or where the TOML reader
 // would ask whether it is a blank after a backslash; line 0 when there is none.
 toml_fault first_toml_fault(std::string_view toml);
+// What a fault's one line says of it.
+const char* toml_fault_reason(toml_fault::kind what);
 
 }  // namespace logs

@@ -7,6 +7,10 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "logs/group.h"
+#include "temp_dir.h"
 
 #ifndef TELVANIX_SOURCE_DIR
 #error "the tests read the example profiles from the source tree"
@@ -316,5 +320,31 @@ TEST(log_profile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
         std::string why;
         EXPECT_EQ(logs::parse_profile(text, "p.toml", read, why), !*c.error) << text;
         EXPECT_EQ(why, *c.error ? c.error + after_backslash : "") << text;
+    }
+}
+
+// A group file goes through the TOML reader as a profile does, so it is kept from the same faults and
+// held to the same size.
+TEST(log_profile, AGroupFileIsGuardedAsAProfileIs) {
+    temp_dir dir;
+    const std::string path = dir.path + "/group.toml";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"\xc3\xa9 = 1\n",
+         ":1: a character beyond ASCII outside a text in quotes or a comment (names such as a "
+         "mode's are written in quotes: [mode.\"nuit\"])"},
+        {"[[station]]\nprofile = \"\"\"a\\\n \xcf\xb9\"\"\"\n",
+         ":3: a character beyond ASCII just after a backslash, or first after the blanks and line ends a "
+         "line-ending backslash skips, in a text in \"\"\" quotes"},
+        {std::string((1 << 20) + 1, '#'), ": larger than 1 MiB: not a group file"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::vector<logs::group_station> stations;
+        std::string error;
+        EXPECT_FALSE(logs::read_group(path.c_str(), stations, error)) << c.text.substr(0, 40);
+        EXPECT_EQ(error, path + c.error);
     }
 }
