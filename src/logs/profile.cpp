@@ -574,7 +574,8 @@ bool reader::check_clock(const toml::node* log_node, log_shape& log) {
         const toml::node* n = log_node && log_node->is_table() ? log_node->as_table()->get(key) : nullptr;
         return n ? n->source().begin.line : (log_node ? log_node->source().begin.line : 1);
     };
-    if (log.time_format == "elapsed") log.counts = log_shape::clock::elapsed;
+    // "elapsed" is a word, not a form: in any case, as the other words a profile chooses from.
+    if (texts::same_letters(log.time_format, "elapsed")) log.counts = log_shape::clock::elapsed;
     if (log.time_format == "%s") log.counts = log_shape::clock::epoch;
     bool from_start = !log.start_from_name.empty() || log.has_start;
     if (log.counts == log_shape::clock::elapsed) {

@@ -97,6 +97,13 @@ TEST(log_profile, ChoicesAreTakenInAnyCase) {
     ASSERT_EQ(p.modes.size(), 2u);
     EXPECT_FALSE(p.modes[0].directional);
     EXPECT_TRUE(p.modes[1].directional);
+    // The one word of time_format that is no form.
+    ASSERT_TRUE(
+        logs::parse_profile("nominal_kw = 5\nantenna = \"nda\"\n[log]\ntime_format = \"Elapsed\"\n"
+                            "start = \"2026-03-05T00:00\"\n",
+                            "p.toml", p, error))
+        << error;
+    EXPECT_EQ(p.log.counts, logs::log_shape::clock::elapsed);
 }
 
 // What makes a profile unusable, told with its line and key.
