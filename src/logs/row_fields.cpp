@@ -179,11 +179,16 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
         why = named() + ": negative";
         return reading_of::refused;
     }
-    if (number >= std::numeric_limits<double>::max()) {
-        why = named() + ": beyond any reading";
+    // A million of the program's unit (kW, V, A, ohms; F) is past any meter of a broadcast station, and
+    // every figure made of such values (their I^2 R, a percent of 0.01 kW) is still a number to print.
+    constexpr double largest_reading = 1e6;
+    value = number < std::numeric_limits<double>::max() ? rule::converted(number, scale) : number;
+    if (!(value <= largest_reading)) {
+        const char* own = rule::info_of(i).unit;
+        why = named() + ": beyond any reading (more than 1000000" + (*own ? " " : "") + own + ")";
         return reading_of::refused;
     }
-    value = rule::converted(number, scale);
+    value += 0.0;  // -0 is 0: a percent of it is never "-0.00"
     return reading_of::number;
 }
 

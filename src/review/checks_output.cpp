@@ -4,6 +4,7 @@
 
 #include "review/review_output.h"
 #include "review/time_text.h"
+#include "rule/number_text.h"
 #include "rule/rule.h"
 #include "text/escape.h"
 
@@ -56,9 +57,9 @@ std::string deviation_text(tower_parameter p, double deviation) {
 
 std::string f_text(double f) {
     char text[number_chars];
-    std::snprintf(text, sizeof text, "%.3f", f);
-    if (rule::f_above_plain(f) && std::string_view(text) == "0.990") return "0.991";
-    return text;
+    const std::string_view written(text, fixed_beyond(f, 3, 0, 0, text, sizeof text));
+    if (rule::f_above_plain(f) && written == "0.990") return "0.991";
+    return std::string(written);
 }
 
 const char* antenna_name(bool directional) { return directional ? "da" : "nda"; }

@@ -1,5 +1,6 @@
 #include "rule/determination.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace rule {
@@ -113,6 +114,11 @@ bool make(step s, const determination& d, figures& r) {
             return true;
         }
         r.f = direct_f(r.operating_kw, r.dc_input_kw);
+        // A logged Ep x Ip so small that the power over it is beyond the doubles leaves F unknown too.
+        if (!std::isfinite(r.f)) {
+            r.f_known = false;
+            return true;
+        }
         r.f_above = f_above_plain(r.f);
         return true;
     case step::indirect_power:

@@ -181,6 +181,9 @@ std::size_t fixed_beyond(double value, int decimals, double bound, int side, cha
             value = count / scale;
         }
     }
-    auto [end, ec] = write_fixed(text, text + size, value, decimals);
-    return ec == std::errc() ? static_cast<std::size_t>(end - text) : 0;
+    std::to_chars_result written = write_fixed(text, text + size, value, decimals);
+    // A finite figure too long for its text (an F over a logged Ep x Ip of almost nothing) is written in
+    // the shortest form that reads back as it, "1e+31", never cut short.
+    if (written.ec != std::errc() && std::isfinite(value)) written = std::to_chars(text, text + size, value);
+    return written.ec == std::errc() ? static_cast<std::size_t>(written.ptr - text) : 0;
 }

@@ -626,6 +626,24 @@ TEST(readings, the_status_is_3_when_a_row_is_outside_and_0_when_all_are_within) 
     EXPECT_EQ(header_only.status, 0);
 }
 
+// A logged row whose figures no fixed text holds is still answered: an F over an Ep x Ip of almost nothing
+// in the shortest form that reads back as it, one beyond the doubles unknown; a power beyond any meter
+// refused in one line; -0 is 0. None ends the run.
+TEST(readings, figures_of_any_size_are_written_and_the_run_goes_on) {
+    outcome o = run({"--method", "meter", "--nominal", "0.01", "--antenna", "da", "--readings", "-"},
+                    "power,voltage,current\n1000000,1e-10,1e-10\n1000000,1e-150,1e-160\n1e30,1,1\n-0,1,1\n");
+    EXPECT_EQ(o.out,
+              "power,voltage,current,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+              "percent_of_authorized,within_tolerance\n"
+              "1000000,1e-10,1e-10,0.000,1e+29,yes,0.011,9259259259.3,no\n"
+              "1000000,1e-150,1e-160,,,,0.011,9259259259.3,no\n"
+              "-0,1,1,0.001,0.000,no,0.011,0.0,no\n");
+    EXPECT_EQ(o.err,
+              "telvanix: standard input:4: power 1e30: beyond any reading (more than 1000000 kW)\n"
+              "telvanix: 3 readings, 0 within, 3 outside, 0 missing, 0 off, 1 refused\n");
+    EXPECT_EQ(o.status, 2);
+}
+
 TEST(readings, options_give_what_every_row_shares) {
     // Indirect, F from the option: 5000 V x 2 A x 0.8 = 8 kW; NDA 8 kW nominal: 100 %. RF with the
     // resistance and the voltage from the options: 12.65 A squared x 50 ohms = 8.001 kW, F 8.001 / 10;

@@ -145,19 +145,22 @@ TEST_F(log_reader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWho
 
 TEST_F(log_reader, RowsRefusedOneByOneWithTheirLine) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    std::string log = "Time,V,I,P\n"
-                      "2025-01-19T09:30,5000,2,9.5\n"      // 2: a reading
-                      "2025-01-19T09:31,-5 kV,2,9.5\n"     // 3: negative
-                      "2025-01-19T09:32,5000,2,9.5 kVA\n"  // 4: a unit of no power
-                      "2025-01-19T09:33,5000,2\n"          // 5: a field short
-                      "2025-01-19T09:34,5 000,2,9.5\n"     // 6: no number
-                      "19.01.2025 09:35,5000,2,9.5\n"      // 7: no time stamp
-                      "2025-01-19T09:36,5000,2,9.5\x1b[2J\n" // 8: ESC in it
-                      "2025-01-19T09:29,5000,2,9.5\n"      // 9: back in time
-                      "2025-01-19T09:40,5000,2,1e999\n";  // 10: beyond the doubles
+    std::string log =
+        "Time,V,I,P\n"
+        "2025-01-19T09:30,5000,2,9.5\n"           // 2: a reading
+        "2025-01-19T09:31,-5 kV,2,9.5\n"          // 3: negative
+        "2025-01-19T09:32,5000,2,9.5 kVA\n"       // 4: a unit of no power
+        "2025-01-19T09:33,5000,2\n"               // 5: a field short
+        "2025-01-19T09:34,5 000,2,9.5\n"          // 6: no number
+        "19.01.2025 09:35,5000,2,9.5\n"           // 7: no time stamp
+        "2025-01-19T09:36,5000,2,9.5\x1b[2J\n"    // 8: ESC in it
+        "2025-01-19T09:29,5000,2,9.5\n"           // 9: back in time
+        "2025-01-19T09:40,5000,2,1e999\n"         // 10: beyond the doubles
+        "2025-01-19T09:41,5000,2,1000000001 W\n"  // 11: beyond any meter
+        "2025-01-19T09:42,1e30,2,9.5\n";          // 12: whose figures no text holds
     std::string path = file("log.csv", log);
     outcome o = read(p, {path});
-    ASSERT_EQ(o.rows.size(), 9u);
+    ASSERT_EQ(o.rows.size(), 11u);
     EXPECT_EQ(o.rows[0].what, kind::reading);
     const char* messages[] = {
         "3: V -5 kV: negative",
@@ -169,9 +172,11 @@ TEST_F(log_reader, RowsRefusedOneByOneWithTheirLine) {
         "8: P 9.5\\x1b[2J: not a number",
         "9: time 2025-01-19T09:29 (2025-01-19T09:29:00-06:00) goes back, after log.csv:8 2025-01-19T09:36 "
         "(2025-01-19T09:36:00-06:00)",
-        "10: P 1e999: beyond any reading",
+        "10: P 1e999: beyond any reading (more than 1000000 kW)",
+        "11: P 1000000001 W: beyond any reading (more than 1000000 kW)",
+        "12: V 1e30: beyond any reading (more than 1000000 V)",
     };
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(o.rows[k + 1].what, kind::refused) << k;
         std::string expected = path + ":" + messages[k];
         // The step back names the row before by the file's name as the reader was given it.

@@ -201,6 +201,26 @@ TEST(review_command, TheGapItPrintsGivenAsGapFindsTheSameGaps) {
         << json.out;
 }
 
+// An F beyond what three decimals can be written in is given whole in the shortest form that reads back
+// as it, in the text and the JSON, never cut to the digits that fit.
+TEST(review_command, AnFOfAnySizeIsWrittenWhole) {
+    temp_dir dir;
+    const std::string profile = dir.path + "/station.toml", log = dir.path + "/log.csv";
+    std::ofstream(profile) << "time_zone = \"UTC\"\nmethod = \"meter\"\nnominal_kw = 1\nantenna = \"nda\"\n"
+                              "[log]\ntime = \"Time\"\n";
+    std::ofstream(log) << "Time,power,voltage,current\n2025-01-01 00:00,1,1e-20,1e-20\n"
+                          "2025-01-01 00:05,1,1e-20,1e-20\n";
+    const std::string f = "1.0000000000000001e+43";  // 1 kW over 1e-43 kW
+    command_outcome text = run({"--station-file", profile, "--readings", log});
+    EXPECT_NE(text.out.find("\n-                 2  " + f + "  " + f + "  " + f + "           2"),
+              std::string::npos)
+        << text.out;
+    command_outcome json = run({"--station-file", profile, "--readings", log, "--format", "json"});
+    EXPECT_NE(json.out.find("\"lowest\": " + f + ", \"median\": " + f + ", \"highest\": " + f + ","),
+              std::string::npos)
+        << json.out;
+}
+
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
