@@ -1,7 +1,8 @@
 #include "cli/command_text.h"
 
-#include <cstdarg>
 #include <charconv>
+#include <cstdarg>
+#include <cstring>
 #include <stdexcept>
 
 #include "rule/number_text.h"
@@ -27,16 +28,35 @@ constexpr figure_info figure_infos[] = {
 };
 // clang-format on
 
-int fixed(double value, int decimals, char (&text)[figure_chars], double bound = 0, int side = 0) {
+// Each writes at text, which has room for figure_chars, and returns the length.
+int fixed(double value, int decimals, char* text, double bound = 0, int side = 0) {
     std::size_t n = fixed_beyond(value, decimals, bound, side, text, figure_chars);
     if (n == 0) throw std::length_error("a figure too long for its text");
     return static_cast<int>(n);
 }
 
-int word(const char* w, char (&text)[figure_chars]) {
+int word(const char* w, char* text) {
     int n = 0;
     for (; w[n]; ++n) text[n] = w[n];
     return n;
+}
+
+// A figure's text at text, which has room for figure_chars; format_figure says how each is written.
+int figure_at(figure which, const figures& r, char* text) {
+    switch (which) {
+    case figure::operating_power: return fixed(r.operating_kw, 3, text);
+    case figure::dc_input_power: return r.f_known ? fixed(r.dc_input_kw, 3, text) : 0;
+    // An F above 0.99 is printed rounded up, so that it never reads as 0.990.
+    case figure::f: return r.f_known ? fixed(r.f, 3, text, rule::highest_plain_f, r.f_above ? 1 : 0) : 0;
+    case figure::f_above: return r.f_known ? word(r.f_above ? "yes" : "no", text) : 0;
+    case figure::authorized_power: return fixed(r.authorized_kw, 3, text);
+    case figure::percent: {
+        int side = rule::side_of_band(r.percent);
+        return fixed(r.percent, 1, text, rule::bound_beyond(side), side);
+    }
+    case figure::within: return word(r.within ? "yes" : "no", text);
+    }
+    throw std::logic_error("a figure without a format");
 }
 
 }  // namespace
@@ -84,20 +104,14 @@ void print_no_result(std::FILE* err, const char* where, const figures& r,
 const figure_info& info_of(figure which) { return figure_infos[static_cast<int>(which)]; }
 
 int format_figure(figure which, const figures& r, char (&text)[figure_chars]) {
-    switch (which) {
-    case figure::operating_power: return fixed(r.operating_kw, 3, text);
-    case figure::dc_input_power: return r.f_known ? fixed(r.dc_input_kw, 3, text) : 0;
-    // An F above 0.99 is printed rounded up, so that it never reads as 0.990.
-    case figure::f: return r.f_known ? fixed(r.f, 3, text, rule::highest_plain_f, r.f_above ? 1 : 0) : 0;
-    case figure::f_above: return r.f_known ? word(r.f_above ? "yes" : "no", text) : 0;
-    case figure::authorized_power: return fixed(r.authorized_kw, 3, text);
-    case figure::percent: {
-        int side = rule::side_of_band(r.percent);
-        return fixed(r.percent, 1, text, rule::bound_beyond(side), side);
-    }
-    case figure::within: return word(r.within ? "yes" : "no", text);
-    }
-    throw std::logic_error("a figure without a format");
+    return figure_at(which, r, text);
+}
+
+char* figure_texts::write(figure which, const figures& r, char* at) {
+    if (which != figure::authorized_power) return at + figure_at(which, r, at);
+    std::string_view kept = text(which, r);
+    std::memcpy(at, kept.data(), kept.size());
+    return at + kept.size();
 }
 
 std::string_view figure_texts::text(figure which, const figures& r) {

@@ -68,7 +68,7 @@ constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mod
 char* log_writer::figures_into(char* at, const figures& r, bool gap) {
     for (figure which : figures_of(how_)) {
         *at++ = ',';
-        if (!gap) at = put(at, figures_.text(which, r));
+        if (!gap) at = figures_.write(which, r, at);
     }
     return at;
 }
