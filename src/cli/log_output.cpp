@@ -27,11 +27,13 @@ char* as_thousandths(char* text, double value) {
     auto count = static_cast<long long>(value * thousandths + 0.5);
     if (static_cast<double>(count) / thousandths != value) return nullptr;
     char* end = std::to_chars(text, text + number_chars, count / 1000).ptr;
-    if (int fraction = static_cast<int>(count % 1000)) {
+    // The thousandths without the zeros they end in, each digit by a division by a constant.
+    if (const int fraction = static_cast<int>(count % 1000)) {
         *end++ = '.';
-        for (int place = 100; fraction; place /= 10) {
-            *end++ = static_cast<char>('0' + fraction / place);
-            fraction %= place;
+        *end++ = static_cast<char>('0' + fraction / 100);
+        if (fraction % 100 != 0) {
+            *end++ = static_cast<char>('0' + fraction / 10 % 10);
+            if (fraction % 10 != 0) *end++ = static_cast<char>('0' + fraction % 10);
         }
     }
     return end;
