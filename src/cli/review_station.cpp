@@ -77,15 +77,20 @@ int check_page(const char* path, bool replace, const std::vector<std::string>& l
     dev_t device = 0;
     ino_t inode = 0;
     if (durable_stream::identity(path, device, inode)) {
-        const auto same = [&](int fd, const char* file) {
+        const auto same = [&](int fd, const char* file, bool through_link) {
             struct stat info;
-            return (file ? stat(file, &info) : fstat(fd, &info)) == 0 && info.st_dev == device &&
-                   info.st_ino == inode && S_ISREG(info.st_mode);
+            if ((file ? stat(file, &info) : fstat(fd, &info)) != 0 || !S_ISREG(info.st_mode)) return false;
+            if (info.st_dev == device && info.st_ino == inode) return true;
+            // A link that names the standard output's file (as /dev/stdout does) is refused like the file:
+            // the page is plainly meant for the standard output, and the link is not ours to replace.
+            struct stat named;
+            return through_link && stat(path, &named) == 0 && info.st_dev == named.st_dev &&
+                   info.st_ino == named.st_ino;
         };
         for (const std::string& log : logs)
-            if (log == "-" ? same(standard_input, nullptr) : same(-1, log.c_str()))
+            if (log == "-" ? same(standard_input, nullptr, false) : same(-1, log.c_str(), false))
                 return refuse(err, "--html %s: a log being read (a page never replaces one)", name.c_str());
-        if (same(fileno(out), nullptr))
+        if (same(fileno(out), nullptr, true))
             return refuse(err, "--html %s: the standard output goes there (the review would be lost)", name.c_str());
     }
     return page_failure(durable_stream::check(path, replace), name, err);

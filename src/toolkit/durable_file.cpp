@@ -209,6 +209,10 @@ write_outcome stream_target(const char* name, bool replace, bool& device, struct
         return {record_status::written, 0, 0};
     }
     existing = true;
+    // A link to what is no file (a FIFO, a terminal, a device, a directory, as /dev/stdout can be) is
+    // taken as what it names: replacing the link would put a page where nobody reads it.
+    struct stat target;
+    if (S_ISLNK(old.st_mode) && stat(name, &target) == 0 && !S_ISREG(target.st_mode)) old = target;
     if (S_ISCHR(old.st_mode)) {
         device = true;
         return {record_status::written, 0, 0};

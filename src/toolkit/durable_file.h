@@ -33,7 +33,7 @@ const char* reason_of(const write_outcome& outcome);
 // unless replace is true; a file size limit or a full disk a failed finish, with nothing left beside.
 // Unlike a record, a symbolic link under the name is not followed: with replace the link itself gives
 // way, and the file it names stays as it was. A character device (not a terminal) receives the bytes; a
-// FIFO, a terminal, a directory is refused.
+// FIFO, a terminal, a directory is refused, also through a link.
 class durable_stream {
 public:
     durable_stream();

@@ -255,6 +255,12 @@ TEST(review_command, ThePageReplacesOnlyWhatItMay) {
     ASSERT_EQ(grantpt(terminal), 0);
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string tty = ptsname(terminal);
+    // A link to what is no file is taken as what it names, as /dev/stdout is on a pipe or a terminal.
+    const std::string to_fifo = s.dir.path + "/to-fifo", to_tty = s.dir.path + "/to-tty",
+                      to_dir = s.dir.path + "/to-dir";
+    ASSERT_EQ(symlink((s.dir.path + "/fifo").c_str(), to_fifo.c_str()), 0);
+    ASSERT_EQ(symlink(tty.c_str(), to_tty.c_str()), 0);
+    ASSERT_EQ(symlink(s.dir.path.c_str(), to_dir.c_str()), 0);
     struct {
         std::string page;
         bool force;
@@ -269,6 +275,9 @@ TEST(review_command, ThePageReplacesOnlyWhatItMay) {
          "telvanix: --html " + s.dir.path + "/fifo: not a file or a printer\n"},
         {s.dir.path, true, 1, "telvanix: --html " + s.dir.path + ": Is a directory\n"},
         {tty, true, 1, "telvanix: --html " + tty + ": a terminal\n"},
+        {to_fifo, true, 1, "telvanix: --html " + to_fifo + ": not a file or a printer\n"},
+        {to_tty, true, 1, "telvanix: --html " + to_tty + ": a terminal\n"},
+        {to_dir, true, 1, "telvanix: --html " + to_dir + ": Is a directory\n"},
         {"/dev/full", false, 1,
          "telvanix: --html /dev/full: No space left on device (no page written; a file that was there is "
          "kept as it was)\n"},
@@ -285,21 +294,26 @@ TEST(review_command, ThePageReplacesOnlyWhatItMay) {
     EXPECT_EQ(file_text(s.log), log);
     EXPECT_EQ(file_text(old), "last week");
 
+    struct stat info;
     // Nor over the file the standard output goes to, even with --force: the review written there would
-    // be lost under the page.
-    {
+    // be lost under the page. Nor over a link that names that file, as /dev/stdout does.
+    const std::string to_out = s.dir.path + "/to-out";
+    ASSERT_EQ(symlink(old.c_str(), to_out.c_str()), 0);
+    for (const std::string& page : {old, to_out}) {
         std::FILE* out = std::fopen(old.c_str(), "a");
         std::FILE* err = std::tmpfile();
         std::vector<std::string> args{"--station-file", s.profile, "--readings", s.log};
-        args.insert(args.end(), {"--html", old, "--force"});
+        args.insert(args.end(), {"--html", page, "--force"});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         EXPECT_EQ(review_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err), 2);
         std::fclose(out);
-        EXPECT_EQ(contents(err), "telvanix: --html " + old +
+        EXPECT_EQ(contents(err), "telvanix: --html " + page +
                                      ": the standard output goes there (the review would be lost)\n");
         EXPECT_EQ(file_text(old), "last week");
     }
+    ASSERT_EQ(lstat(to_out.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link to the standard output's file stays a link";
 
     // With --force a file gives way, and so does a link itself: the log it names stays as it was.
     for (const std::string& page : {old, link}) {
@@ -307,11 +321,11 @@ TEST(review_command, ThePageReplacesOnlyWhatItMay) {
         EXPECT_EQ(o.status, 3) << o.err;
         EXPECT_NE(file_text(page).find("</html>"), std::string::npos);
     }
-    struct stat info;
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(file_text(s.log), log);
-    EXPECT_EQ(s.dir.names(), (std::set<std::string>{"fifo", "hard.csv", "link.html", "old.html", "week.csv", "wxyz.toml"}));
+    EXPECT_EQ(s.dir.names(), (std::set<std::string>{"fifo", "hard.csv", "link.html", "old.html", "to-dir",
+                                                    "to-fifo", "to-out", "to-tty", "week.csv", "wxyz.toml"}));
 }
 
 // Past the file size limit, the page and the standard output each fail in one line, exit 1, and leave
