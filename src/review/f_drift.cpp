@@ -50,7 +50,7 @@ void f_drift::step_counts::in_order(F seen) const {
 }
 
 f_drift::f_drift(const logs::station_profile& profile, rule::method how)
-    : profile_(profile), measured_(how != rule::method::indirect), counts_(profile.modes.size()),
+    : measured_(how != rule::method::indirect), counts_(profile.modes.size()),
       figures_(profile.modes.size()) {
     for (std::size_t m = 0; m < profile.modes.size(); ++m) {
         figures_[m].mode = profile.modes[m].name;

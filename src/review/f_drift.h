@@ -32,7 +32,6 @@ public:
     std::vector<f_figures> finish();
 
 private:
-    const logs::station_profile& profile_;
     bool measured_;  // the method computes F from the readings
     // A mode's F in steps of 0.0001, for the median: few readings kept as the steps they fall in, many
     // as a count for every step, so that each mode costs what its readings need and no more than that.
