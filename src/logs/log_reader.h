@@ -211,6 +211,7 @@ private:
         bool ok = false;
     };
     mutable stamp_read stamps_[2];
+    mutable stamp_reader stamp_reader_{profile_.log.time_format};  // a stamp read with time_format
     mutable int next_stamp_ = 0;
     date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
     std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names folded

@@ -141,7 +141,7 @@ bool log_reader::read_stamp(std::string_view text, wall_time& t) const {
     stamp_read& s = stamps_[next_stamp_];
     next_stamp_ = 1 - next_stamp_;
     s.text = text;
-    s.ok = parse_time(text, profile_.log.time_format, s.t);
+    s.ok = stamp_reader_.read(text, s.t);
     t = s.t;
     return s.ok;
 }

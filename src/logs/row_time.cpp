@@ -67,10 +67,13 @@ bool log_reader::wall_time_of(log_row& row, wall_time& t, std::int64_t& utc) {
         format = dated_format_;
     }
     // The long layout has read its group's stamp already, when the group was seen to end.
-    const bool kept =
-        profile_.log.rows == layout::long_rows && !format.empty() && profile_.log.date_from_name.empty();
+    // A whole stamp read with time_format goes through the format taken apart once.
+    const bool whole_stamp = !format.empty() && profile_.log.date_from_name.empty();
+    const bool kept = profile_.log.rows == layout::long_rows && whole_stamp;
     time_reading read = kept ? (read_stamp(text, t) ? time_reading::time : time_reading::not_a_time)
-                             : parse_time(text, format, t, date_order_);
+                        : whole_stamp
+                            ? (stamp_reader_.read(text, t) ? time_reading::time : time_reading::not_a_time)
+                            : parse_time(text, format, t, date_order_);
     if (read != time_reading::time && !profile_.log.date_from_name.empty() &&
         profile_.log.time_format.empty())
         read = parse_time(text, "%Y-%m-%d %H:%M", t, date_order_);  // seconds left out

@@ -170,11 +170,13 @@ bool read_with_format(std::string_view text, std::string_view format, stamp_fiel
     return in.done();
 }
 
-// The wall time the fields name, when they name a real one.
-bool to_wall_time(const stamp_fields& fields, wall_time& out) {
-    if (fields.year < 0 || fields.month < 1 || fields.month > 12 || fields.day < 1 ||
-        fields.day > days_in_month(fields.year, fields.month))
-        return false;
+bool real_date(const stamp_fields& fields) {
+    return fields.year >= 0 && fields.month >= 1 && fields.month <= 12 && fields.day >= 1 &&
+           fields.day <= days_in_month(fields.year, fields.month);
+}
+
+// The seconds into its day of the time the fields name, when it is a real one.
+bool time_of_day(const stamp_fields& fields, int& seconds) {
     int hour = fields.hour;
     if (fields.twelve_hour) {
         if (fields.pm < 0 || hour < 1 || hour > 12) return false;
@@ -183,10 +185,37 @@ bool to_wall_time(const stamp_fields& fields, wall_time& out) {
         return false;
     }
     if (fields.minute < 0 || fields.minute > 59 || fields.second < 0 || fields.second > 59) return false;
-    out.local_seconds = days_from_civil(fields.year, fields.month, fields.day) * seconds_per_day +
-                        (hour * 60 + fields.minute) * 60 + fields.second;
+    seconds = (hour * 60 + fields.minute) * 60 + fields.second;
+    return true;
+}
+
+// The wall time the fields name, when they name a real one.
+bool to_wall_time(const stamp_fields& fields, wall_time& out) {
+    int seconds = 0;
+    if (!real_date(fields) || !time_of_day(fields, seconds)) return false;
+    out.local_seconds = days_from_civil(fields.year, fields.month, fields.day) * seconds_per_day + seconds;
     out.has_offset = fields.has_offset;
     out.offset_seconds = fields.offset;
+    return true;
+}
+
+// Up to `most` decimal digits at `at`, at least `least`, as text_reader::number reads them.
+bool read_digits(const char*& at, const char* end, int least, int most, int& value) {
+    int digits = 0;
+    value = 0;
+    while (digits < most && at != end && static_cast<unsigned char>(*at - '0') <= 9) {
+        value = value * 10 + (*at++ - '0');
+        ++digits;
+    }
+    return digits >= least;
+}
+
+// One of the rarer fields, read by the general reader's own function from `at` on.
+template <typename Read>
+bool read_through(const char*& at, const char* end, Read read) {
+    text_reader in(std::string_view(at, static_cast<std::size_t>(end - at)));
+    if (!read(in)) return false;
+    at = end - in.rest().size();
     return true;
 }
 
@@ -212,6 +241,118 @@ time_reading parse_time(std::string_view text, std::string_view format, wall_tim
 bool parse_time(std::string_view text, std::string_view format, wall_time& out) {
     date_order month_first = date_order::month_first;
     return parse_time(text, format, out, month_first) == time_reading::time;
+}
+
+// ==== a format taken apart once ===========================================================================
+stamp_reader::stamp_reader(std::string_view format) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            steps_.push_back({part::literal, format[i]});
+            continue;
+        }
+        if (++i == format.size()) {
+            known_ = false;
+            return;
+        }
+        switch (format[i]) {
+        case 'Y': steps_.push_back({part::year, 0}); break;
+        case 'y': steps_.push_back({part::short_year, 0}); break;
+        case 'm': steps_.push_back({part::month, 0}); break;
+        case 'b': steps_.push_back({part::month_name, 0}); break;
+        case 'd': steps_.push_back({part::day, 0}); break;
+        case 'H': steps_.push_back({part::hour, 0}); break;
+        case 'I': steps_.push_back({part::twelve_hour, 0}); break;
+        case 'M': steps_.push_back({part::minute, 0}); break;
+        case 'S': steps_.push_back({part::second, 0}); break;
+        case 'p': steps_.push_back({part::marker, 0}); break;
+        case 'z': steps_.push_back({part::offset, 0}); break;
+        case '%': steps_.push_back({part::literal, '%'}); break;
+        default:
+            // The general reader refuses every text at such a conversion, whatever comes before it.
+            known_ = false;
+            return;
+        }
+    }
+    for (std::size_t k = 0; k < steps_.size(); ++k) {
+        const part what = steps_[k].what;
+        if (what == part::literal) date_steps_ = k + 1;
+        if (what == part::hour || what == part::twelve_hour || what == part::minute || what == part::second ||
+            what == part::marker || what == part::offset)
+            break;
+    }
+}
+
+bool stamp_reader::read(std::string_view text, wall_time& out) {
+    if (!known_) return false;
+    stamp_fields fields;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    std::size_t first = 0;
+    if (!date_text_.empty() && text.substr(0, date_text_.size()) == date_text_) {
+        fields.year = date_year_;
+        fields.month = date_month_;
+        fields.day = date_day_;
+        at += date_text_.size();
+        first = date_steps_;
+    }
+    for (std::size_t k = first; k < steps_.size(); ++k) {
+        const step& s = steps_[k];
+        if (k == date_steps_ && first == 0 && k > 0) {
+            date_text_.assign(text.data(), static_cast<std::size_t>(at - text.data()));
+            date_year_ = fields.year;
+            date_month_ = fields.month;
+            date_day_ = fields.day;
+        }
+        bool read = false;
+        switch (s.what) {
+        case part::literal:
+            read = at != end && *at == s.literal;
+            at += read;
+            break;
+        case part::year: read = read_digits(at, end, 4, 4, fields.year); break;
+        case part::short_year:
+            read = read_digits(at, end, 2, 2, fields.year);
+            fields.year += fields.year < 69 ? 2000 : 1900;
+            break;
+        case part::month: read = read_digits(at, end, 1, 2, fields.month); break;
+        case part::month_name:
+            read = read_through(at, end,
+                                [&fields](text_reader& in) { return read_month_name(in, fields.month); });
+            break;
+        case part::day: read = read_digits(at, end, 1, 2, fields.day); break;
+        case part::hour: read = read_digits(at, end, 1, 2, fields.hour); break;
+        case part::twelve_hour:
+            read = read_digits(at, end, 1, 2, fields.hour);
+            fields.twelve_hour = true;
+            break;
+        case part::minute: read = read_digits(at, end, 2, 2, fields.minute); break;
+        case part::second:
+            read = read_digits(at, end, 2, 2, fields.second) &&
+                   (at == end || (*at != '.' && *at != ',') ||
+                    read_through(at, end, [](text_reader& in) { return accept_fraction(in); }));
+            break;
+        case part::marker:
+            read = read_through(at, end, [&fields](text_reader& in) { return read_marker(in, fields); });
+            break;
+        case part::offset:
+            read = read_through(at, end, [&fields](text_reader& in) { return read_offset(in, fields); });
+            break;
+        }
+        if (!read) return false;
+    }
+    int seconds = 0;
+    if (at != end || !time_of_day(fields, seconds)) return false;
+    if (fields.year != year_ || fields.month != month_ || fields.day != day_) {
+        if (!real_date(fields)) return false;
+        days_ = days_from_civil(fields.year, fields.month, fields.day);
+        year_ = fields.year;
+        month_ = fields.month;
+        day_ = fields.day;
+    }
+    out.local_seconds = days_ * seconds_per_day + seconds;
+    out.has_offset = fields.has_offset;
+    out.offset_seconds = fields.offset;
+    return true;
 }
 
 bool check_time_format(std::string_view format, std::string& why) {

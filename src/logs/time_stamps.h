@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace logs {
 
@@ -30,6 +31,45 @@ bool parse_time(std::string_view text, std::string_view format, wall_time& out);
 enum class date_order { unknown, month_first, day_first };
 enum class time_reading { time, not_a_time, ambiguous };
 time_reading parse_time(std::string_view text, std::string_view format, wall_time& out, date_order& order);
+// A `time_format` taken apart once into the fields it reads, for the stamps of a whole log: read() gives
+// what parse_time(text, format, out) gives, without going through the format's text again for every
+// stamp, and the days of the last date read are kept for the stamps of the same day.
+class stamp_reader {
+public:
+    explicit stamp_reader(std::string_view format);
+    bool read(std::string_view text, wall_time& out);
+
+private:
+    enum class part : unsigned char {
+        literal,
+        year,
+        short_year,
+        month,
+        month_name,
+        day,
+        hour,
+        twelve_hour,
+        minute,
+        second,
+        marker,
+        offset
+    };
+    struct step {
+        part what;
+        char literal;  // a literal's character
+    };
+    std::vector<step> steps_;
+    bool known_ = true;  // false: a conversion no stamp reads with, so that no text reads
+    // The steps before the time of day, up to a literal: what they read depends on their text alone,
+    // so a stamp that begins with the last one's text of them has the same date, read no more.
+    std::size_t date_steps_ = 0;
+    std::string date_text_;  // the text the last stamp's date steps read, empty before one
+    int date_year_ = -1, date_month_ = -1, date_day_ = -1;
+    // The last date read and its days since 1970; no date is read as INT_MIN.
+    int year_ = INT_MIN, month_ = INT_MIN, day_ = INT_MIN;
+    std::int64_t days_ = 0;
+};
+
 // Whether a profile's `time_format` can name a time at all, so that it is refused once and not on every
 // row: known conversions only, a year, month, day, hour and minute, and %p exactly when the hour is %I.
 // false and `why` ("time_format \"%d.%m %H:%M\" has no year") when it cannot.

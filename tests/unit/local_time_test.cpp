@@ -406,6 +406,104 @@ TEST(local_time, TimeStampsAsLogsWriteThem) {
     }
 }
 
+// A format taken apart once reads every stamp as the general reader reads it with that format: stamps
+// written field by field with one or two digits, real dates and dates that are not (the 29th of
+// February, the 31st of a short month, month 13), hours past the clock, markers, offsets and fractions,
+// then the same stamps cut, lengthened and changed at one character, one after another as a log's rows
+// come, so that the kept date of the stamp before is tried on each.
+TEST(local_time, AFormatTakenApartOnceReadsAsTheGeneralReader) {
+    const char* const formats[] = {
+        "%m/%d/%Y %I:%M:%S %p", "%m/%d/%Y %I:%M %p", "%d/%m/%Y %H:%M:%S", "%d.%m.%Y %H:%M",
+        "%d-%b-%y %H:%M:%S",    "%Y%m%d%H%M%S",      "%Y-%m-%d %H:%M %z", "%Y-%m-%dT%H:%M:%S%z",
+        "100%% %Y-%m-%d %H:%M", "%H:%M %d/%m/%Y",    "%b %d %Y %I%p:%M",  "%Y-%m-%d %H:%M%Q",
+        "%Y-%m-%d %H:%M %",     "%H:%M:%S",          "%y%m%d %H%M",       "%m/%d/%Y %I:%M:%S %p %z",
+    };
+    const char* const months[] = {"Jan", "feb", "MAR", "Apr", "May", "jun",
+                                  "Jul", "Aug", "Sep", "oct", "Nov", "Dex"};
+    const char* const markers[] = {"AM", "PM", "am", "pM", "XM", "A", "P.M."};
+    const char* const offsets[] = {"Z",      "z",      "+05",    "-0530", "+05:30",
+                                   "-06:00", "+24:00", "+05:60", "-6",    "+05:"};
+    const char* const fractions[] = {"", "", "", ".250", ",5", ".", ".x"};
+    const std::string noise = "0123456789/:.-+ TZAPMapmz%";
+    std::mt19937 random(73);
+    auto pick = [&random](int least, int most) {
+        return std::uniform_int_distribution<int>(least, most)(random);
+    };
+    auto number = [&](int value, int width) {
+        std::string text = std::to_string(value);
+        while (static_cast<int>(text.size()) < width) text.insert(0, "0");
+        return text;
+    };
+    long long stamps = 0, read = 0;
+    for (const char* format : formats) {
+        logs::stamp_reader reader(format);
+        const std::string f = format;
+        // A run of days, as a log has them: the date repeats from stamp to stamp, now and then changes.
+        int year = 2024, month = 2, day = 27, hour = 0;
+        for (int i = 0; i < 20000; ++i) {
+            if (pick(0, 9) == 0) {
+                year = pick(0, 9) == 0 ? pick(1968, 2070) : 2024 + pick(0, 1);
+                month = pick(0, 20) == 0 ? pick(0, 13) : pick(1, 12);
+                day = pick(0, 20) == 0 ? pick(0, 32) : pick(27, 31);
+            }
+            hour = pick(0, 30) == 0 ? pick(0, 25) : (hour + pick(0, 1)) % 24;
+            std::string text;
+            for (std::size_t k = 0; k < f.size(); ++k) {
+                if (f[k] != '%' || k + 1 == f.size()) {
+                    text += f[k];
+                    continue;
+                }
+                const int width = pick(0, 7) == 0 ? 1 : 2;
+                switch (f[++k]) {
+                case 'Y': text += number(year, pick(0, 30) == 0 ? 3 : 4); break;
+                case 'y': text += number(year % 100, width); break;
+                case 'm': text += number(month, width); break;
+                case 'b': text += months[(month + 11) % 12]; break;
+                case 'd': text += number(day, width); break;
+                case 'H': text += number(hour, width); break;
+                case 'I': text += number(pick(0, 30) == 0 ? pick(0, 13) : hour % 12 + 1, width); break;
+                case 'M': text += number(pick(0, 61), pick(0, 30) == 0 ? 1 : 2); break;
+                case 'S': text += number(pick(0, 61), 2) + fractions[pick(0, 6)]; break;
+                case 'p': text += markers[pick(0, 20) == 0 ? pick(2, 6) : hour >= 12]; break;
+                case 'z': text += offsets[pick(0, 9)]; break;
+                case '%': text += '%'; break;
+                default: text += f[k]; break;
+                }
+            }
+            switch (pick(0, 7)) {
+            case 0:
+                text.erase(static_cast<std::size_t>(pick(0, static_cast<int>(text.size()) - 1)), 1);
+                break;
+            case 1:
+                text.insert(static_cast<std::size_t>(pick(0, static_cast<int>(text.size()))), 1,
+                            noise[pick(0, 25)]);
+                break;
+            case 2:
+                text[static_cast<std::size_t>(pick(0, static_cast<int>(text.size()) - 1))] =
+                    noise[pick(0, 25)];
+                break;
+            case 3: text.resize(static_cast<std::size_t>(pick(0, static_cast<int>(text.size())))); break;
+            default: break;
+            }
+            logs::wall_time general{}, taken_apart{};
+            const bool by_general = logs::parse_time(text, format, general);
+            ASSERT_EQ(reader.read(text, taken_apart), by_general)
+                << '"' << text << "\" with \"" << format << '"';
+            ++stamps;
+            if (!by_general) continue;
+            ++read;
+            ASSERT_EQ(taken_apart.local_seconds, general.local_seconds) << text << " with " << format;
+            ASSERT_EQ(taken_apart.has_offset, general.has_offset) << text << " with " << format;
+            if (general.has_offset) {
+                ASSERT_EQ(taken_apart.offset_seconds, general.offset_seconds) << text << " with " << format;
+            }
+        }
+    }
+    // Both kinds were tried, for the formats that can read at all.
+    EXPECT_GT(read, stamps / 10);
+    EXPECT_LT(read, stamps - stamps / 10);
+}
+
 TEST(local_time, TimeFormatsOfAProfile) {
     struct row {
         const char* format;
