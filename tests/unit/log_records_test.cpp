@@ -127,7 +127,7 @@ TEST(log_records, EveryReadSizeGivesTheSameRecordsAsAByteAtATime) {
         "time,volts,amps\r\n2025-01-01T00:00,5000,2.0\r\n,,\r\n\r\nlast,1,2",
         "a;b\tc,d\n1;2\t3,4\n",  // before the delimiter is known, any of them ends a field
         "a,\"b,c\"\n\"x\"\"y\",2\n3,\"two\r\nlines\"\r\n4,5\r6,7\r\r\n8,9\n",
-        std::string("n,\0,1\r\nok,2\n", 14),
+        std::string("n,\0,1\r\nok,2\n", 12),  // the twelve bytes, the NUL among them
         "\xEF\xBB\xBFmark,1\r\n2,3\r\n",
         "cr,at\rthe,end\r",
         "\"open,1\n2,3\n",
