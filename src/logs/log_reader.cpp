@@ -398,8 +398,8 @@ log_reader::got log_reader::wide_row(log_row& row) {
         if (offset_at_ >= 0) offset_text_ = r.field(offset_at_);
         // A row the logger could not read (an error, a bad mark, no answer from the transmitter) may
         // leave its offset empty with the rest: its stamp is then read as the zone's rule has it.
-        unread_row_ =
-            marked_unread(r) || (status_at_ >= 0 && status_of(r.field(status_at_)) == transmitter::unknown);
+        const transmitter state = status_at_ >= 0 ? status_of(r.field(status_at_)) : transmitter::on;
+        unread_row_ = marked_unread(r) || state == transmitter::unknown;
         read_time(row);
         unread_row_ = false;
         if (failure_ != failure::none) return log_reader::got::failed;
@@ -412,8 +412,8 @@ log_reader::got log_reader::wide_row(log_row& row) {
             row.missing_mark = mark;
             return log_reader::got::row;
         }
-        if (status_at_ >= 0 && status_of(r.field(status_at_)) != transmitter::on) {
-            if (status_of(r.field(status_at_)) == transmitter::unknown) {
+        if (state != transmitter::on) {
+            if (state == transmitter::unknown) {
                 row.what = log_row::kind::missing;
                 row.missing_mark = "status";
                 return log_reader::got::row;

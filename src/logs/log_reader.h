@@ -148,6 +148,11 @@ private:
     void resolve_mode(std::string_view text, log_row& row, bool on_air);
     enum class transmitter { on, off, unknown };
     transmitter status_of(std::string_view text) const;
+    // The status field last told, as written, and what it says: a log writes the same few words row
+    // after row.
+    mutable std::string last_status_text_;
+    mutable transmitter last_status_ = transmitter::unknown;
+    mutable bool has_last_status_ = false;
     const char* marked_unread(const record_reader& r) const;
     bool another_source(const record_reader& r) const;
     // A tower's ratio or phase field; false with `why` when it is no reading.

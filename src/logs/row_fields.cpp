@@ -28,11 +28,17 @@ bool listed(std::string_view text, const std::vector<std::string>& values) {
 }  // namespace
 
 log_reader::transmitter log_reader::status_of(std::string_view text) const {
-    if (listed(text, profile_.log.status_on)) return transmitter::on;
+    if (has_last_status_ && text == last_status_text_) return last_status_;
+    transmitter state = transmitter::unknown;
+    if (listed(text, profile_.log.status_on)) state = transmitter::on;
     // Without a list of what means off, everything else does; with one, the rest is unknown (a
     // transmitter that did not answer the logger).
-    if (profile_.log.status_off.empty() || listed(text, profile_.log.status_off)) return transmitter::off;
-    return transmitter::unknown;
+    else if (profile_.log.status_off.empty() || listed(text, profile_.log.status_off))
+        state = transmitter::off;
+    last_status_text_.assign(text);
+    last_status_ = state;
+    has_last_status_ = true;
+    return state;
 }
 
 // A row of another transmitter or site in the same log.
