@@ -27,7 +27,8 @@ inline int check_messages(std::string_view err) {
         if (end == std::string_view::npos) broken("a message without its line end", err);
         std::string_view line = err.substr(0, end);
         for (char c : line)
-            if (static_cast<unsigned char>(c) < 32 || c == 127) broken("a control character in a message", line);
+            if (static_cast<unsigned char>(c) < 32 || c == 127)
+                broken("a control character in a message", line);
         if (line.starts_with("telvanix: ")) {
             ++messages;
             after_message = true;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     });
     if (!result.broken.empty()) {
-        std::fprintf(stderr, "rule broken after key index %ld:\n%s\n", result.keys - 1, result.broken.c_str());
+        std::fprintf(stderr, "rule broken after key index %ld:\n%s\n", result.keys - 1,
+                     result.broken.c_str());
         std::abort();
     }
     return 0;

@@ -20,11 +20,14 @@ constexpr const char* profiles[] = {
     "current = { name = \"PA Current\" }\npower = { name = \"Fwd Pwr\" }\n",
     // semicolons and a decimal comma, F from the profile
     "time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 1\nantenna = \"nda\"\nf = 0.72\n"
-    "[log]\ndecimal = \",\"\ntime = \"Zeit\"\n[log.columns]\nvoltage = { name = \"Ep\" }\ncurrent = { name = \"Ip\" }\n",
+    "[log]\ndecimal = \",\"\ntime = \"Zeit\"\n[log.columns]\nvoltage = { name = \"Ep\" }\ncurrent = { name = "
+    "\"Ip\" }\n",
     // one row per channel with a unit column
     "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 50\nantenna = \"da\"\n"
-    "[log]\nlayout = \"long\"\ntime = [\"Date\", \"Time\"]\n[log.long]\nchannel = \"Channel\"\nvalue = \"Value\"\n"
-    "unit = \"Units\"\n[log.columns]\nvoltage = { name = \"PA Volts\" }\ncurrent = { name = \"PA Current\" }\n"
+    "[log]\nlayout = \"long\"\ntime = [\"Date\", \"Time\"]\n[log.long]\nchannel = \"Channel\"\nvalue = "
+    "\"Value\"\n"
+    "unit = \"Units\"\n[log.columns]\nvoltage = { name = \"PA Volts\" }\ncurrent = { name = \"PA Current\" "
+    "}\n"
     "power = { name = \"Fwd Pwr\", unit = \"kW\" }\n",
     // two modes, a status column, 12-hour times; no header: by positions
     "time_zone = \"America/Chicago\"\nmethod = \"meter\"\n[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\n"
@@ -34,13 +37,16 @@ constexpr const char* profiles[] = {
     // a logger's own clock in UTC with an offset column, a units line, another transmitter's rows,
     // states neither on nor off, quality and error marks, its own missing word, the power alone
     "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 1\nantenna = \"nda\"\n"
-    "[log]\ntime = \"T\"\ntime_zone = \"UTC\"\nheader_line = 1\nunits_line = 2\ndata_line = 4\nmissing = [\"-9999\"]\n"
-    "select = { column = \"Tx\", values = [\"main\"] }\nstatus = { column = \"S\", on = [\"1\"], off = [\"0\"] }\n"
+    "[log]\ntime = \"T\"\ntime_zone = \"UTC\"\nheader_line = 1\nunits_line = 2\ndata_line = 4\nmissing = "
+    "[\"-9999\"]\n"
+    "select = { column = \"Tx\", values = [\"main\"] }\nstatus = { column = \"S\", on = [\"1\"], off = "
+    "[\"0\"] }\n"
     "quality = { column = \"Q\", good = [\"G\"] }\nerror = { column = \"E\", ok = [\"0\"] }\n"
     "offset = { column = \"O\", unit = \"min\" }\n[log.columns]\npower = { name = \"P\" }\n",
     // seconds since a start given by the profile
     "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 1\nantenna = \"nda\"\n"
-    "[log]\ntime = 1\ntime_format = \"elapsed\"\nstart = \"2026-03-08T01:00\"\n[log.columns]\npower = { position = 2 }\n",
+    "[log]\ntime = 1\ntime_format = \"elapsed\"\nstart = \"2026-03-08T01:00\"\n[log.columns]\npower = { "
+    "position = 2 }\n",
 };
 constexpr int profile_count = sizeof profiles / sizeof profiles[0];
 logs::station_profile loaded[profile_count];
@@ -68,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const logs::station_profile& profile = loaded[data[0] % profile_count];
     // The log comes from memory through a file descriptor, as standard input would give it.
     int fd = memfd_create("log", 0);
-    if (fd < 0 || write(fd, data + 1, size - 1) != static_cast<ssize_t>(size - 1) || lseek(fd, 0, SEEK_SET) != 0)
+    if (fd < 0 || write(fd, data + 1, size - 1) != static_cast<ssize_t>(size - 1) ||
+        lseek(fd, 0, SEEK_SET) != 0)
         std::abort();
     logs::run_inputs in;
     in.how = profile.how;
@@ -85,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         switch (row.what) {
         case logs::log_row::kind::reading:
-            if (row.r.missing != rule::no_result::none) broken("a reading has its figures", std::to_string(row.line));
+            if (row.r.missing != rule::no_result::none)
+                broken("a reading has its figures", std::to_string(row.line));
             // A logged value is a reading, whatever its size, but never below 0; F rests on a DC input.
             for (double v : row.value)
                 if (!(v >= 0)) broken("a logged value is 0 or more", std::to_string(row.line));
@@ -93,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 broken("F is known only from a DC input", std::to_string(row.line));
             break;
         case logs::log_row::kind::missing:
-            if (row.missing_input < 0 && !row.missing_mark) broken("a gap names its input or its mark", std::to_string(row.line));
+            if (row.missing_input < 0 && !row.missing_mark)
+                broken("a gap names its input or its mark", std::to_string(row.line));
             break;
         case logs::log_row::kind::off: break;
         case logs::log_row::kind::other: break;

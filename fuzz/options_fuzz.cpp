@@ -56,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool readings = false;
     for (const std::string& a : args) readings = readings || a.starts_with("--readings");
     if (status < 0 || status > 3) fuzz_checks::broken("an exit status of none of the four", messages);
-    if (!readings && status == 2 && said != 1) fuzz_checks::broken("a refusal not told in one message", messages);
+    if (!readings && status == 2 && said != 1)
+        fuzz_checks::broken("a refusal not told in one message", messages);
     if (!readings && (status == 0 || status == 3)) {
         if (said != 0) fuzz_checks::broken("a message beside the figures", messages);
-        if (figures.empty() || figures.back() != '\n') fuzz_checks::broken("figures without a line end", figures);
+        if (figures.empty() || figures.back() != '\n')
+            fuzz_checks::broken("figures without a line end", figures);
     }
     return 0;
 }

@@ -19,12 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (profile.modes.empty()) fuzz_checks::broken("a profile read without a mode", text);
     for (const logs::mode_profile& m : profile.modes) {
-        if (!rule::nominal_power_kw.holds(m.nominal_kw)) fuzz_checks::broken("a nominal power out of range", text);
+        if (!rule::nominal_power_kw.holds(m.nominal_kw))
+            fuzz_checks::broken("a nominal power out of range", text);
         if (m.has_f && !rule::entered_f_factor.holds(m.f)) fuzz_checks::broken("an F out of range", text);
         if (m.has_resistance && !rule::rf_resistance_ohm.holds(m.resistance_ohm))
             fuzz_checks::broken("a resistance out of range", text);
     }
     const logs::log_shape& log = profile.log;
-    if (log.time_columns < 0 || log.time_columns > 2) fuzz_checks::broken("time in more than two columns", text);
+    if (log.time_columns < 0 || log.time_columns > 2)
+        fuzz_checks::broken("time in more than two columns", text);
     return 0;
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "checks.h"
 #include "cli/determine.h"
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
     int fd = memfd_create("readings", 0);
     if (fd < 0) return 0;
-    if (write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+    if (write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) ||
+        lseek(fd, 0, SEEK_SET) != 0) {
         close(fd);
         return 0;
     }

@@ -21,8 +21,9 @@ inline void remove() {
 // Makes the directory, named from `name` ("telvanix-NAME-XXXXXX"), once at start.
 inline void make(const char* name) {
     namespace fs = std::filesystem;
-    std::string tmpl = (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                       "/telvanix-" + name + "-XXXXXX";
+    std::string tmpl =
+        (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
+        "/telvanix-" + name + "-XXXXXX";
     if (!mkdtemp(tmpl.data())) std::abort();
     detail::dir = tmpl;
     detail::home = std::filesystem::current_path();

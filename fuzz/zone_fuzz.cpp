@@ -33,11 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     logs::time_zone zone;
     std::string why;
     if (!zone.load("Fuzz", why)) {
-        if (why.empty() || why.find('\n') != std::string::npos) fuzz_checks::broken("a refusal not one line", why);
+        if (why.empty() || why.find('\n') != std::string::npos)
+            fuzz_checks::broken("a refusal not one line", why);
         return 0;
     }
     // Wall times through the years logs reach, a little over a week apart, and at each end of them.
-    const std::int64_t first = logs::days_from_civil(0, 1, 1) * 86400, last = logs::days_from_civil(9999, 12, 31) * 86400;
+    const std::int64_t first = logs::days_from_civil(0, 1, 1) * 86400,
+                       last = logs::days_from_civil(9999, 12, 31) * 86400;
     const std::int64_t step = 8 * 86400 + 3601;
     for (std::int64_t local = first; local <= last; local += step * 97) {
         std::int64_t utc[2];
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (count < 0 || count > 2) fuzz_checks::broken("more than two instants", why);
         for (int i = 0; i < count; ++i) {
             const int offset = zone.offset_at(utc[i]);
-            if (offset <= -26 * 3600 || offset >= 26 * 3600) fuzz_checks::broken("an offset out of range", why);
+            if (offset <= -26 * 3600 || offset >= 26 * 3600)
+                fuzz_checks::broken("an offset out of range", why);
             if (utc[i] + offset != local) fuzz_checks::broken("an instant that does not read back", why);
         }
         if (count == 2 && utc[0] >= utc[1]) fuzz_checks::broken("two instants out of order", why);

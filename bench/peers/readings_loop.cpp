@@ -54,8 +54,8 @@ struct output {
         double scaled = value * scale[decimals];
         double below = std::floor(scaled);
         if (std::fabs(scaled - below - 0.5) < 1e-6 || value < 0 || scaled > 1e15) {
-            auto r = std::to_chars(buffer.data() + used, buffer.data() + used + 64, value, std::chars_format::fixed,
-                                   decimals);
+            auto r = std::to_chars(buffer.data() + used, buffer.data() + used + 64, value,
+                                   std::chars_format::fixed, decimals);
             used = static_cast<std::size_t>(r.ptr - buffer.data());
             return;
         }
@@ -137,14 +137,16 @@ int main(int argc, char** argv) {
         const char* p = in.data();
         const char* stop = in.data() + have;
         for (;;) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
+            const char* lf =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
             if (!lf && n == 0 && p < stop) lf = stop;  // a last line without its end
             if (!lf) break;
             const char* end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
             if (header) {
                 out.put(p, static_cast<std::size_t>(end - p));
-                out.put(",dc_input_power_kw,f,f_above_0_99,authorized_power_kw,percent_of_authorized,"
-                        "within_tolerance\n");
+                out.put(
+                    ",dc_input_power_kw,f,f_above_0_99,authorized_power_kw,percent_of_authorized,"
+                    "within_tolerance\n");
                 header = false;
             } else if (end > p) {
                 row(p, end, out);

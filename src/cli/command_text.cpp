@@ -141,7 +141,8 @@ number_check read_number(std::string_view text, const input_info& info, double& 
 }
 
 int refuse_missing(std::FILE* err, method how, const char* what, const input_info& info) {
-    return refuse(err, "--method %s needs %s (%s)", name_of(how), what, range_text(info.range, info.unit).c_str());
+    return refuse(err, "--method %s needs %s (%s)", name_of(how), what,
+                  range_text(info.range, info.unit).c_str());
 }
 
 void print_refusal(std::FILE* err, const char* where, const char* name, std::string_view text,
@@ -154,9 +155,12 @@ void print_refusal(std::FILE* err, const char* where, const char* name, std::str
                      typed_entry ? ", the limits of a typed entry (a logged reading has none)" : "");
         return;
     case number_check::not_its_unit:
-        std::fprintf(err, "not a unit of %s (%s)\n", rule::quantity_name(*info.measures), rule::unit_names(*info.measures));
+        std::fprintf(err, "not a unit of %s (%s)\n", rule::quantity_name(*info.measures),
+                     rule::unit_names(*info.measures));
         return;
-    case number_check::takes_no_unit: std::fprintf(err, "a number without a unit, %s\n", range.c_str()); return;
+    case number_check::takes_no_unit:
+        std::fprintf(err, "a number without a unit, %s\n", range.c_str());
+        return;
     case number_check::not_a_number:
     case number_check::ok: break;
     }

@@ -140,17 +140,19 @@ constexpr const char* help_station_file =
     "                      starting profile for a log.\n";
 
 void print_help_body(std::FILE* out) {
-    std::string lowest = texts::shortest(rule::lowest_percent), highest = texts::shortest(rule::highest_percent);
-    std::fprintf(out,
-                 "\n"
-                 "Determines the operating power of an AM station (47 CFR 73.51) without the screen: once from\n"
-                 "the options, or once for each row of a file of logged readings. Prints what the method's\n"
-                 "worksheet computes, the authorized power (the nominal power; for a directional antenna %s x\n"
-                 "a nominal power of up to %s kW, %s x a higher one), the operating power as a percentage of\n"
-                 "it, and whether that is within %s to %s %% (47 CFR 73.1560).\n"
-                 "\n",
-                 texts::shortest(rule::da_factor_up_to_5kw).c_str(), texts::shortest(rule::da_threshold_kw).c_str(),
-                 texts::shortest(rule::da_factor_above_5kw).c_str(), lowest.c_str(), highest.c_str());
+    std::string lowest = texts::shortest(rule::lowest_percent),
+                highest = texts::shortest(rule::highest_percent);
+    std::fprintf(
+        out,
+        "\n"
+        "Determines the operating power of an AM station (47 CFR 73.51) without the screen: once from\n"
+        "the options, or once for each row of a file of logged readings. Prints what the method's\n"
+        "worksheet computes, the authorized power (the nominal power; for a directional antenna %s x\n"
+        "a nominal power of up to %s kW, %s x a higher one), the operating power as a percentage of\n"
+        "it, and whether that is within %s to %s %% (47 CFR 73.1560).\n"
+        "\n",
+        texts::shortest(rule::da_factor_up_to_5kw).c_str(), texts::shortest(rule::da_threshold_kw).c_str(),
+        texts::shortest(rule::da_factor_above_5kw).c_str(), lowest.c_str(), highest.c_str());
     std::fputs(help_methods, out);
     print_limits(out);
     std::fputs(help_texts, out);
@@ -199,10 +201,13 @@ int save_record(const determination& d, const figures& r, const request& req, st
     std::string name = shown(req.record);
     switch (outcome.status) {
     case record_status::written: return 0;
-    case record_status::exists: refuse(err, "--record %s: the file exists (--force replaces it)", name.c_str()); break;
+    case record_status::exists:
+        refuse(err, "--record %s: the file exists (--force replaces it)", name.c_str());
+        break;
     case record_status::cannot_open: refuse(err, "--record %s: %s", name.c_str(), reason_of(outcome)); break;
     case record_status::write_failed:
-        refuse(err, "--record %s: %s (a file that was there is kept as it was)", name.c_str(), reason_of(outcome));
+        refuse(err, "--record %s: %s (a file that was there is kept as it was)", name.c_str(),
+               reason_of(outcome));
         break;
     }
     return exit_status::io_failure;
@@ -264,14 +269,19 @@ int determine_command(int argc, char* const* argv, std::FILE* in, std::FILE* out
     case parsed::refused: return exit_status::refused;
     case parsed::ok: break;
     }
-    if (const char* review_only = req.gap ? "--gap" : req.html ? "--html" : req.paper ? "--paper" : req.group ? "--group" : nullptr)
+    if (const char* review_only = req.gap     ? "--gap"
+                                  : req.html  ? "--html"
+                                  : req.paper ? "--paper"
+                                  : req.group ? "--group"
+                                              : nullptr)
         return refuse(err, "%s: an option of review, not of determine", review_only);
     if (req.from) return refuse(err, "--from: an option of profile, not of determine");
     if (req.explain) return explain_log(req, in, out, err);
     // A station's log and a plain readings file are both read by the log reader: the plain file through
     // the profile its options imply.
     if (req.more_readings_count && !req.station_file)
-        return refuse(err, "--readings %s %s: several files are read through a station's profile (--station-file)",
+        return refuse(err,
+                      "--readings %s %s: several files are read through a station's profile (--station-file)",
                       shown(req.readings).c_str(), shown(req.more_readings[0]).c_str());
     if (req.station_file || req.readings) return determine_log(req, in, out, err);
     settled s;

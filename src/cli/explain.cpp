@@ -82,7 +82,8 @@ std::string first_rows(int rows) {
 }
 std::string list_of(const std::vector<seen_value>& seen) {
     std::string text;
-    for (const seen_value& s : seen) text += (text.empty() ? "" : ", ") + shown(s.text) + " (" + std::to_string(s.times) + ")";
+    for (const seen_value& s : seen)
+        text += (text.empty() ? "" : ", ") + shown(s.text) + " (" + std::to_string(s.times) + ")";
     return text.empty() ? "none" : text;
 }
 
@@ -157,7 +158,8 @@ void explainer::header(const log_reader::file_layout& l) {
         return;
     }
     header_ = fields_of(l.header, l.delimiter);
-    std::fprintf(out_, "header: line %lld, %zu columns: %s\n", l.header_line, header_.size(), shown(l.header).c_str());
+    std::fprintf(out_, "header: line %lld, %zu columns: %s\n", l.header_line, header_.size(),
+                 shown(l.header).c_str());
 }
 
 void explainer::time(const log_reader::file_layout& l) {
@@ -167,7 +169,8 @@ void explainer::time(const log_reader::file_layout& l) {
         return;
     }
     std::string columns = column_text(header_, l.time_field[0]);
-    if (l.time_field[1] >= 0) columns += " and " + column_text(header_, l.time_field[1]) + ", joined by a blank";
+    if (l.time_field[1] >= 0)
+        columns += " and " + column_text(header_, l.time_field[1]) + ", joined by a blank";
     // As the reader takes a slashed date without time_format: in the order the first row to prove one proves.
     std::string form =
         log.time_format.empty()
@@ -208,8 +211,8 @@ void explainer::inputs(const log_reader& reader, const log_reader::file_layout& 
     if (long_rows) {
         std::string unit = l.unit_field >= 0 ? ", unit in " + column_text(header_, l.unit_field) : "";
         std::fprintf(out_, "layout: one row per channel: channel in %s, value in %s%s\n",
-                     column_text(header_, l.channel_field).c_str(), column_text(header_, l.value_field).c_str(),
-                     unit.c_str());
+                     column_text(header_, l.channel_field).c_str(),
+                     column_text(header_, l.value_field).c_str(), unit.c_str());
     }
     for (input i : inputs_of(run_.inputs.how)) {
         int k = index_of(i);
@@ -217,11 +220,13 @@ void explainer::inputs(const log_reader& reader, const log_reader::file_layout& 
         bool from_log = false;
         for (input j : reader.log_inputs()) from_log = from_log || j == i;
         if (run_.inputs.given[k]) {
-            std::fprintf(out_, "%s: %s %s, given as an option\n", info.name, number_text(run_.inputs.value[k]).c_str(), info.unit);
+            std::fprintf(out_, "%s: %s %s, given as an option\n", info.name,
+                         number_text(run_.inputs.value[k]).c_str(), info.unit);
             continue;
         }
         if (!from_log) {
-            std::fprintf(out_, "%s: the mode's %s in the profile\n", info.name, i == input::f ? "f" : "resistance_ohm");
+            std::fprintf(out_, "%s: the mode's %s in the profile\n", info.name,
+                         i == input::f ? "f" : "resistance_ohm");
             continue;
         }
         if (log.rows == logs::layout::wide && l.input_field[k] < 0) {
@@ -242,11 +247,13 @@ void explainer::inputs(const log_reader& reader, const log_reader::file_layout& 
         std::string in_values = has_unit ? ", or a unit written after the value" : "";
         if (long_rows) {
             std::string channel = c.column.given() ? c.column.name : info.name;
-            std::fprintf(out_, "%s: the channel \"%s\", in %s%s%s%s\n", info.name, shown(channel).c_str(), unit.c_str(),
-                         whence.c_str(), l.unit_field >= 0 ? ", or the unit column's" : "", in_values.c_str());
+            std::fprintf(out_, "%s: the channel \"%s\", in %s%s%s%s\n", info.name, shown(channel).c_str(),
+                         unit.c_str(), whence.c_str(), l.unit_field >= 0 ? ", or the unit column's" : "",
+                         in_values.c_str());
         } else {
-            std::fprintf(out_, "%s: %s, in %s%s%s\n", info.name, column_text(header_, l.input_field[k]).c_str(),
-                         unit.c_str(), whence.c_str(), in_values.c_str());
+            std::fprintf(out_, "%s: %s, in %s%s%s\n", info.name,
+                         column_text(header_, l.input_field[k]).c_str(), unit.c_str(), whence.c_str(),
+                         in_values.c_str());
         }
     }
 }
@@ -260,8 +267,9 @@ void explainer::seen(const log_reader::file_layout& l) {
                      list_of(modes_).c_str());
     else
         std::fprintf(out_, "mode: %s for every row (no mode column)\n",
-                     run_.profile.modes.front().name.empty() ? "the station's one mode"
-                                                             : shown(run_.profile.modes.front().name).c_str());
+                     run_.profile.modes.front().name.empty()
+                         ? "the station's one mode"
+                         : shown(run_.profile.modes.front().name).c_str());
     if (l.status_field < 0) return;
     std::string values = "on: " + words(log.status_on);
     std::string counts = std::to_string(on_) + " on, " + std::to_string(off_) + " off";
@@ -295,7 +303,8 @@ void explainer::marks(const log_reader::file_layout& l) {
 
 void explainer::refused() {
     constexpr std::size_t told = 3;
-    for (std::size_t k = 0; k < refusals_.size() && k < told; ++k) std::fprintf(out_, "refused: %s\n", refusals_[k].c_str());
+    for (std::size_t k = 0; k < refusals_.size() && k < told; ++k)
+        std::fprintf(out_, "refused: %s\n", refusals_[k].c_str());
     if (refusals_.size() > told)
         std::fprintf(out_, "refused: %zu more of %s\n", refusals_.size() - told, first_rows(rows_).c_str());
 }
@@ -308,8 +317,8 @@ void explainer::first_reading() {
     char iso[32] = "";
     if (first_.has_time) logs::format_iso8601(first_.utc, first_.offset, iso);
     const std::string& mode = run_.profile.modes[static_cast<std::size_t>(first_.mode)].name;
-    std::fprintf(out_, "first reading: line %lld, %s%s%s%s\n", first_.line, shown(first_time_).c_str(), *iso ? " = " : "",
-                 iso, mode.empty() ? "" : (", mode " + shown(mode)).c_str());
+    std::fprintf(out_, "first reading: line %lld, %s%s%s%s\n", first_.line, shown(first_time_).c_str(),
+                 *iso ? " = " : "", iso, mode.empty() ? "" : (", mode " + shown(mode)).c_str());
     std::string inputs;
     for (input i : inputs_of(run_.inputs.how)) {
         const rule::input_info& info = rule::info_of(i);
@@ -318,8 +327,8 @@ void explainer::first_reading() {
             inputs += (inputs.empty() ? "" : ", ") + std::string(info.name) + " none";
             continue;
         }
-        inputs += (inputs.empty() ? "" : ", ") + std::string(info.name) + " " + number_text(first_.value[index_of(i)]) +
-                  (*info.unit ? " " : "") + info.unit;
+        inputs += (inputs.empty() ? "" : ", ") + std::string(info.name) + " " +
+                  number_text(first_.value[index_of(i)]) + (*info.unit ? " " : "") + info.unit;
     }
     std::fprintf(out_, "  %s\n", inputs.c_str());
     for (figure which : figures_of(run_.inputs.how)) {
@@ -336,7 +345,8 @@ void explainer::first_reading() {
 }  // namespace
 
 int explain_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err) {
-    if (!r.station_file) return refuse(err, "--explain: only with --station-file (how a station's profile reads its log)");
+    if (!r.station_file)
+        return refuse(err, "--explain: only with --station-file (how a station's profile reads its log)");
     if (r.format) return refuse(err, "--format: not with --explain");
     log_run run;
     if (int status = settle_log_run(r, run, err)) return status;
@@ -354,7 +364,9 @@ int explain_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* err)
         e.watch(row, layout);
     }
     if (failed) return failed;  // its one line is told
-    if (!laid_out) return refuse(err, "%s: no row in %s", shown(r.station_file).c_str(), shown(run.files.front()).c_str());
+    if (!laid_out)
+        return refuse(err, "%s: no row in %s", shown(r.station_file).c_str(),
+                      shown(run.files.front()).c_str());
     std::fprintf(out, "profile %s: method %s\n", shown(r.station_file).c_str(), name_of(run.inputs.how));
     e.header(layout);
     e.time(layout);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,7 +70,9 @@ struct card_quantity {
 constexpr card_quantity power_figure{[](double kw, const card_request&) { return kw; },
                                      [](double kw, const card_request&) { return kw; }};
 constexpr card_quantity antenna_current{
-    [](double kw, const card_request& r) { return std::sqrt(kw * rule::volt_amperes_per_kw / r.resistance_ohm); },
+    [](double kw, const card_request& r) {
+        return std::sqrt(kw * rule::volt_amperes_per_kw / r.resistance_ohm);
+    },
     [](double amperes, const card_request& r) { return rule::rf_power(amperes, r.resistance_ohm); }};
 constexpr card_quantity plate_current{
     [](double kw, const card_request& r) { return kw * rule::volt_amperes_per_kw / (r.f * r.voltage_v); },
@@ -91,10 +93,16 @@ card_line line_of(const card_quantity& q, const card_request& r, double authoriz
     card_line line{};
     for (int d = least_decimals;; ++d) {
         double scale = std::pow(10.0, d);
-        line = {{round_up(exact[0], scale), std::round(exact[1] * scale) / scale, round_down(exact[2], scale)}, d, {}};
-        if ((within(line.value[0]) && within(line.value[2]) && line.value[0] < line.value[2]) || d == most_decimals) break;
+        line = {
+            {round_up(exact[0], scale), std::round(exact[1] * scale) / scale, round_down(exact[2], scale)},
+            d,
+            {}};
+        if ((within(line.value[0]) && within(line.value[2]) && line.value[0] < line.value[2]) ||
+            d == most_decimals)
+            break;
     }
-    for (int c = 0; c < card_columns; ++c) line.outside[c] = !rule::info_of(entered_as).range.holds(line.value[c]);
+    for (int c = 0; c < card_columns; ++c)
+        line.outside[c] = !rule::info_of(entered_as).range.holds(line.value[c]);
     return line;
 }
 
@@ -115,9 +123,18 @@ bool read_option(const char* text, const input_info& info, double& value, std::F
 
 // Only the options of the card: those of a determination it does not take are refused by name.
 int settle_card(const request& r, card_options& o, std::FILE* err) {
-    const char* not_taken = r.method ? "--method" : r.format ? "--format" : r.record ? "--record" : r.force ? "--force"
-                            : r.readings ? "--readings" : r.gap ? "--gap" : r.html ? "--html" : r.from ? "--from"
-                            : r.explain ? "--explain" : r.paper ? "--paper" : r.group ? "--group" : nullptr;
+    const char* not_taken = r.method     ? "--method"
+                            : r.format   ? "--format"
+                            : r.record   ? "--record"
+                            : r.force    ? "--force"
+                            : r.readings ? "--readings"
+                            : r.gap      ? "--gap"
+                            : r.html     ? "--html"
+                            : r.from     ? "--from"
+                            : r.explain  ? "--explain"
+                            : r.paper    ? "--paper"
+                            : r.group    ? "--group"
+                                         : nullptr;
     for (input i : {input::power, input::rf_current, input::current})
         if (!not_taken && r.number[index_of(i)]) not_taken = about(i).option;
     for (int t = 0; !not_taken && t < text_option_count; ++t)
@@ -126,8 +143,7 @@ int settle_card(const request& r, card_options& o, std::FILE* err) {
 
     o.station_file = r.station_file;
     if (r.nominal) {
-        if (!read_option(r.nominal, about_nominal(), o.given.nominal_kw, err))
-            return exit_status::refused;
+        if (!read_option(r.nominal, about_nominal(), o.given.nominal_kw, err)) return exit_status::refused;
         o.nominal_given = true;
     }
     if (r.antenna) {
@@ -159,7 +175,8 @@ int settle_card(const request& r, card_options& o, std::FILE* err) {
                           range_text(rule::nominal_power_kw, "kW").c_str());
         if (!o.antenna_given) return refuse(err, "limits needs --antenna (da or nda) or --station-file");
         if ((o.given.voltage_v > 0) != (o.given.f > 0))
-            return refuse(err, "%s: the plate current needs both --voltage and --f", o.given.f > 0 ? "--f" : "--voltage");
+            return refuse(err, "%s: the plate current needs both --voltage and --f",
+                          o.given.f > 0 ? "--f" : "--voltage");
     }
     return 0;
 }
@@ -248,7 +265,6 @@ constexpr const char* card_note =
     "A reading from the 90 % to the 105 % figure is within 90 to 105 % of the authorized power\n"
     "(47 CFR 73.1560): the 90 % figures are rounded up, the 105 % figures down.\n";
 
-
 }  // namespace
 
 current_card make_card(const card_request& r) {
@@ -260,7 +276,8 @@ current_card make_card(const card_request& r) {
     if (card.has_antenna)
         card.antenna = line_of(antenna_current, r, card.authorized_kw, current_decimals, input::rf_current);
     card.has_plate = r.voltage_v > 0 && r.f > 0;
-    if (card.has_plate) card.plate = line_of(plate_current, r, card.authorized_kw, current_decimals, input::current);
+    if (card.has_plate)
+        card.plate = line_of(plate_current, r, card.authorized_kw, current_decimals, input::current);
     return card;
 }
 

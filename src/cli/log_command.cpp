@@ -38,7 +38,8 @@ struct counts {
 int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) {
     method how = method::meter;
     if (!r.method) return refuse(err, "determine needs --method (meter, rf or indirect)");
-    if (!method_named(r.method, how)) return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
+    if (!method_named(r.method, how))
+        return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
     if (!r.nominal) return refuse_missing(err, how, about_nominal().option, about_nominal());
     if (!r.antenna) return refuse(err, "--method %s needs --antenna (da or nda)", name_of(how));
     p.modes.assign(1, logs::mode_profile{});
@@ -52,7 +53,9 @@ int implied_profile(const request& r, logs::station_profile& p, std::FILE* err) 
 }
 
 int settle_log_run(const request& r, log_run& run, std::FILE* err) {
-    if (!r.readings) return refuse(err, "--station-file %s: needs --readings FILE... (the station's log)", shown(r.station_file).c_str());
+    if (!r.readings)
+        return refuse(err, "--station-file %s: needs --readings FILE... (the station's log)",
+                      shown(r.station_file).c_str());
     std::string why;
     if (!r.station_file) {
         if (int status = implied_profile(r, run.profile, err)) return status;
@@ -61,11 +64,13 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
     }
     logs::run_inputs& in = run.inputs;
     if (r.method) {
-        if (!method_named(r.method, in.how)) return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
+        if (!method_named(r.method, in.how))
+            return refuse(err, "--method %s: one of meter, rf, indirect", shown(r.method).c_str());
     } else if (run.profile.has_method) {
         in.how = run.profile.how;
     } else {
-        return refuse(err, "determine needs --method (meter, rf or indirect), or method in %s", shown(r.station_file).c_str());
+        return refuse(err, "determine needs --method (meter, rf or indirect), or method in %s",
+                      shown(r.station_file).c_str());
     }
     if (r.nominal) {
         const input_info nominal = about_nominal();
@@ -97,7 +102,8 @@ int settle_log_run(const request& r, log_run& run, std::FILE* err) {
     const char* single_only = r.record ? "--record" : r.force && !r.html ? "--force" : nullptr;
     for (int t = 0; !single_only && t < text_option_count; ++t)
         if (r.text[t]) single_only = name_of(static_cast<text_option>(t));
-    if (single_only) return refuse(err, "%s: not with --readings (its output is one line per reading)", single_only);
+    if (single_only)
+        return refuse(err, "%s: not with --readings (its output is one line per reading)", single_only);
     run.files.assign(1, r.readings);
     for (int f = 0; f < r.more_readings_count; ++f) run.files.emplace_back(r.more_readings[f]);
     return 0;
@@ -108,7 +114,8 @@ bool next_log_row(logs::log_reader& reader, logs::log_row& row, std::FILE* err, 
     // A read that a signal cut short is no failure to tell: the command ends by that signal.
     if (got == logs::log_reader::got::failed && !tty_signals::ending_signal()) {
         refuse_escaped(err, row.message);
-        failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure : exit_status::refused;
+        failed = reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure
+                                                                        : exit_status::refused;
     }
     return got == logs::log_reader::got::row;
 }
@@ -121,7 +128,8 @@ int finish_run(const counts& n, const logs::station_profile& profile, answer_blo
                std::FILE* err) {
     if (!answers.send() && !tty_signals::ending_signal()) return write_failure(err);
     for (const std::string& folded : n.refusals.folded()) refuse_escaped(err, folded);
-    std::fprintf(err, "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
+    std::fprintf(err,
+                 "telvanix: %lld reading%s, %lld within, %lld outside, %lld missing, %lld off, %lld refused",
                  n.readings, n.readings == 1 ? "" : "s", n.within, n.outside, n.missing, n.off, n.refused);
     // Only a log that holds another transmitter's rows has any: the count then stands at the end.
     if (profile.log.select.given()) std::fprintf(err, ", %lld other", n.other);
@@ -135,8 +143,8 @@ int finish_run(const counts& n, const logs::station_profile& profile, answer_blo
 }
 
 // Answers row by row until the log ends, a signal ends the command, or the output fails (then 1).
-int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& answers, std::FILE* err, counts& n,
-                int& failed) {
+int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& answers, std::FILE* err,
+                counts& n, int& failed) {
     std::string line;
     logs::log_row row;
     while (!tty_signals::ending_signal() && next_log_row(reader, row, err, failed)) {
@@ -161,7 +169,8 @@ int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& ans
             if (!answers.add(line)) return tty_signals::ending_signal() ? 0 : write_failure(err);
         }
         // A live log is answered at once, whatever the output is (a terminal, a pipe, a file).
-        if (!answers.before_read(reader.pending())) return tty_signals::ending_signal() ? 0 : write_failure(err);
+        if (!answers.before_read(reader.pending()))
+            return tty_signals::ending_signal() ? 0 : write_failure(err);
     }
     return 0;
 }
@@ -198,7 +207,8 @@ int determine_log(const request& r, std::FILE* in, std::FILE* out, std::FILE* er
     if (!reader.start(first)) {
         if (int sig = tty_signals::ending_signal()) tty_signals::end_by(sig);
         refuse_escaped(err, first.message);
-        return reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure : exit_status::refused;
+        return reader.why_failed() == logs::log_reader::failure::read ? exit_status::io_failure
+                                                                      : exit_status::refused;
     }
     const char* first_file = run.files[0] == "-" ? "standard input" : run.files[0].c_str();
     if (plain)

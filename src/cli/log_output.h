@@ -35,7 +35,8 @@ private:
     log_format format_;
     method how_;
     const logs::station_profile& profile_;
-    std::string file_;  // the file of the row before (by name: a file's name may take another's place), its field
+    std::string
+        file_;  // the file of the row before (by name: a file's name may take another's place), its field
     std::string file_field_;
     std::vector<std::string> mode_fields_;  // each mode's name as its CSV field, made at the first row
     logs::iso8601_writer iso_;

@@ -14,7 +14,8 @@ namespace cli {
 namespace {
 
 // ==== the options ========================================================================================
-constexpr const char* text_option_names[text_option_count] = {"--station", "--transmitter", "--device", "--source"};
+constexpr const char* text_option_names[text_option_count] = {"--station", "--transmitter", "--device",
+                                                              "--source"};
 
 struct plain_option {
     const char* name;
@@ -64,7 +65,8 @@ bool asks_for_help(std::string_view name) { return name == "--help" || name == "
 
 }  // namespace
 
-parsed parse(int argc, char* const* argv, request& r, std::FILE* err, const char* command, const char* usage_line) {
+parsed parse(int argc, char* const* argv, request& r, std::FILE* err, const char* command,
+             const char* usage_line) {
     const usage_of usage{command, usage_line ? usage_line : determine_usage_line};
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
@@ -104,7 +106,7 @@ parsed parse(int argc, char* const* argv, request& r, std::FILE* err, const char
 namespace {
 
 constexpr texts::choice format_choices[] = {{"text", static_cast<int>(format::text)},
-                                           {"json", static_cast<int>(format::json)}};
+                                            {"json", static_cast<int>(format::json)}};
 
 bool pick(const char* given, std::span<const texts::choice> choices, int& value) {
     const texts::choice* c = texts::find_choice(choices, given);
@@ -143,7 +145,10 @@ int settle(const request& r, settled& s, std::FILE* err) {
 
     if (r.readings) {
         // A readings file gives figures only: no record, no texts to put on one, no other format.
-        const char* single_only = r.record ? "--record" : r.force ? "--force" : r.format ? "--format" : nullptr;
+        const char* single_only = r.record   ? "--record"
+                                  : r.force  ? "--force"
+                                  : r.format ? "--format"
+                                             : nullptr;
         for (int t = 0; !single_only && t < text_option_count; ++t)
             if (r.text[t]) single_only = text_option_names[t];
         if (single_only) return refuse(err, "%s: not with --readings (its output is CSV)", single_only);
@@ -194,6 +199,5 @@ void texts_of(const request& r, method how, const char* (&texts)[rule::text_coun
         if (takes(how, which)) texts[static_cast<int>(text_of(how, which))] = r.text[t];
     }
 }
-
 
 }  // namespace cli

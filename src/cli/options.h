@@ -31,8 +31,8 @@ struct request {
     char* const* more_readings = nullptr;  // the files after the first that --readings names
     int more_readings_count = 0;
     const char* station_file = nullptr;
-    const char* gap = nullptr;   // review: the shortest gap, minutes
-    const char* html = nullptr;  // review: the page
+    const char* gap = nullptr;      // review: the shortest gap, minutes
+    const char* html = nullptr;     // review: the page
     const char* from = nullptr;     // profile: the log a profile is written for
     const char* explain = nullptr;  // determine: how the profile reads the log, instead of the rows
     const char* paper = nullptr;    // review: the page's paper, letter or a4

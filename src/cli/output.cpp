@@ -65,7 +65,8 @@ bool only_regular_files(const std::vector<std::string>& files, std::FILE* in) {
     for (const std::string& name : files) {
         struct stat about {};
         int fd = name == "-" ? fileno(in) : -1;
-        if ((name == "-" ? (fd < 0 || fstat(fd, &about) != 0) : stat(name.c_str(), &about) != 0) || !S_ISREG(about.st_mode))
+        if ((name == "-" ? (fd < 0 || fstat(fd, &about) != 0) : stat(name.c_str(), &about) != 0) ||
+            !S_ISREG(about.st_mode))
             return false;
     }
     return true;

@@ -21,7 +21,8 @@ namespace cli {
 
 namespace {
 
-const char* const profile_usage_line = "usage: telvanix profile --from LOG [--station CALL] (telvanix profile --help)";
+const char* const profile_usage_line =
+    "usage: telvanix profile --from LOG [--station CALL] (telvanix profile --help)";
 
 constexpr const char* help_text =
     "\n"
@@ -61,7 +62,8 @@ std::string in_comment(std::string_view text) { return texts::escaped(text); }
 bool bare_key(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
             return false;
     return true;
 }
@@ -79,9 +81,7 @@ public:
         text_ += '\n';
     }
     void comment(const std::string& text) { text_ += "# " + text + "\n"; }
-    void todo(const std::string& text) {
-        text_ += "# TODO: " + text + "\n";
-    }
+    void todo(const std::string& text) { text_ += "# TODO: " + text + "\n"; }
     // A line that waits for its value: commented out, so that the profile is refused until it has one.
     void todo_key(const std::string& key, const std::string& what) {
         line("# " + key + " =", "TODO: " + what);
@@ -162,7 +162,8 @@ void write_mode_keys(profile_text& p, const log_sniff& s) {
     method how{};
     std::string why;
     if (!method_of(s, how, why)) return;
-    if (how == method::indirect && !has_input(s, input::f)) p.todo_key("f", "F of the last proof, 0.01 to 0.99");
+    if (how == method::indirect && !has_input(s, input::f))
+        p.todo_key("f", "F of the last proof, 0.01 to 0.99");
     if (how == method::rf && !has_input(s, input::resistance))
         p.todo_key("resistance_ohm", "the antenna resistance, 0.01 to 1000 ohms");
 }
@@ -186,7 +187,8 @@ void write_modes(profile_text& p, const log_sniff& s) {
 void write_time(profile_text& p, const log_sniff& s) {
     if (!s.time_understood) {
         p.todo("no column reads as a time stamp (ISO 8601, or day, month and year with the time): give");
-        p.comment("      time = \"COLUMN\" (or [\"DATE\", \"TIME\"]) and time_format, such as \"%d.%m.%Y %H:%M\"");
+        p.comment(
+            "      time = \"COLUMN\" (or [\"DATE\", \"TIME\"]) and time_format, such as \"%d.%m.%Y %H:%M\"");
         return;
     }
     std::string sample = "such as " + in_comment(s.time_sample);
@@ -206,7 +208,8 @@ void write_time(profile_text& p, const log_sniff& s) {
     other.replace(m, 2, "%d");
     other.replace(d, 2, "%m");
     p.todo("day and month could change places: no row has a number over 12 in either. This reads");
-    p.comment("      " + in_comment(s.time_sample) + " with the month first; if the station writes the day first,");
+    p.comment("      " + in_comment(s.time_sample) +
+              " with the month first; if the station writes the day first,");
     p.comment("      make it time_format = " + quoted(other));
 }
 
@@ -216,7 +219,8 @@ void write_status(profile_text& p, const log_sniff& s) {
     for (const std::string& v : s.status_seen) seen += (seen.empty() ? "" : ", ") + in_comment(v);
     if (s.status_on.empty()) {
         p.todo(column_label(s, s.status_at) + " may be the status (seen: " + seen + "):");
-        p.comment("      status = { column = " + column_value(s, s.status_at) + ", on = [THE VALUES THAT MEAN ON] }");
+        p.comment("      status = { column = " + column_value(s, s.status_at) +
+                  ", on = [THE VALUES THAT MEAN ON] }");
         return;
     }
     std::string on;
@@ -229,20 +233,22 @@ std::string unit_part(const log_sniff& s, input i, std::string& comment) {
     int k = rule::index_of(i);
     rule::quantity q{};
     if (!logs::quantity_of(i, q)) return "";
-    const logs::sniffed_column* column =
-        s.rows_layout == logs::layout::wide && s.input_at[k] >= 0 ? &s.columns[static_cast<std::size_t>(s.input_at[k])] : nullptr;
+    const logs::sniffed_column* column = s.rows_layout == logs::layout::wide && s.input_at[k] >= 0
+                                             ? &s.columns[static_cast<std::size_t>(s.input_at[k])]
+                                             : nullptr;
     if (column && !column->unit.empty()) {
         const std::string& unit = column->unit;
         comment = column->unit_below ? "the units line's unit" : "the header's unit";
         return ", unit = " + quoted(unit);
     }
     if (s.rows_layout == logs::layout::long_rows && s.unit_at >= 0) {
-        comment = s.unit_of[k].empty() ? "the unit column gives its unit" : "the unit column gives " + in_comment(s.unit_of[k]);
+        comment = s.unit_of[k].empty() ? "the unit column gives its unit"
+                                       : "the unit column gives " + in_comment(s.unit_of[k]);
         return "";
     }
     std::string sample = sample_of(s, s.input_at[k]);
-    comment = "TODO: no unit in the header" + (sample.empty() ? std::string() : " (" + sample + ")") + ": read in " +
-              rule::info_of(i).unit + "; else give unit = one of " + rule::unit_names(q);
+    comment = "TODO: no unit in the header" + (sample.empty() ? std::string() : " (" + sample + ")") +
+              ": read in " + rule::info_of(i).unit + "; else give unit = one of " + rule::unit_names(q);
     return "";
 }
 
@@ -263,9 +269,13 @@ void write_columns(profile_text& p, const log_sniff& s) {
     }
     if (!any) {
         if (s.header_line)
-            p.todo("no column was taken for an input: give each, such as voltage = { name = \"PA Volts\", unit = \"kV\" }");
+            p.todo(
+                "no column was taken for an input: give each, such as voltage = { name = \"PA Volts\", unit "
+                "= \"kV\" }");
         else
-            p.todo("the log has no header: give each input its column's position, such as voltage = { position = 4 }");
+            p.todo(
+                "the log has no header: give each input its column's position, such as voltage = { position "
+                "= 4 }");
     }
     // The columns of numbers left: an input the names did not tell, or a reading the rule does not use.
     for (std::size_t c = 0; c < s.columns.size(); ++c) {
@@ -277,7 +287,8 @@ void write_columns(profile_text& p, const log_sniff& s) {
         std::string sample = sample_of(s, at);
         p.comment("not read: " + column_label(s, at) + (sample.empty() ? "" : " (such as " + sample + ")"));
     }
-    for (const std::string& channel : s.other_channels) p.comment("not read: the channel " + in_comment(channel));
+    for (const std::string& channel : s.other_channels)
+        p.comment("not read: the channel " + in_comment(channel));
 }
 
 void write_log(profile_text& p, const log_sniff& s) {
@@ -288,8 +299,10 @@ void write_log(profile_text& p, const log_sniff& s) {
     if (s.decimal == ',') p.line("decimal = \",\"", "numbers with a decimal comma in the rows");
     if (s.header_line > 1)
         p.line("header_line = " + std::to_string(s.header_line), "the lines before it are skipped");
-    if (s.units_line) p.line("units_line = " + std::to_string(s.units_line), "each column's unit, under the header");
-    if (s.data_line) p.line("data_line = " + std::to_string(s.data_line), "the first row: the lines above it are skipped");
+    if (s.units_line)
+        p.line("units_line = " + std::to_string(s.units_line), "each column's unit, under the header");
+    if (s.data_line)
+        p.line("data_line = " + std::to_string(s.data_line), "the first row: the lines above it are skipped");
     if (!s.header_line) p.comment("no header: every column by its position, the first being 1");
     if (s.rows_layout == logs::layout::long_rows) p.line("layout = \"long\"", "one row per channel");
     write_time(p, s);
@@ -312,18 +325,19 @@ void write_log(profile_text& p, const log_sniff& s) {
 // ==== the command =======================================================================================
 // Only --from and --station: every other option is refused by name.
 const char* not_taken(const request& r) {
-    const char* const plain[] = {r.method,   r.nominal, r.antenna,      r.format, r.record,  r.force,
-                                 r.readings, r.gap,     r.station_file, r.html,   r.explain, r.paper,
-                                 r.group};
-    const char* const names[] = {"--method",   "--nominal", "--antenna",      "--format", "--record",  "--force",
-                                 "--readings", "--gap",     "--station-file", "--html",   "--explain", "--paper",
-                                 "--group"};
+    const char* const plain[] = {r.method,  r.nominal,  r.antenna, r.format,       r.record,
+                                 r.force,   r.readings, r.gap,     r.station_file, r.html,
+                                 r.explain, r.paper,    r.group};
+    const char* const names[] = {"--method",  "--nominal",  "--antenna", "--format",       "--record",
+                                 "--force",   "--readings", "--gap",     "--station-file", "--html",
+                                 "--explain", "--paper",    "--group"};
     for (std::size_t k = 0; k < std::size(plain); ++k)
         if (plain[k]) return names[k];
     for (int i = 0; i < input_count; ++i)
         if (r.number[i]) return about(static_cast<input>(i)).option;
     for (int t = 0; t < text_option_count; ++t)
-        if (r.text[t] && static_cast<text_option>(t) != text_option::station) return name_of(static_cast<text_option>(t));
+        if (r.text[t] && static_cast<text_option>(t) != text_option::station)
+            return name_of(static_cast<text_option>(t));
     return nullptr;
 }
 

@@ -6,7 +6,8 @@
 
 namespace cli {
 
-int check_plain_header(std::string_view header, const logs::run_inputs& inputs, const char* file, std::FILE* err) {
+int check_plain_header(std::string_view header, const logs::run_inputs& inputs, const char* file,
+                       std::FILE* err) {
     logs::memory_source bytes(header);
     logs::record_reader reader(bytes);
     reader.use_delimiter(',');
@@ -20,7 +21,8 @@ int check_plain_header(std::string_view header, const logs::run_inputs& inputs, 
             input_info info = about(static_cast<input>(i));
             if (name != info.column) continue;
             if (!takes(inputs.how, static_cast<input>(i)))
-                return refuse(err, "%s%s: not an input of --method %s", where.c_str(), info.column, name_of(inputs.how));
+                return refuse(err, "%s%s: not an input of --method %s", where.c_str(), info.column,
+                              name_of(inputs.how));
             if (named[i]) return refuse(err, "%s%s: given twice", where.c_str(), info.column);
             named[i] = true;
         }

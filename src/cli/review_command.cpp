@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/log_command.h"
+#include "cli/output.h"
 #include "cli/review_group.h"
 #include "cli/review_station.h"
-#include "cli/output.h"
 #include "review/review.h"
 #include "review/review_output.h"
 #include "review/review_page.h"
@@ -112,8 +112,8 @@ constexpr const char* help_text =
 
 enum class review_format { text, json, csv };
 constexpr texts::choice format_choices[] = {{"text", static_cast<int>(review_format::text)},
-                                           {"json", static_cast<int>(review_format::json)},
-                                           {"csv", static_cast<int>(review_format::csv)}};
+                                            {"json", static_cast<int>(review_format::json)},
+                                            {"csv", static_cast<int>(review_format::csv)}};
 constexpr texts::choice paper_choices[] = {{"letter", static_cast<int>(review::paper::letter)},
                                            {"a4", static_cast<int>(review::paper::a4)}};
 
@@ -171,7 +171,8 @@ int review_command(int argc, char* const* argv, std::FILE* in, std::FILE* out, s
     station_review s;
     if (int status = open_station(req, fileno(in), s, err)) return status;
     if (req.html)
-        if (int status = check_page(req.html, req.force != nullptr, s.run.files, fileno(in), out, err)) return status;
+        if (int status = check_page(req.html, req.force != nullptr, s.run.files, fileno(in), out, err))
+            return status;
     read_station(s, gap_seconds, err);
     const review::report& report = s.report;
     const review::checks_report& checked = s.checks;

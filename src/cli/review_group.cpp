@@ -44,7 +44,7 @@ struct page_plan {
     const char* directory = nullptr;
     bool replace = false;
     review::paper paper = review::paper::letter;
-    std::FILE* out = nullptr;  // the group's standard output, which no page may replace
+    std::FILE* out = nullptr;            // the group's standard output, which no page may replace
     std::vector<std::string> every_log;  // of every station: no page replaces one
 };
 
@@ -58,7 +58,9 @@ std::string station_name(const member& m, std::size_t index) {
 std::string page_name(const member& m, std::size_t index) {
     std::string name;
     for (char c : m.review.run.profile.station)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') name += c;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_')
+            name += c;
     if (name.empty()) name = "station";
     return std::to_string(index + 1) + "-" + name + ".html";
 }
@@ -133,13 +135,16 @@ int write_index(const std::string& path, bool replace, const std::vector<std::un
     durable_stream index;
     if (int status = page_failure(index.open(path.c_str(), replace), shown(path.c_str()), err)) return status;
     std::FILE* f = index.stream();
-    std::fputs("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Weekly reviews</title>\n"
-               "<style>\nbody { font-family: sans-serif; font-size: 14px; margin: 16px; }\n"
-               "table { border-collapse: collapse; }\nth, td { border: 1px solid #b0b0b0; padding: 2px 8px; }\n"
-               "td.number { text-align: right; }\n</style>\n</head>\n<body>\n<h1>Weekly reviews</h1>\n"
-               "<table class=\"stations\">\n<thead><tr><th>station</th><th>readings</th><th>within</th>"
-               "<th>excursions</th><th>antenna monitor</th><th>wrong mode</th><th>reduced-power days</th></tr></thead>\n<tbody>\n",
-               f);
+    std::fputs(
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Weekly "
+        "reviews</title>\n"
+        "<style>\nbody { font-family: sans-serif; font-size: 14px; margin: 16px; }\n"
+        "table { border-collapse: collapse; }\nth, td { border: 1px solid #b0b0b0; padding: 2px 8px; }\n"
+        "td.number { text-align: right; }\n</style>\n</head>\n<body>\n<h1>Weekly reviews</h1>\n"
+        "<table class=\"stations\">\n<thead><tr><th>station</th><th>readings</th><th>within</th>"
+        "<th>excursions</th><th>antenna monitor</th><th>wrong mode</th><th>reduced-power "
+        "days</th></tr></thead>\n<tbody>\n",
+        f);
     for (std::size_t i = 0; i < members.size(); ++i) {
         const member& m = *members[i];
         std::fputs("<tr><td>", f);
@@ -154,10 +159,12 @@ int write_index(const std::string& path, bool replace, const std::vector<std::un
         }
         const review::report& r = m.review.report;
         const review::checks_report& c = m.review.checks;
-        std::fprintf(f, "</td><td class=\"number\">%lld</td><td class=\"number\">%lld</td><td class=\"number\">%zu</td>"
-                        "<td class=\"number\">%zu</td><td class=\"number\">%zu</td><td class=\"number\">%lld</td></tr>\n",
-                     static_cast<long long>(r.readings), static_cast<long long>(r.within), r.excursions.size(),
-                     c.antenna.runs.size(), c.hours.runs.size(), static_cast<long long>(c.reduced.reduced_days));
+        std::fprintf(
+            f,
+            "</td><td class=\"number\">%lld</td><td class=\"number\">%lld</td><td class=\"number\">%zu</td>"
+            "<td class=\"number\">%zu</td><td class=\"number\">%zu</td><td class=\"number\">%lld</td></tr>\n",
+            static_cast<long long>(r.readings), static_cast<long long>(r.within), r.excursions.size(),
+            c.antenna.runs.size(), c.hours.runs.size(), static_cast<long long>(c.reduced.reduced_days));
     }
     std::fputs("</tbody>\n</table>\n</body>\n</html>\n", f);
     return page_failure(index.finish(), shown(path.c_str()), err);
@@ -168,22 +175,26 @@ int write_index(const std::string& path, bool replace, const std::vector<std::un
 int review_group(const request& req, std::int64_t gap_seconds, bool json, review::paper paper, std::FILE* out,
                  std::FILE* err) {
     if (req.station_file || req.readings)
-        return refuse(err, "--group %s: the group file names each station's profile and logs: no %s", shown(req.group).c_str(),
-                      req.station_file ? "--station-file" : "--readings");
+        return refuse(err, "--group %s: the group file names each station's profile and logs: no %s",
+                      shown(req.group).c_str(), req.station_file ? "--station-file" : "--readings");
     std::vector<logs::group_station> stations;
     std::string why;
     if (!logs::read_group(req.group, stations, why)) return refuse_escaped(err, why);
-    if (req.force && !req.html) return refuse(err, "--force: only with --html (a page may then replace a file)");
+    if (req.force && !req.html)
+        return refuse(err, "--force: only with --html (a page may then replace a file)");
     page_plan plan{req.html, req.force != nullptr, paper, out, {}};
-    for (const logs::group_station& s : stations) plan.every_log.insert(plan.every_log.end(), s.logs.begin(), s.logs.end());
+    for (const logs::group_station& s : stations)
+        plan.every_log.insert(plan.every_log.end(), s.logs.begin(), s.logs.end());
     std::string index_path;
     if (req.html) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(req.html, &st) != 0 && ::mkdir(req.html, 0777) != 0)
-            return refuse(err, "--html %s: %s", shown(req.html).c_str(), std::strerror(errno)), exit_status::io_failure;
+            return refuse(err, "--html %s: %s", shown(req.html).c_str(), std::strerror(errno)),
+                   exit_status::io_failure;
         // The index, like every page, is checked before any log is read: never over one of them.
         index_path = std::string(req.html) + "/index.html";
-        if (int status = check_page(index_path.c_str(), plan.replace, plan.every_log, -1, out, err)) return status;
+        if (int status = check_page(index_path.c_str(), plan.replace, plan.every_log, -1, out, err))
+            return status;
     }
 
     std::vector<std::unique_ptr<member>> members;
@@ -218,8 +229,11 @@ int review_group(const request& req, std::int64_t gap_seconds, bool json, review
         std::fputs(m->messages.c_str(), err);
         status = worse(status, m->status);
     }
-    if (json) std::fputc('[', out);
-    else std::fputs("station     readings    within excursions antenna runs wrong mode reduced days    hours\n", out);
+    if (json)
+        std::fputc('[', out);
+    else
+        std::fputs(
+            "station     readings    within excursions antenna runs wrong mode reduced days    hours\n", out);
     for (std::size_t i = 0; i < members.size(); ++i) {
         const member& m = *members[i];
         if (json) {

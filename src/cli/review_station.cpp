@@ -16,16 +16,23 @@ namespace cli {
 namespace {
 
 review::sample sample_of(const logs::log_row& row, const logs::station_profile& profile) {
-    review::sample s{row.utc, row.offset, profile.modes[static_cast<std::size_t>(row.mode)].name,
-                     review::sample::kind::reading, row.r.percent, row.r.within, row.r.operating_kw,
-                     row.r.authorized_kw, row.r.f_known};
+    review::sample s{row.utc,
+                     row.offset,
+                     profile.modes[static_cast<std::size_t>(row.mode)].name,
+                     review::sample::kind::reading,
+                     row.r.percent,
+                     row.r.within,
+                     row.r.operating_kw,
+                     row.r.authorized_kw,
+                     row.r.f_known};
     // 01:30 twice on the night back to standard time: shown as 01:30 CDT and 01:30 CST.
     if (row.has_time && profile.zone.clock_repeated(row.utc + row.offset)) {
         std::string_view mark = profile.zone.abbreviation_at(row.utc);
         if (mark.empty()) {
             int east = (row.offset < 0 ? -row.offset : row.offset) / 60 % (24 * 60);
             char offset[16];
-            std::snprintf(offset, sizeof offset, "%c%02d:%02d", row.offset < 0 ? '-' : '+', east / 60, east % 60);
+            std::snprintf(offset, sizeof offset, "%c%02d:%02d", row.offset < 0 ? '-' : '+', east / 60,
+                          east % 60);
             std::string_view(offset).copy(s.mark.data(), s.mark.size() - 1);
         }
         mark.copy(s.mark.data(), s.mark.size() - 1);
@@ -61,7 +68,8 @@ void count_file(std::vector<review::file_read>& files, const logs::log_row& row)
 int page_failure(const write_outcome& outcome, const std::string& name, std::FILE* err) {
     switch (outcome.status) {
     case record_status::written: return 0;
-    case record_status::exists: return refuse(err, "--html %s: the file exists (--force replaces it)", name.c_str());
+    case record_status::exists:
+        return refuse(err, "--html %s: the file exists (--force replaces it)", name.c_str());
     case record_status::cannot_open: refuse(err, "--html %s: %s", name.c_str(), reason_of(outcome)); break;
     case record_status::write_failed:
         refuse(err, "--html %s: %s (no page written; a file that was there is kept as it was)", name.c_str(),
@@ -91,7 +99,8 @@ int check_page(const char* path, bool replace, const std::vector<std::string>& l
             if (log == "-" ? same(standard_input, nullptr, false) : same(-1, log.c_str(), false))
                 return refuse(err, "--html %s: a log being read (a page never replaces one)", name.c_str());
         if (same(fileno(out), nullptr, true))
-            return refuse(err, "--html %s: the standard output goes there (the review would be lost)", name.c_str());
+            return refuse(err, "--html %s: the standard output goes there (the review would be lost)",
+                          name.c_str());
     }
     return page_failure(durable_stream::check(path, replace), name, err);
 }
@@ -139,7 +148,8 @@ int write_page_text(const char* path, bool replace, const std::string& text, std
 int open_station(const request& req, int standard_input, station_review& s, std::FILE* err) {
     if (int status = settle_log_run(req, s.run, err)) return status;
     if (s.run.profile.log.time_columns == 0)
-        return refuse(err, "%s: log: time: the review needs the time of each row", shown(req.station_file).c_str());
+        return refuse(err, "%s: log: time: the review needs the time of each row",
+                      shown(req.station_file).c_str());
     s.reader = std::make_unique<logs::log_reader>(s.run.profile, s.run.inputs, s.run.files, standard_input);
     std::string message;
     if (!s.reader->check(message)) return refuse_escaped(err, message);

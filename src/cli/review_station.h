@@ -40,7 +40,8 @@ int check_page(const char* path, bool replace, const std::vector<std::string>& l
                std::FILE* out, std::FILE* err);
 // Reads the opened log through into the review's accumulators.
 void read_station(station_review& s, std::int64_t gap_seconds, std::FILE* err);
-int write_page_file(const char* path, bool replace, const station_review& s, review::paper paper, std::FILE* err);
+int write_page_file(const char* path, bool replace, const station_review& s, review::paper paper,
+                    std::FILE* err);
 // The page made in memory, so that a group's stations make theirs side by side: false when there was no
 // room for it.
 bool make_page(const station_review& s, review::paper paper, std::string& page);

@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t most_stations = 256;
 
 std::string where(const char* path, const toml::node& n, const std::string& key) {
-    return std::string(path) + ":" + std::to_string(n.source().begin.line > 0 ? n.source().begin.line : 1) + ": " + key +
-           ": ";
+    return std::string(path) + ":" + std::to_string(n.source().begin.line > 0 ? n.source().begin.line : 1) +
+           ": " + key + ": ";
 }
 
 std::string beside(const std::string& directory, const std::string& path) {
@@ -53,12 +53,14 @@ bool read_group(const char* path, std::vector<group_station>& stations, std::str
     toml::parse_result parsed = toml::parse(text, std::string_view(path));
     if (!parsed) {
         const toml::parse_error& e = parsed.error();
-        error = std::string(path) + ":" + std::to_string(e.source().begin.line > 0 ? e.source().begin.line : 1) + ": " +
+        error = std::string(path) + ":" +
+                std::to_string(e.source().begin.line > 0 ? e.source().begin.line : 1) + ": " +
                 std::string(e.description());
         return false;
     }
     std::string text_path(path);
-    std::string directory = text_path.find('/') == std::string::npos ? "" : text_path.substr(0, text_path.rfind('/'));
+    std::string directory =
+        text_path.find('/') == std::string::npos ? "" : text_path.substr(0, text_path.rfind('/'));
     const toml::table& top = parsed.table();
     for (auto&& [k, v] : top)
         if (k.str() != "station") {
@@ -98,7 +100,8 @@ bool read_group(const char* path, std::vector<group_station>& stations, std::str
                     }
                 }
             } else if (k.str() == "profile" || k.str() == "logs") {
-                error = where(path, v, key) + (k.str() == "profile" ? "a path in double quotes" : "a list of paths");
+                error = where(path, v, key) +
+                        (k.str() == "profile" ? "a path in double quotes" : "a list of paths");
                 return false;
             } else {
                 error = where(path, v, key) + "unknown key";

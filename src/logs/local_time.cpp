@@ -36,8 +36,8 @@ constexpr std::int64_t seconds_per_era = 146097 * seconds_per_day;
 
 // ==== zone names ===========================================================================================
 bool is_name_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '+';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '+';
 }
 
 // A name is cut after this many bytes in a message.
@@ -151,7 +151,8 @@ bool read_rule_date(text_reader& in, time_zone::rule_date& date) {
     using form = time_zone::rule_date::form;
     if (in.accept('M')) {
         date.how = form::month_week_day;
-        if (!in.number(1, 2, date.month) || date.month < 1 || date.month > 12 || !in.accept('.')) return false;
+        if (!in.number(1, 2, date.month) || date.month < 1 || date.month > 12 || !in.accept('.'))
+            return false;
         if (!in.number(1, 1, date.week) || date.week < 1 || date.week > 5 || !in.accept('.')) return false;
         if (!in.number(1, 1, date.weekday) || date.weekday > 6) return false;
     } else if (in.accept('J')) {
@@ -171,7 +172,8 @@ std::int64_t rule_day(const time_zone::rule_date& date, int year) {
     using form = time_zone::rule_date::form;
     const std::int64_t new_year = days_from_civil(year, 1, 1);
     switch (date.how) {
-    case form::julian_no_leap: return new_year + date.day - 1 + (is_leap_year(year) && date.day >= 60 ? 1 : 0);
+    case form::julian_no_leap:
+        return new_year + date.day - 1 + (is_leap_year(year) && date.day >= 60 ? 1 : 0);
     case form::julian_zero: return new_year + date.day;
     case form::month_week_day: break;
     }
@@ -186,11 +188,14 @@ using rule_change = time_zone::rule_change;
 // The changes a rule makes from `first_year` to `last_year`, in order. The start is given in standard
 // time and the end in daylight time; at one instant the end goes first, so that a zone on daylight time
 // all year, whose end of one year is the start of the next, stays on it.
-void rule_changes(const time_zone::posix_rule& rule, int first_year, int last_year, std::vector<rule_change>& out) {
+void rule_changes(const time_zone::posix_rule& rule, int first_year, int last_year,
+                  std::vector<rule_change>& out) {
     out.clear();
     for (int year = first_year; year <= last_year; ++year) {
-        out.push_back({rule_day(rule.dst_start, year) * seconds_per_day + rule.dst_start.time - rule.std_offset, true});
-        out.push_back({rule_day(rule.dst_end, year) * seconds_per_day + rule.dst_end.time - rule.dst_offset, false});
+        out.push_back(
+            {rule_day(rule.dst_start, year) * seconds_per_day + rule.dst_start.time - rule.std_offset, true});
+        out.push_back(
+            {rule_day(rule.dst_end, year) * seconds_per_day + rule.dst_end.time - rule.dst_offset, false});
     }
     std::sort(out.begin(), out.end(), [](const rule_change& a, const rule_change& b) {
         return a.at != b.at ? a.at < b.at : !a.to_dst && b.to_dst;
@@ -211,15 +216,16 @@ bool time_zone::load(std::string_view name, std::string& why) {
     why = name_fault(name);
     if (!why.empty()) return false;
     const char* dir = std::getenv("TZDIR");
-    const std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : default_zone_dir) + "/" +
-                             std::string(name);
+    const std::string path =
+        std::string(dir != nullptr && *dir != '\0' ? dir : default_zone_dir) + "/" + std::string(name);
     const std::string unknown = "unknown time zone " + std::string(name);
 
     // Not blocking, so that a FIFO under the zone's name is refused and not waited on.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        why = (errno == ENOENT || errno == ENOTDIR) ? unknown
-                                                    : "time zone " + std::string(name) + ": " + std::strerror(errno);
+        why = (errno == ENOENT || errno == ENOTDIR)
+                  ? unknown
+                  : "time zone " + std::string(name) + ": " + std::strerror(errno);
         return false;
     }
     std::string data;
@@ -288,7 +294,8 @@ time_zone::tzif_read time_zone::read_tzif(std::string_view data, std::string& wh
 
     transitions_.resize(header.timecnt);
     for (std::int64_t& at : transitions_) at = in.big_endian(time_width);
-    if (std::adjacent_find(transitions_.begin(), transitions_.end(), std::greater_equal<>()) != transitions_.end())
+    if (std::adjacent_find(transitions_.begin(), transitions_.end(), std::greater_equal<>()) !=
+        transitions_.end())
         return fail("transitions out of order");
     type_after_.resize(header.timecnt);
     for (std::uint8_t& type : type_after_) {
@@ -302,8 +309,7 @@ time_zone::tzif_read time_zone::read_tzif(std::string_view data, std::string& wh
         const std::int64_t offset = in.big_endian(4);
         type.is_dst = in.big_endian(1) != 0;
         abbreviation_at[k] = static_cast<std::size_t>(in.big_endian(1));
-        if (offset <= -largest_offset || offset >= largest_offset)
-            return fail("offset out of range");
+        if (offset <= -largest_offset || offset >= largest_offset) return fail("offset out of range");
         type.offset = static_cast<int>(offset);
     }
     // Times before the first transition are in the first type.
@@ -406,8 +412,8 @@ void time_zone::extend_with_footer() {
     const std::size_t file_transitions = transitions_.size();
     std::vector<rule_change> changes;
     rule_changes(footer_, first_year, last_tabled_year, changes);
-    int offset = transitions_.empty() ? footer_offset_at(changes.front().at - 1)
-                                      : types_[type_after_.back()].offset;
+    int offset =
+        transitions_.empty() ? footer_offset_at(changes.front().at - 1) : types_[type_after_.back()].offset;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const rule_change& change = changes[i];
         // Of changes at one instant the last holds; one that changes nothing is no transition.
@@ -468,7 +474,8 @@ int time_zone::offset_at(std::int64_t utc_seconds) const {
 bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) const {
     if (transitions_.empty()) return !has_footer_;
     if (untabled(from_utc, to_utc)) return false;
-    if (has_footer_ && ((footer_before_first_ && from_utc < transitions_.front()) || to_utc >= transitions_.back()))
+    if (has_footer_ &&
+        ((footer_before_first_ && from_utc < transitions_.front()) || to_utc >= transitions_.back()))
         return false;
     if (!last_stretch_.holds(from_utc)) find_stretch(from_utc);
     return to_utc < last_stretch_.to;

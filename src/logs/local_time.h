@@ -44,8 +44,8 @@ public:
         int time = 7200;                       // seconds after local midnight, in the time then in force
     };
     struct posix_rule {
-        int std_offset = 0;                    // seconds east of UTC
-        std::string std_name, dst_name;        // "CST", "CDT"
+        int std_offset = 0;              // seconds east of UTC
+        std::string std_name, dst_name;  // "CST", "CDT"
         bool has_dst = false;
         int dst_offset = 0;
         rule_date dst_start, dst_end;
@@ -65,12 +65,12 @@ private:
         std::string abbreviation;
     };
     std::string name_;
-    std::vector<std::int64_t> transitions_;    // UTC instants, ascending
-    std::vector<std::uint8_t> type_after_;     // the local type from each transition on
+    std::vector<std::int64_t> transitions_;  // UTC instants, ascending
+    std::vector<std::uint8_t> type_after_;   // the local type from each transition on
     std::vector<local_type> types_;
     int offset_before_first_ = 0;
     bool has_footer_ = false;
-    bool footer_before_first_ = false;         // the file had no transitions: the rule holds before the table too
+    bool footer_before_first_ = false;  // the file had no transitions: the rule holds before the table too
     // After a last transition before the tabled years, the rule is worked out at each lookup up to the
     // first tabled change: the stretch between, both ends excluded (empty when the table follows on).
     std::int64_t untabled_after_ = INT64_MAX, untabled_before_ = INT64_MIN;

@@ -32,7 +32,8 @@ bool check_date_form(std::string_view form, std::string& why) {
 }
 
 bool time_in_name(std::string_view path, std::string_view form, std::string& part, wall_time& out) {
-    std::string_view name = path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
+    std::string_view name =
+        path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
     // A date alone is read as the stamp of its midnight.
     const bool date_only = !converts_clock(form);
     const std::string whole_form = std::string(form) + (date_only ? " %H:%M" : "");

@@ -101,10 +101,10 @@ using reader_parts::shown;
 using reader_parts::unreadable;
 
 // ==== the files =========================================================================================
-log_reader::log_reader(const station_profile& profile, const run_inputs& inputs, std::vector<std::string> files,
-                       int standard_input)
-    : profile_(profile), inputs_(inputs), files_(std::move(files)), standard_input_(standard_input), gathering_(std::make_unique<group>()),
-      finished_(std::make_unique<group>()), schedule_(profile) {
+log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
+                       std::vector<std::string> files, int standard_input)
+    : profile_(profile), inputs_(inputs), files_(std::move(files)), standard_input_(standard_input),
+      gathering_(std::make_unique<group>()), finished_(std::make_unique<group>()), schedule_(profile) {
     std::size_t towers = profile_.log.towers.size();
     gathering_->towers.resize(towers);
     finished_->towers.resize(towers);
@@ -116,7 +116,8 @@ log_reader::log_reader(const station_profile& profile, const run_inputs& inputs,
         int k = rule::index_of(i);
         bool every_mode_has = true;
         for (const mode_profile& m : profile_.modes)
-            every_mode_has = every_mode_has && ((i == input::f && m.has_f) || (i == input::resistance && m.has_resistance));
+            every_mode_has = every_mode_has &&
+                             ((i == input::f && m.has_f) || (i == input::resistance && m.has_resistance));
         if (inputs_.given[k])
             source_of_[k] = source::option;
         else if (every_mode_has)
@@ -156,7 +157,8 @@ bool log_reader::check(std::string& message) const {
         if (source_of_[k] != source::option || !column.given()) continue;
         const std::string option = option_of(i);
         message = option + ": " + profile_.path + " gives " + rule::info_of(i).name + " from the log (" +
-                  (column.name.empty() ? "column " + std::to_string(column.position) : "column \"" + shown(column.name) + "\"") +
+                  (column.name.empty() ? "column " + std::to_string(column.position)
+                                       : "column \"" + shown(column.name) + "\"") +
                   "): one or the other";
         return false;
     }
@@ -164,8 +166,9 @@ bool log_reader::check(std::string& message) const {
         if (column_of_[rule::index_of(i)].given() || optional_[rule::index_of(i)]) continue;
         const rule::input_info& info = rule::info_of(i);
         const std::string option = option_of(i);
-        message = std::string("--method ") + rule::info_of(inputs_.how).name + " needs " + option + " or [log.columns] " +
-                  info.name + " in " + profile_.path + " (" + rule::range_text(info.range, info.unit) + ")";
+        message = std::string("--method ") + rule::info_of(inputs_.how).name + " needs " + option +
+                  " or [log.columns] " + info.name + " in " + profile_.path + " (" +
+                  rule::range_text(info.range, info.unit) + ")";
         return false;
     }
     return true;
@@ -255,7 +258,8 @@ bool log_reader::clock_of_file(log_row& row) {
     if (!log.date_from_name.empty()) {
         if (!time_in_name(file_->name, log.date_from_name, part, t)) {
             fail(row, failure::unusable_log,
-                 file_->name + ": no date in the file's name (date_from_name \"" + shown(log.date_from_name) + "\")");
+                 file_->name + ": no date in the file's name (date_from_name \"" + shown(log.date_from_name) +
+                     "\")");
             return false;
         }
         int year = 0, month = 0, day = 0;
@@ -270,7 +274,8 @@ bool log_reader::clock_of_file(log_row& row) {
         t = log.start;
     } else if (!time_in_name(file_->name, log.start_from_name, part, t)) {
         fail(row, failure::unusable_log,
-             file_->name + ": no start in the file's name (start_from_name \"" + shown(log.start_from_name) + "\")");
+             file_->name + ": no start in the file's name (start_from_name \"" + shown(log.start_from_name) +
+                 "\")");
         return false;
     }
     if (!to_utc(t, clock_zone(), INT64_MIN, start_utc_)) {
@@ -327,7 +332,8 @@ void log_reader::order_files() {
         order.push_back(std::move(t));
         places.push_back(place);
     }
-    std::stable_sort(order.begin(), order.end(), [](const first_time& a, const first_time& b) { return a.utc < b.utc; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const first_time& a, const first_time& b) { return a.utc < b.utc; });
     for (std::size_t k = 0; k < order.size(); ++k) files_[places[k]] = std::move(order[k].file);
 }
 
@@ -379,7 +385,8 @@ log_reader::got log_reader::wide_row(log_row& row) {
         if (read == record_reader::got::read_error)
             return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
         // Blank lines, and the header again where logs were joined end to end, are no rows.
-        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_) || r.line() < profile_.log.data_line) continue;
+        if (r.blank() || (header_fields_ && r.bytes() == header_bytes_) || r.line() < profile_.log.data_line)
+            continue;
         if (r.delimiter() == any_delimiter) choose_delimiter(r);
         clear(row, file_->name.c_str(), r.line());
         row.bytes = r.bytes();
@@ -451,8 +458,9 @@ log_reader::got log_reader::wide_row(log_row& row) {
                 std::string why;
                 bool ok = true;
                 if (tower_ratio_at_[t] >= 0)
-                    ok = read_tower(r.field(tower_ratio_at_[t]), tower_ratio_unit_[t], true, log.towers[t].ratio_in_percent,
-                                    log.towers[t].ratio.name, tr.has_ratio, tr.ratio, why);
+                    ok = read_tower(r.field(tower_ratio_at_[t]), tower_ratio_unit_[t], true,
+                                    log.towers[t].ratio_in_percent, log.towers[t].ratio.name, tr.has_ratio,
+                                    tr.ratio, why);
                 if (ok && tower_phase_at_[t] >= 0)
                     ok = read_tower(r.field(tower_phase_at_[t]), tower_phase_unit_[t], false, false,
                                     log.towers[t].phase.name, tr.has_phase, tr.phase, why);

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rule/determination.h"
 #include "logs/local_time.h"
 #include "logs/profile.h"
 #include "logs/records.h"
 #include "logs/schedule.h"
+#include "rule/determination.h"
 
 namespace logs {
 
@@ -44,23 +44,24 @@ struct log_row {
     // a row of another transmitter or site in the same log (the profile's select), not read further.
     enum class kind { reading, missing, off, refused, other };
     kind what = kind::reading;
-    const char* file = "";   // as messages name it
-    long long line = 0;      // where the row (or its time stamp's first row) begins
+    const char* file = "";       // as messages name it
+    long long line = 0;          // where the row (or its time stamp's first row) begins
     std::string_view time_text;  // as read: date and time joined by one blank
     bool has_time = false;
     std::int64_t utc = 0;
-    int offset = 0;          // seconds east of UTC then
-    int mode = 0;            // its index in the profile's modes
-    bool mode_logged = false;  // from the log's mode column, not the schedule's
-    std::vector<tower_reading> towers;  // one for each of the profile's [log.towers], in its order
+    int offset = 0;                        // seconds east of UTC then
+    int mode = 0;                          // its index in the profile's modes
+    bool mode_logged = false;              // from the log's mode column, not the schedule's
+    std::vector<tower_reading> towers;     // one for each of the profile's [log.towers], in its order
     double value[rule::input_count] = {};  // the method's inputs, in kW, V, A, ohms
     bool from_log[rule::input_count] = {};
     int missing_input = -1;  // missing: the first input without a reading
-    const char* missing_mark = nullptr;  // or the mark that made the whole row missing: "status", "error", "quality"
+    const char* missing_mark =
+        nullptr;             // or the mark that made the whole row missing: "status", "error", "quality"
     std::string_view bytes;  // wide layout: the row as it stood in the file
     rule::determination d{};
     rule::figures r{};
-    std::string message;     // refused: "FILE:LINE: what is wrong", one line
+    std::string message;        // refused: "FILE:LINE: what is wrong", one line
     const char* fix = nullptr;  // refused: the profile's key that would read the row, when one would
 };
 
@@ -107,7 +108,8 @@ public:
         std::int64_t start_utc = 0;  // time_format "elapsed": the instant the seconds count from
         int input_field[rule::input_count] = {};  // the wide layout's; only the log's inputs
         double input_scale[rule::input_count] = {};
-        long long unit_line[rule::input_count] = {};  // the line whose unit it is: the header's, the units line's; 0: none
+        long long unit_line[rule::input_count] =
+            {};  // the line whose unit it is: the header's, the units line's; 0: none
     };
     bool layout(file_layout& out) const;
 
@@ -161,8 +163,8 @@ private:
     bool takes_towers(const log_row& row) const;
     enum class reading_of { number, gap, refused };
     // One input's reading, in our units; refused with `why`.
-    reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field, double column_scale,
-                          std::string_view column_name, double& value, std::string& why);
+    reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field,
+                          double column_scale, std::string_view column_name, double& value, std::string& why);
     double scale_of(rule::input i, std::string_view unit);
     void note_gap(log_row& row, rule::input i) const;
     void determine(log_row& row);
@@ -182,7 +184,8 @@ private:
 
     // The columns of the file being read, as field indexes (-1: not in it).
     int time_at_[2] = {-1, -1};
-    int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, select_at_ = -1, offset_at_ = -1, channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
+    int mode_at_ = -1, status_at_ = -1, quality_at_ = -1, error_at_ = -1, select_at_ = -1, offset_at_ = -1,
+        channel_at_ = -1, value_at_ = -1, unit_at_ = -1;
     bool optional_[rule::input_count] = {};    // an input a log may have no column for
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
@@ -193,10 +196,10 @@ private:
     std::string header_name_[rule::input_count];   // wide layout: the header's field of each input
     std::string header_unit_[rule::input_count];   // and the unit in its brackets, "" for none
     long long unit_line_[rule::input_count] = {};  // the line the log gave each input's unit on, 0: none
-    int header_fields_ = 0;  // 0: no header
+    int header_fields_ = 0;                        // 0: no header
     long long header_line_ = 0;
     std::string header_bytes_;
-    int needed_fields_ = 0;  // the most fields a row must have to hold every column
+    int needed_fields_ = 0;      // the most fields a row must have to hold every column
     long long words_until_ = 0;  // the last line of words alone under the header (or the units line)
 
     struct unit_memo {
@@ -206,10 +209,10 @@ private:
     unit_memo unit_memo_[rule::input_count];
     std::string time_text_;
     std::string name_date_, dated_format_, dated_text_;  // a daily file's date from its name, "2026-03-05"
-    std::string_view offset_text_;  // the offset column's field of the row being read
-    bool unread_row_ = false;       // the row being read is missing whole, by a mark or an unknown state
+    std::string_view offset_text_;                       // the offset column's field of the row being read
+    bool unread_row_ = false;     // the row being read is missing whole, by a mark or an unknown state
     std::int64_t start_utc_ = 0;  // the start that the file's elapsed seconds count from
-    const char* fix_ = nullptr;  // the key that would read the input read_input last refused
+    const char* fix_ = nullptr;   // the key that would read the input read_input last refused
     struct stamp_read {
         std::string text;
         wall_time t{};
@@ -218,11 +221,11 @@ private:
     mutable stamp_read stamps_[2];
     mutable stamp_reader stamp_reader_{profile_.log.time_format};  // a stamp read with time_format
     mutable int next_stamp_ = 0;
-    date_order date_order_ = date_order::unknown;  // of a slashed date, once a row has proved it
+    date_order date_order_ = date_order::unknown;      // of a slashed date, once a row has proved it
     std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names folded
     std::string last_mode_text_;                       // the mode field last found, as written
     int last_mode_ = -1;                               // its mode, -1 before one is found
-    std::string known_modes_;                       // as a message names them
+    std::string known_modes_;                          // as a message names them
     // The row the next must not come before.
     bool has_last_ = false;
     std::int64_t last_utc_ = 0;
@@ -232,7 +235,7 @@ private:
     std::string last_file_, last_time_text_;
 
     std::unique_ptr<group> gathering_, finished_;  // the long layout: the time stamp being gathered
-    bool channel_seen_[rule::input_count] = {};     // the long layout: a row of the input's channel was read
+    bool channel_seen_[rule::input_count] = {};    // the long layout: a row of the input's channel was read
     bool any_group_ = false;
     bool channels_checked_ = false;
     schedule_clock schedule_;  // the mode of a row when the log has no mode column

@@ -41,7 +41,8 @@ constexpr int months = 12;
 // The profile's keys are checked as they are read; the first fault ends the reading.
 class reader {
 public:
-    reader(const char* path, std::string_view text, std::string& error) : path_(path), text_(text), error_(error) {}
+    reader(const char* path, std::string_view text, std::string& error)
+        : path_(path), text_(text), error_(error) {}
 
     bool fail(const toml::node& at, std::string_view key, std::string_view what) {
         return fail(at.source().begin.line, key, what);
@@ -65,8 +66,8 @@ public:
         const char* name;
         handler read;
     };
-    bool each_key(const toml::table& table, const std::string& prefix, std::initializer_list<key_handler> keys,
-                  const handler& other = nullptr) {
+    bool each_key(const toml::table& table, const std::string& prefix,
+                  std::initializer_list<key_handler> keys, const handler& other = nullptr) {
         for (auto&& [k, v] : table) {
             std::string key = prefix + std::string(k.str());
             const key_handler* found = nullptr;
@@ -113,8 +114,8 @@ public:
         if (at == std::string_view::npos) return {};
         // Columns count characters, not bytes.
         const auto skip_characters = [this](std::size_t from, toml::source_index count) {
-            for (; count > 0 && from < text_.size(); --count)
-                do ++from;
+            for (; count > 0 && from < text_.size(); --count) do
+                    ++from;
                 while (from < text_.size() && (static_cast<unsigned char>(text_[from]) & 0xc0) == 0x80);
             return from;
         };
@@ -146,7 +147,8 @@ public:
         return fail(v, key, "a column name in double quotes, or a position from 1");
     }
     // A list of texts, at least one.
-    bool texts_list(const toml::node& v, const std::string& key, const char* what, std::vector<std::string>& out) {
+    bool texts_list(const toml::node& v, const std::string& key, const char* what,
+                    std::vector<std::string>& out) {
         const toml::array* a = v.as_array();
         if (!a || a->empty()) return fail(v, key, std::string("a list of ") + what);
         for (const toml::node& e : *a) {
@@ -167,7 +169,8 @@ public:
                std::initializer_list<mark_list> lists) {
         if (!v.is_table()) return fail(v, key, std::string("a table such as ") + example);
         if (!each_key(*v.as_table(), key + ".",
-                      {{"column", [&](const toml::node& c, const std::string& ck) { return column(c, ck, column_of); }}},
+                      {{"column", [&](const toml::node& c,
+                                      const std::string& ck) { return column(c, ck, column_of); }}},
                       [&](const toml::node& c, const std::string& ck) {
                           for (const mark_list& l : lists)
                               if (ck == key + "." + l.key) return texts_list(c, ck, l.what, *l.values);
@@ -185,13 +188,16 @@ public:
         out = *v.value<std::int64_t>();
         return true;
     }
-    bool within(const toml::node& v, const std::string& key, double value, rule::limits range, const char* unit) {
+    bool within(const toml::node& v, const std::string& key, double value, rule::limits range,
+                const char* unit) {
         if (range.holds(value)) return true;
         char bounds[64];
-        std::snprintf(bounds, sizeof bounds, "outside %g to %g%s%s", range.lo, range.hi, *unit ? " " : "", unit);
+        std::snprintf(bounds, sizeof bounds, "outside %g to %g%s%s", range.lo, range.hi, *unit ? " " : "",
+                      unit);
         constexpr std::size_t longest_shown = 40;
         std::string_view typed = as_written(v);
-        std::string what = typed.empty() ? std::string("the number") : std::string(typed.substr(0, longest_shown));
+        std::string what =
+            typed.empty() ? std::string("the number") : std::string(typed.substr(0, longest_shown));
         if (typed.size() > longest_shown) what += "...";
         return fail(v, key, what + ": " + bounds);
     }
@@ -202,7 +208,8 @@ public:
     bool towers(const toml::node& v, const std::string& key, std::vector<tower_parameters>& out);
     bool tower_channel_table(const toml::node& v, const std::string& key, log_shape& log);
     bool clock_times(const toml::node& v, const std::string& key, int (&out)[months]);
-    bool schedule_table(const toml::node& v, const std::string& key, station_profile& p, std::string (&modes)[2]);
+    bool schedule_table(const toml::node& v, const std::string& key, station_profile& p,
+                        std::string (&modes)[2]);
     bool check_towers(const toml::table& top, const station_profile& p);
     bool check_schedule(const toml::table& top, station_profile& p, const std::string (&modes)[2]);
     bool mode_table(const toml::node& v, const std::string& key, station_profile& p);
@@ -269,8 +276,8 @@ bool reader::mode_keys(const toml::node& v, const std::string& key, mode_profile
 }
 
 bool is_mode_key(std::string_view k) {
-    for (std::string_view name :
-         {"nominal_kw", "antenna", "f", "f_source", "resistance_ohm", "resistance_source", "voltage_v", "towers"})
+    for (std::string_view name : {"nominal_kw", "antenna", "f", "f_source", "resistance_ohm",
+                                  "resistance_source", "voltage_v", "towers"})
         if (k == name) return true;
     return false;
 }
@@ -278,23 +285,28 @@ bool is_mode_key(std::string_view k) {
 // towers = [ { name = "1", ratio = 1.000, phase = 0.0 }, ... ]
 bool reader::towers(const toml::node& v, const std::string& key, std::vector<tower_parameters>& out) {
     const toml::array* list = v.as_array();
-    if (!list || list->empty()) return fail(v, key, "a list such as [ { name = \"2\", ratio = 0.85, phase = -112.0 } ]");
+    if (!list || list->empty())
+        return fail(v, key, "a list such as [ { name = \"2\", ratio = 0.85, phase = -112.0 } ]");
     for (const toml::node& t : *list) {
-        if (!t.is_table()) return fail(t, key, "each tower a table such as { name = \"2\", ratio = 0.85, phase = -112.0 }");
+        if (!t.is_table())
+            return fail(t, key, "each tower a table such as { name = \"2\", ratio = 0.85, phase = -112.0 }");
         tower_parameters tower;
         bool has_ratio = false, has_phase = false;
         if (!each_key(*t.as_table(), key + ".",
-                      {{"name", [&](const toml::node& n, const std::string& k) {
+                      {{"name",
+                        [&](const toml::node& n, const std::string& k) {
                             if (!text(n, k, tower.name)) return false;
                             return !tower.name.empty() || fail(n, k, "an empty tower name");
                         }},
-                       {"ratio", [&](const toml::node& n, const std::string& k) {
+                       {"ratio",
+                        [&](const toml::node& n, const std::string& k) {
                             has_ratio = true;
                             return number(n, k, tower.ratio) && within(n, k, tower.ratio, licensed_ratio, "");
                         }},
                        {"phase", [&](const toml::node& n, const std::string& k) {
                             has_phase = true;
-                            return number(n, k, tower.phase) && within(n, k, tower.phase, licensed_phase, "degrees");
+                            return number(n, k, tower.phase) &&
+                                   within(n, k, tower.phase, licensed_phase, "degrees");
                         }}}))
             return false;
         if (tower.name.empty()) return fail(t, key + ".name", "missing");
@@ -311,12 +323,14 @@ bool reader::mode_table(const toml::node& v, const std::string& key, station_pro
     if (!v.is_table()) return fail(v, key, "a table of modes, [mode.NAME]");
     for (auto&& [k, table] : *v.as_table()) {
         std::string mode_key = key + "." + std::string(k.str());
-        if (!table.is_table()) return fail(table, mode_key, "a table: nominal_kw, antenna and the mode's values");
+        if (!table.is_table())
+            return fail(table, mode_key, "a table: nominal_kw, antenna and the mode's values");
         mode_profile m;
         m.name = std::string(k.str());
         bool has_nominal = false, has_antenna = false;
         for (auto&& [mk, mv] : *table.as_table())
-            if (!mode_keys(mv, mode_key + "." + std::string(mk.str()), m, has_nominal, has_antenna)) return false;
+            if (!mode_keys(mv, mode_key + "." + std::string(mk.str()), m, has_nominal, has_antenna))
+                return false;
         if (!has_nominal) return fail(table, mode_key + ".nominal_kw", "missing (0.01 to 50 kW)");
         if (!has_antenna) return fail(table, mode_key + ".antenna", "missing (da or nda)");
         p.modes.push_back(std::move(m));
@@ -335,23 +349,34 @@ bool reader::input_columns(const toml::node& v, const std::string& key, log_shap
         if (which < 0)
             return fail(k.source().begin.line, input_key,
                         "unknown input (power, rf_current, resistance, voltage, current, f)");
-        if (!spec.is_table()) return fail(spec, input_key, "a table such as { name = \"PA Volts\", unit = \"kV\" }");
+        if (!spec.is_table())
+            return fail(spec, input_key, "a table such as { name = \"PA Volts\", unit = \"kV\" }");
         input_column& c = log.columns[which];
-        if (!each_key(*spec.as_table(), input_key + ".",
-                      {{"name", [&](const toml::node& n, const std::string& kk) { return column(n, kk, c.column) &&
-                                     (n.is_string() || fail(n, kk, "a column name in double quotes")); }},
-                       {"position", [&](const toml::node& n, const std::string& kk) { return column(n, kk, c.column) &&
-                                     (n.is_integer() || fail(n, kk, "a column position from 1")); }},
-                       {"unit", [&](const toml::node& n, const std::string& kk) { return text(n, kk, c.unit); }}}))
+        if (!each_key(
+                *spec.as_table(), input_key + ".",
+                {{"name",
+                  [&](const toml::node& n, const std::string& kk) {
+                      return column(n, kk, c.column) &&
+                             (n.is_string() || fail(n, kk, "a column name in double quotes"));
+                  }},
+                 {"position",
+                  [&](const toml::node& n, const std::string& kk) {
+                      return column(n, kk, c.column) &&
+                             (n.is_integer() || fail(n, kk, "a column position from 1"));
+                  }},
+                 {"unit", [&](const toml::node& n, const std::string& kk) { return text(n, kk, c.unit); }}}))
             return false;
         if (!c.column.given()) return fail(spec, input_key, "needs a name or a position");
-        if (!c.column.name.empty() && c.column.position) return fail(spec, input_key, "a name or a position, not both");
+        if (!c.column.name.empty() && c.column.position)
+            return fail(spec, input_key, "a name or a position, not both");
         if (!c.unit.empty()) {
             rule::quantity q;
-            if (!quantity_of(static_cast<input>(which), q)) return fail(spec, input_key + ".unit", "F has no unit");
+            if (!quantity_of(static_cast<input>(which), q))
+                return fail(spec, input_key + ".unit", "F has no unit");
             if (rule::unit_scale(q, c.unit) == 0)
                 return fail(spec, input_key + ".unit",
-                            "\"" + c.unit + "\" is not a unit of " + std::string(k.str()) + " (" + rule::unit_names(q) + ")");
+                            "\"" + c.unit + "\" is not a unit of " + std::string(k.str()) + " (" +
+                                rule::unit_names(q) + ")");
         }
     }
     return true;
@@ -359,10 +384,11 @@ bool reader::input_columns(const toml::node& v, const std::string& key, log_shap
 
 bool reader::long_table(const toml::node& v, const std::string& key, log_shape& log) {
     if (!v.is_table()) return fail(v, key, "a table: channel, value and unit columns");
-    return each_key(*v.as_table(), key + ".",
-                    {{"channel", [&](const toml::node& n, const std::string& k) { return column(n, k, log.channel); }},
-                     {"value", [&](const toml::node& n, const std::string& k) { return column(n, k, log.value); }},
-                     {"unit", [&](const toml::node& n, const std::string& k) { return column(n, k, log.unit); }}});
+    return each_key(
+        *v.as_table(), key + ".",
+        {{"channel", [&](const toml::node& n, const std::string& k) { return column(n, k, log.channel); }},
+         {"value", [&](const toml::node& n, const std::string& k) { return column(n, k, log.value); }},
+         {"unit", [&](const toml::node& n, const std::string& k) { return column(n, k, log.unit); }}});
 }
 
 // [log.towers] "2" = { ratio = "T2 Ratio", phase = "T2 Phase" }
@@ -375,17 +401,21 @@ bool reader::tower_channel_table(const toml::node& v, const std::string& key, lo
         tower_channels t;
         t.tower = std::string(k.str());
         if (!each_key(*spec.as_table(), tower_key + ".",
-                      {{"ratio", [&](const toml::node& n, const std::string& kk) { return column(n, kk, t.ratio); }},
-                       {"phase", [&](const toml::node& n, const std::string& kk) { return column(n, kk, t.phase); }},
+                      {{"ratio",
+                        [&](const toml::node& n, const std::string& kk) { return column(n, kk, t.ratio); }},
+                       {"phase",
+                        [&](const toml::node& n, const std::string& kk) { return column(n, kk, t.phase); }},
                        {"ratio_unit", [&](const toml::node& n, const std::string& kk) {
                             std::string unit;
                             if (!text(n, kk, unit)) return false;
-                            if (unit != "%" && unit != "fraction") return fail(n, kk, "\"%\" or \"fraction\"");
+                            if (unit != "%" && unit != "fraction")
+                                return fail(n, kk, "\"%\" or \"fraction\"");
                             t.ratio_in_percent = unit == "%";
                             return true;
                         }}}))
             return false;
-        if (!t.ratio.given() && !t.phase.given()) return fail(spec, tower_key, "needs a ratio or a phase column");
+        if (!t.ratio.given() && !t.phase.given())
+            return fail(spec, tower_key, "needs a ratio or a phase column");
         log.towers.push_back(std::move(t));
     }
     return true;
@@ -416,12 +446,16 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
               log.decimal = d[0];
               return true;
           }},
-         {"header_line", [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.header_line); }},
-         {"units_line", [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.units_line); }},
-         {"data_line", [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.data_line); }},
+         {"header_line",
+          [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.header_line); }},
+         {"units_line",
+          [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.units_line); }},
+         {"data_line",
+          [&](const toml::node& n, const std::string& k) { return line_number(n, k, log.data_line); }},
          {"missing",
           [&](const toml::node& n, const std::string& k) {
-              if (!texts_list(n, k, "the words the log writes for a missing reading", log.missing)) return false;
+              if (!texts_list(n, k, "the words the log writes for a missing reading", log.missing))
+                  return false;
               for (std::string& word : log.missing) {
                   word = trimmed(word);
                   if (word.empty()) return fail(n, k, "an empty word: an empty field is missing already");
@@ -431,7 +465,8 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
          {"time",
           [&](const toml::node& n, const std::string& k) {
               if (const toml::array* a = n.as_array()) {
-                  if (a->size() < 1 || a->size() > 2) return fail(n, k, "one column, or date and time in two");
+                  if (a->size() < 1 || a->size() > 2)
+                      return fail(n, k, "one column, or date and time in two");
                   log.time_columns = static_cast<int>(a->size());
                   for (std::size_t i = 0; i < a->size(); ++i)
                       if (!column((*a)[i], k, log.time[i])) return false;
@@ -441,7 +476,8 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
               return column(n, k, log.time[0]);
           }},
          // time_format is checked with date_from_name, whichever comes first: see check_shape.
-         {"time_format", [&](const toml::node& n, const std::string& k) { return text(n, k, log.time_format); }},
+         {"time_format",
+          [&](const toml::node& n, const std::string& k) { return text(n, k, log.time_format); }},
          {"time_zone",
           [&](const toml::node& n, const std::string& k) {
               if (!text(n, k, log.time_zone_name)) return false;
@@ -452,11 +488,15 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
           }},
          {"offset",
           [&](const toml::node& n, const std::string& k) {
-              if (!n.is_table()) return fail(n, k, "a table such as { column = \"UTC Offset (Minutes)\", unit = \"min\" }");
+              if (!n.is_table())
+                  return fail(n, k, "a table such as { column = \"UTC Offset (Minutes)\", unit = \"min\" }");
               int unit = 60;
               if (!each_key(*n.as_table(), k + ".",
-                            {{"column", [&](const toml::node& c, const std::string& ck) { return column(c, ck, log.offset); }},
-                             {"unit", [&](const toml::node& c, const std::string& ck) { return pick(c, ck, offset_units, unit); }}}))
+                            {{"column", [&](const toml::node& c,
+                                            const std::string& ck) { return column(c, ck, log.offset); }},
+                             {"unit", [&](const toml::node& c, const std::string& ck) {
+                                  return pick(c, ck, offset_units, unit);
+                              }}}))
                   return false;
               if (!log.offset.given()) return fail(n, k + ".column", "missing");
               log.offset_unit_seconds = unit;
@@ -480,7 +520,9 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
               std::string given;
               if (!text(n, k, given)) return false;
               if (!parse_time(given, "", log.start))
-                  return fail(n, k, "\"" + texts::escaped_cut(given, 40) + "\": not an ISO 8601 time such as \"2026-03-05T00:00\"");
+                  return fail(n, k,
+                              "\"" + texts::escaped_cut(given, 40) +
+                                  "\": not an ISO 8601 time such as \"2026-03-05T00:00\"");
               log.has_start = true;
               return true;
           }},
@@ -515,7 +557,8 @@ bool reader::log_table(const toml::node& v, const std::string& key, log_shape& l
           }},
          {"columns", [&](const toml::node& n, const std::string& k) { return input_columns(n, k, log); }},
          {"long", [&](const toml::node& n, const std::string& k) { return long_table(n, k, log); }},
-         {"towers", [&](const toml::node& n, const std::string& k) { return tower_channel_table(n, k, log); }}});
+         {"towers",
+          [&](const toml::node& n, const std::string& k) { return tower_channel_table(n, k, log); }}});
 }
 
 // ==== the station, and what its keys say together ======================================================
@@ -558,12 +601,14 @@ bool reader::station(const toml::table& top, station_profile& p) {
         return false;
     if (first_mode_key) {
         if (!p.modes.empty())
-            return fail(*first_mode_key, "mode", "the modes are in [mode.*] tables: no nominal_kw or antenna outside them");
+            return fail(*first_mode_key, "mode",
+                        "the modes are in [mode.*] tables: no nominal_kw or antenna outside them");
         if (!has_nominal) return fail(*first_mode_key, "nominal_kw", "missing (0.01 to 50 kW)");
         if (!has_antenna) return fail(*first_mode_key, "antenna", "missing (da or nda)");
         p.modes.push_back(std::move(only));
     }
-    if (p.modes.empty()) return fail(1, "mode", "missing: a [mode.NAME] table, or nominal_kw and antenna for one mode");
+    if (p.modes.empty())
+        return fail(1, "mode", "missing: a [mode.NAME] table, or nominal_kw and antenna for one mode");
     return check_shape(top, p) && check_towers(top, p) && check_schedule(top, p, schedule_modes);
 }
 
@@ -580,16 +625,19 @@ bool reader::check_clock(const toml::node* log_node, log_shape& log) {
     bool from_start = !log.start_from_name.empty() || log.has_start;
     if (log.counts == log_shape::clock::elapsed) {
         if (!from_start)
-            return fail(at("time_format"), "log.time_format",
-                        "\"elapsed\" counts from a start: start_from_name (the file's name gives it) or start");
+            return fail(
+                at("time_format"), "log.time_format",
+                "\"elapsed\" counts from a start: start_from_name (the file's name gives it) or start");
         if (!log.start_from_name.empty() && log.has_start)
             return fail(at("start"), "log.start", "a start in the profile or in the file's name, not both");
     } else if (from_start) {
-        return fail(at(log.has_start ? "start" : "start_from_name"), log.has_start ? "log.start" : "log.start_from_name",
+        return fail(at(log.has_start ? "start" : "start_from_name"),
+                    log.has_start ? "log.start" : "log.start_from_name",
                     "only with time_format = \"elapsed\"");
     }
     if (!log.date_from_name.empty() && log.counts != log_shape::clock::stamp)
-        return fail(at("date_from_name"), "log.date_from_name", "a time of day has a date; seconds counted have none");
+        return fail(at("date_from_name"), "log.date_from_name",
+                    "a time of day has a date; seconds counted have none");
     if (log.counts != log_shape::clock::stamp) return true;
     std::string why;
     if (!log.date_from_name.empty()) {
@@ -609,12 +657,15 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
     const toml::node* log_node = top.get("log");
     long line = log_node ? log_node->source().begin.line : 1;
     if (!check_clock(log_node, log)) return false;
-    if (log.delimiter == ',' && log.decimal == ',') return fail(line, "log.decimal", "\",\" is the delimiter too");
+    if (log.delimiter == ',' && log.decimal == ',')
+        return fail(line, "log.decimal", "\",\" is the delimiter too");
     if (log.mode.given() && p.modes.size() == 1 && p.modes[0].name.empty())
         return fail(line, "log.mode", "a mode column needs the [mode.NAME] tables it names");
     if (log.rows == layout::long_rows) {
-        if (!log.channel.given()) return fail(line, "log.long.channel", "missing: the long layout's channel column");
-        if (!log.value.given()) return fail(line, "log.long.value", "missing: the long layout's value column");
+        if (!log.channel.given())
+            return fail(line, "log.long.channel", "missing: the long layout's channel column");
+        if (!log.value.given())
+            return fail(line, "log.long.value", "missing: the long layout's value column");
     } else if (log.channel.given() || log.value.given() || log.unit.given()) {
         return fail(line, "log.long", "only with layout = \"long\"");
     }
@@ -642,22 +693,31 @@ bool reader::check_shape(const toml::table& top, station_profile& p) {
         if (log.rows == layout::long_rows && (t.ratio.position || t.phase.position))
             return fail(line, "log.towers", "in the long layout a tower's reading names its channel");
     }
-    if (named && placed) return fail(line, "log", "columns by name and by position mixed: a log without a header is read by positions only");
+    if (named && placed)
+        return fail(
+            line, "log",
+            "columns by name and by position mixed: a log without a header is read by positions only");
     log.by_position = placed > 0;
-    if (log.by_position && log.header_line) return fail(line, "log.header_line", "a log read by positions has no header");
+    if (log.by_position && log.header_line)
+        return fail(line, "log.header_line", "a log read by positions has no header");
     if (log.units_line) {
-        if (log.by_position) return fail(line, "log.units_line", "a log read by positions has no header to stand under");
-        if (log.rows != layout::wide) return fail(line, "log.units_line", "the long layout has its units in a column");
+        if (log.by_position)
+            return fail(line, "log.units_line", "a log read by positions has no header to stand under");
+        if (log.rows != layout::wide)
+            return fail(line, "log.units_line", "the long layout has its units in a column");
         if (log.header_line && log.units_line <= log.header_line)
             return fail(line, "log.units_line", "at or above header_line");
     }
     if (log.data_line) {
-        if (log.header_line && log.data_line <= log.header_line) return fail(line, "log.data_line", "at or above header_line");
-        if (log.units_line && log.data_line <= log.units_line) return fail(line, "log.data_line", "at or above units_line");
+        if (log.header_line && log.data_line <= log.header_line)
+            return fail(line, "log.data_line", "at or above header_line");
+        if (log.units_line && log.data_line <= log.units_line)
+            return fail(line, "log.data_line", "at or above units_line");
     }
     if (log.rows == layout::long_rows)
         for (const input_column& c : log.columns)
-            if (c.column.position) return fail(line, "log.columns", "in the long layout a column names its channel");
+            if (c.column.position)
+                return fail(line, "log.columns", "in the long layout a column names its channel");
     // A state in both lists would be taken as on: the row judged where the profile says off.
     for (const std::string& off : log.status_off)
         for (const std::string& on : log.status_on)
@@ -697,24 +757,37 @@ bool reader::clock_times(const toml::node& v, const std::string& key, int (&out)
         std::string t;
         if (!text((*list)[static_cast<std::size_t>(m)], key, t)) return false;
         bool digits = t.size() == 5 && t[2] == ':';
-        for (int i : {0, 1, 3, 4}) digits = digits && t[static_cast<std::size_t>(i)] >= '0' && t[static_cast<std::size_t>(i)] <= '9';
-        int hours = digits ? (t[0] - '0') * 10 + (t[1] - '0') : 99, minutes = digits ? (t[3] - '0') * 10 + (t[4] - '0') : 99;
+        for (int i : {0, 1, 3, 4})
+            digits = digits && t[static_cast<std::size_t>(i)] >= '0' && t[static_cast<std::size_t>(i)] <= '9';
+        int hours = digits ? (t[0] - '0') * 10 + (t[1] - '0') : 99,
+            minutes = digits ? (t[3] - '0') * 10 + (t[4] - '0') : 99;
         if (hours > 23 || minutes > 59)
-            return fail((*list)[static_cast<std::size_t>(m)], key, "\"" + t + "\": not a time \"HH:MM\" (00:00 to 23:59)");
+            return fail((*list)[static_cast<std::size_t>(m)], key,
+                        "\"" + t + "\": not a time \"HH:MM\" (00:00 to 23:59)");
         out[m] = hours * 60 + minutes;
     }
     return true;
 }
 
-bool reader::schedule_table(const toml::node& v, const std::string& key, station_profile& p, std::string (&modes)[2]) {
+bool reader::schedule_table(const toml::node& v, const std::string& key, station_profile& p,
+                            std::string (&modes)[2]) {
     if (!v.is_table()) return fail(v, key, "a table: sunrise, sunset, day and night");
     mode_schedule& s = p.schedule;
     bool has_sunrise = false, has_sunset = false;
-    if (!each_key(*v.as_table(), key + ".",
-                  {{"sunrise", [&](const toml::node& n, const std::string& k) { has_sunrise = true; return clock_times(n, k, s.sunrise); }},
-                   {"sunset", [&](const toml::node& n, const std::string& k) { has_sunset = true; return clock_times(n, k, s.sunset); }},
-                   {"day", [&](const toml::node& n, const std::string& k) { return text(n, k, modes[0]); }},
-                   {"night", [&](const toml::node& n, const std::string& k) { return text(n, k, modes[1]); }}}))
+    if (!each_key(
+            *v.as_table(), key + ".",
+            {{"sunrise",
+              [&](const toml::node& n, const std::string& k) {
+                  has_sunrise = true;
+                  return clock_times(n, k, s.sunrise);
+              }},
+             {"sunset",
+              [&](const toml::node& n, const std::string& k) {
+                  has_sunset = true;
+                  return clock_times(n, k, s.sunset);
+              }},
+             {"day", [&](const toml::node& n, const std::string& k) { return text(n, k, modes[0]); }},
+             {"night", [&](const toml::node& n, const std::string& k) { return text(n, k, modes[1]); }}}))
         return false;
     if (!has_sunrise) return fail(v, key + ".sunrise", "missing: the licence's sunrise for each month");
     if (!has_sunset) return fail(v, key + ".sunset", "missing: the licence's sunset for each month");

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rule/determination.h"
 #include "logs/local_time.h"
+#include "rule/determination.h"
 #include "rule/units.h"
 
 namespace logs {
@@ -74,12 +74,12 @@ struct log_shape {
     long long units_line = 0;   // 0: units only in the header's brackets, or in the profile
     long long data_line = 0;    // the first line of rows; the lines between the header and it are skipped
     std::vector<std::string> missing;  // the logger's own words for a reading it has not got
-    bool by_position = false;   // no header: every column by its position
-    column_ref time[2];         // one column, or date and time in two
+    bool by_position = false;          // no header: every column by its position
+    column_ref time[2];                // one column, or date and time in two
     int time_columns = 0;
     // A readings file without a profile: its time column is passed on as it reads, and may be absent.
     bool time_passed_through = false;
-    std::string time_format;    // "": ISO 8601 and the US forms
+    std::string time_format;  // "": ISO 8601 and the US forms
     // Where the time column is not a whole stamp: seconds since a start (time_format "elapsed"), the
     // start from the file's name (start_from_name, a form as time_format's) or the profile (start);
     // seconds since 1970 in UTC (time_format "%s"); a time of day whose date is in the file's name.
@@ -100,11 +100,11 @@ struct log_shape {
     column_ref status;
     std::vector<std::string> status_on;   // the status values that mean the transmitter is on
     std::vector<std::string> status_off;  // and off; when given, a value in neither is unknown: missing
-    column_ref select;                    // rows whose value is none of select_values are another transmitter's
+    column_ref select;  // rows whose value is none of select_values are another transmitter's
     std::vector<std::string> select_values;
-    column_ref quality;                   // a reading whose mark is not one of quality_good is missing
+    column_ref quality;  // a reading whose mark is not one of quality_good is missing
     std::vector<std::string> quality_good;
-    column_ref error;                     // a row whose error is not one of error_ok is missing
+    column_ref error;  // a row whose error is not one of error_ok is missing
     std::vector<std::string> error_ok;
     layout rows = layout::wide;
     input_column columns[rule::input_count];  // wide: the input's column; long: its channel's name

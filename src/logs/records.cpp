@@ -119,10 +119,10 @@ bool record_reader::plain_line() {
         const __m128i nul = _mm_setzero_si128(), delimiter = _mm_set1_epi8(delimiter_);
         for (; p < limit && p + 16 <= buf_ + buffer_bytes; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i hits =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
-                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, nul)),
-                                          _mm_cmpeq_epi8(bytes, delimiter)));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, nul)),
+                             _mm_cmpeq_epi8(bytes, delimiter)));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
             if (end - p < 16) mask &= (1u << (end - p)) - 1;  // what lies past the bytes read is no stop
             for (; mask != 0; mask &= mask - 1) {
@@ -197,7 +197,9 @@ void record_reader::use_delimiter(char delimiter) {
 void record_reader::split() {
     count_ = 0;
     if (fault_ == fault::too_long) return;
-    if (delimiter_ != any_delimiter && !std::memchr(record_, '"', static_cast<std::size_t>(used_)) && split_plain()) return;
+    if (delimiter_ != any_delimiter && !std::memchr(record_, '"', static_cast<std::size_t>(used_)) &&
+        split_plain())
+        return;
     base_ = values_;
     int n = 0;
     span current{0, 0};

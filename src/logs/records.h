@@ -69,7 +69,9 @@ public:
     char delimiter() const { return delimiter_; }
     int field_count() const { return count_; }
     // The field's value: without the quotes around it, a doubled quote as one.
-    std::string_view field(int i) const { return {base_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].size)}; }
+    std::string_view field(int i) const {
+        return {base_ + fields_[i].begin, static_cast<std::size_t>(fields_[i].size)};
+    }
 
     // True when bytes already read wait to be taken: the next record then comes without waiting. The
     // LF of a CR LF whose CR ended the record is no such byte: a live log's row is answered before it.
@@ -94,13 +96,13 @@ private:
     byte_source& in_;
     char buf_[buffer_bytes];
     long pos_ = 0, len_ = 0;
-    bool at_start_ = true;  // a byte order mark before the first record is skipped
+    bool at_start_ = true;   // a byte order mark before the first record is skipped
     bool after_cr_ = false;  // a LF right after a CR is the same line end
     char row_[max_record_bytes];
     int used_ = 0;
     const char* record_ = row_;      // the record's bytes: row_, or where a plain line stands in buf_
     char values_[max_record_bytes];  // the fields unquoted, for a record with quotes
-    const char* base_ = row_;          // where the fields are: record_, or values_
+    const char* base_ = row_;        // where the fields are: record_, or values_
     // The bytes the one-pass reading of a plain line stops at: LF, CR, a quote, NUL, the delimiter
     // (every one of them while it is not known).
     enum class stop : unsigned char { none, field_end, other };

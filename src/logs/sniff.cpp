@@ -57,7 +57,8 @@ std::vector<record> records_of(const std::string& text, char delimiter) {
     auto reader = std::make_unique<record_reader>(bytes);
     reader->use_delimiter(delimiter);
     std::vector<record> out;
-    while (out.size() < static_cast<std::size_t>(sniffed_records) + 20 && reader->next() == record_reader::got::record) {
+    while (out.size() < static_cast<std::size_t>(sniffed_records) + 20 &&
+           reader->next() == record_reader::got::record) {
         if (reader->blank() || reader->problem() != record_reader::fault::none) continue;
         record r{reader->line(), {}};
         for (int f = 0; f < reader->field_count(); ++f) r.fields.emplace_back(reader->field(f));
@@ -102,7 +103,7 @@ bool names_columns(const record& r) {
 struct date_time_parts {
     std::string_view groups[3];  // the date's numbers
     char date_separator = 0;
-    std::string rest_format;     // from the date's end: the separator, the time, AM/PM
+    std::string rest_format;  // from the date's end: the separator, the time, AM/PM
 };
 
 // Reads "D?D?S?D?D?S?Y?Y?Y?Y [T ]H?H:MM[:SS][ AM|PM]" into its parts.
@@ -198,9 +199,11 @@ struct name_words {
 };
 
 constexpr std::string_view on_words[] = {"on", "1", "true", "yes", "on air", "onair", "up", "run"};
-constexpr std::string_view off_words[] = {"off", "0", "false", "no", "off air", "offair", "down", "standby", "stby"};
-constexpr std::string_view mode_words[] = {"day", "night", "critical", "ch", "pssa", "psra", "da", "nda",
-                                           "dir", "nd", "daytime", "nighttime", "presunrise", "postsunset"};
+constexpr std::string_view off_words[] = {"off",    "0",    "false",   "no",  "off air",
+                                          "offair", "down", "standby", "stby"};
+constexpr std::string_view mode_words[] = {"day",     "night",     "critical",   "ch",        "pssa",
+                                           "psra",    "da",        "nda",        "dir",       "nd",
+                                           "daytime", "nighttime", "presunrise", "postsunset"};
 
 template <std::size_t n>
 bool one_of(const std::string& value, const std::string_view (&words)[n]) {
@@ -319,7 +322,8 @@ void sniffer::columns() {
             for (rule::quantity q : {rule::quantity::power, rule::quantity::voltage, rule::quantity::current,
                                      rule::quantity::resistance})
                 a_unit = a_unit || (!unit.empty() && rule::unit_scale(q, unit) != 0);
-            col.name = a_unit ? std::string(name) : std::string(trimmed(header_->fields[static_cast<std::size_t>(c)]));
+            col.name = a_unit ? std::string(name)
+                              : std::string(trimmed(header_->fields[static_cast<std::size_t>(c)]));
             if (a_unit) col.unit = unit;
         }
         // The units line's unit stands over the header's, as the reader takes it.
@@ -347,8 +351,8 @@ void sniffer::decimal_mark() {
             }(c);
             if (digits_around && t.find(',', c + 1) == std::string_view::npos && p == std::string_view::npos)
                 comma = true;
-            else if (p != std::string_view::npos && c == std::string_view::npos && t.find(':') == std::string_view::npos &&
-                     t.find('/') == std::string_view::npos)
+            else if (p != std::string_view::npos && c == std::string_view::npos &&
+                     t.find(':') == std::string_view::npos && t.find('/') == std::string_view::npos)
                 point = point || is_number(t, '.');
         }
     if (comma && !point) {
@@ -371,7 +375,9 @@ void sniffer::time_stamp() {
     std::vector<std::string> samples;
     for (int count = 1; count <= 2 && !out_.time_columns; ++count)
         for (int c = 0; c + count <= width_ && !out_.time_columns; ++c) {
-            if (!samples_of(c, count, samples) || !time_form_of(samples, out_.time_format, out_.day_month_open)) continue;
+            if (!samples_of(c, count, samples) ||
+                !time_form_of(samples, out_.time_format, out_.day_month_open))
+                continue;
             out_.time_columns = count;
             out_.time_understood = true;
             for (int t = 0; t < count; ++t) {
@@ -387,8 +393,8 @@ void sniffer::long_layout() {
     if (!header_) return;
     for (int c = 0; c < width_; ++c) {
         std::string n = lowered(name_of(c));
-        if (out_.channel_at < 0 && (n == "channel" || n == "chan" || n == "tag" || n == "point" || n == "parameter" ||
-                                    n == "signal" || n == "sensor" || n == "meter"))
+        if (out_.channel_at < 0 && (n == "channel" || n == "chan" || n == "tag" || n == "point" ||
+                                    n == "parameter" || n == "signal" || n == "sensor" || n == "meter"))
             out_.channel_at = c;
         else if (out_.value_at < 0 && (n == "value" || n == "reading" || n == "val"))
             out_.value_at = c;
@@ -414,7 +420,8 @@ void sniffer::long_layout() {
         if (c >= 0) used_[static_cast<std::size_t>(c)] = true;
     for (const record* r : rows_) {
         std::string channel(trimmed(r->fields[static_cast<std::size_t>(out_.channel_at)]));
-        std::string unit = out_.unit_at >= 0 ? std::string(trimmed(r->fields[static_cast<std::size_t>(out_.unit_at)])) : "";
+        std::string unit =
+            out_.unit_at >= 0 ? std::string(trimmed(r->fields[static_cast<std::size_t>(out_.unit_at)])) : "";
         if (channel.empty()) continue;
         input which{};
         bool known = false;
@@ -458,8 +465,8 @@ void sniffer::status_and_mode() {
             any_word = any_word || !is_digit(l.front());
             modes = modes && one_of(l, mode_words);
         }
-        bool status_name = n.any("status", "tx", "xmtr", "carrier", "state", "onair") || n.starts("transmit") ||
-                           (n.has("on") && n.has("air"));
+        bool status_name = n.any("status", "tx", "xmtr", "carrier", "state", "onair") ||
+                           n.starts("transmit") || (n.has("on") && n.has("air"));
         bool mode_name = n.any("mode", "pattern", "pat", "dn") || (n.has("day") && n.has("night"));
         // Without a header a column of 1 and 0 may be the status, or a reading: the profile asks.
         bool maybe_status = !header_ && on_off && !any_word;
@@ -487,10 +494,12 @@ bool input_named(std::string_view name, std::string_view unit, rule::input& whic
         return true;
     };
     if (n.any("refl", "reflected", "rev", "reverse", "vswr", "swr")) return false;
-    if ((n.starts("ant") || n.any("rf", "cp") || n.starts("common")) && (n.starts("cur") || n.starts("amp") || n.any("i", "ia")))
+    if ((n.starts("ant") || n.any("rf", "cp") || n.starts("common")) &&
+        (n.starts("cur") || n.starts("amp") || n.any("i", "ia")))
         return is(input::rf_current);
     if (n.starts("resist") || n.starts("ohm") || n.starts("imped")) return is(input::resistance);
-    if ((n.starts("pwr") || n.starts("power") || n.any("fwd", "po") || n.starts("forward")) && !n.any("dc", "input", "in"))
+    if ((n.starts("pwr") || n.starts("power") || n.any("fwd", "po") || n.starts("forward")) &&
+        !n.any("dc", "input", "in"))
         return is(input::power);
     if (n.starts("volt") || n.any("v", "ep", "vp", "vpa", "hv", "kv")) return is(input::voltage);
     if (n.starts("cur") || n.starts("amp") || n.any("ip", "i", "ia", "ipa", "ma")) return is(input::current);
@@ -509,7 +518,8 @@ bool time_form_of(const std::vector<std::string>& samples, std::string& format, 
     day_month_open = false;
     // ISO 8601, with or without an offset or a "Z", needs no form of its own.
     std::string_view head = samples.front();
-    if (head.size() > 4 && is_digit(head[0]) && is_digit(head[3]) && head[4] == '-' && all_read(samples, "")) {
+    if (head.size() > 4 && is_digit(head[0]) && is_digit(head[3]) && head[4] == '-' &&
+        all_read(samples, "")) {
         format.clear();
         return true;
     }
@@ -559,7 +569,8 @@ bool sniff_log(byte_source& in, log_sniff& out, std::string& why, bool& read_fai
         }
     }
     if (best.empty()) {
-        why = text.empty() ? "empty: no line to look at" : "no delimiter (comma, semicolon or tab) splits its lines into columns";
+        why = text.empty() ? "empty: no line to look at"
+                           : "no delimiter (comma, semicolon or tab) splits its lines into columns";
         return false;
     }
     // The records of another width go; the first of the rest may be the header.

@@ -39,8 +39,8 @@ struct log_sniff {
     // The time stamp: one column or date and time in two, and the form they make joined by a blank.
     int time_columns = 0;
     int time_at[2] = {-1, -1};
-    std::string time_sample;   // the first row's, as the reader joins it
-    std::string time_format;   // "": ISO 8601, which needs none
+    std::string time_sample;  // the first row's, as the reader joins it
+    std::string time_format;  // "": ISO 8601, which needs none
     bool time_understood = false;
     bool day_month_open = false;  // no row shows which of the two comes first
 
@@ -49,7 +49,7 @@ struct log_sniff {
     // Each input's column (wide) or channel (long), -1 or "" when none was recognised.
     int input_at[rule::input_count];
     std::string channel_of[rule::input_count];
-    std::string unit_of[rule::input_count];  // the long layout: the unit seen beside the channel
+    std::string unit_of[rule::input_count];   // the long layout: the unit seen beside the channel
     std::vector<std::string> other_channels;  // the long layout's channels no input was found for
 
     int status_at = -1;

@@ -105,7 +105,9 @@ private:
             if (at(q.delimiter)) {
                 at_ += q.delimiter.size();
                 // A multi-line text may end in one or two of its quotes just before the delimiter.
-                for (int extra = 0; tripled && extra < 2 && at_ < text_.size() && text_[at_] == quote; ++extra) ++at_;
+                for (int extra = 0; tripled && extra < 2 && at_ < text_.size() && text_[at_] == quote;
+                     ++extra)
+                    ++at_;
                 return;
             }
             step();

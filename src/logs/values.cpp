@@ -54,7 +54,8 @@ value_kind read_value(std::string_view field, char decimal, double& number, std:
     unit = trimmed(text.substr(used));
     // A unit is a word: a digit or a mark of a number in it means part of the field was no number.
     for (char c : unit)
-        if (digit(c) || c == '.' || c == ',' || c == '-' || c == '+' || blank(c)) return value_kind::not_a_number;
+        if (digit(c) || c == '.' || c == ',' || c == '-' || c == '+' || blank(c))
+            return value_kind::not_a_number;
     return value_kind::number;
 }
 

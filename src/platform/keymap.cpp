@@ -18,16 +18,14 @@ struct builtin {
 // Forms the terminal description may not name: the same key is sent differently by different
 // terminals and cursor-key modes.
 constexpr builtin builtins[] = {
-    {"\x1b[A", up},      {"\x1b[B", down},    {"\x1b[C", right},   {"\x1b[D", left},
-    {"\x1bOA", up},      {"\x1bOB", down},    {"\x1bOC", right},   {"\x1bOD", left},
-    {"\x1b[H", home},    {"\x1b[F", end},     {"\x1bOH", home},    {"\x1bOF", end},
-    {"\x1b[1~", home},   {"\x1b[4~", end},    {"\x1b[7~", home},   {"\x1b[8~", end},
-    {"\x1b[5~", pgup},   {"\x1b[6~", pgdn},   {"\x1b[2~", insert}, {"\x1b[3~", del},
-    {"\x1bOP", f1},      {"\x1bOQ", f2},      {"\x1bOR", f3},      {"\x1bOS", f4},
-    {"\x1b[11~", f1},    {"\x1b[12~", f2},    {"\x1b[13~", f3},    {"\x1b[14~", f4},
-    {"\x1b[[A", f1},     {"\x1b[[B", f2},     {"\x1b[[C", f3},     {"\x1b[[D", f4},
-    {"\x1b[[E", f5},     {"\x1b[15~", f5},    {"\x1b[17~", f6},    {"\x1b[18~", f7},
-    {"\x1b[19~", f8},    {"\x1b[20~", f9},    {"\x1b[21~", f10},   {"\x1b[23~", f11},
+    {"\x1b[A", up},    {"\x1b[B", down},  {"\x1b[C", right}, {"\x1b[D", left},    {"\x1bOA", up},
+    {"\x1bOB", down},  {"\x1bOC", right}, {"\x1bOD", left},  {"\x1b[H", home},    {"\x1b[F", end},
+    {"\x1bOH", home},  {"\x1bOF", end},   {"\x1b[1~", home}, {"\x1b[4~", end},    {"\x1b[7~", home},
+    {"\x1b[8~", end},  {"\x1b[5~", pgup}, {"\x1b[6~", pgdn}, {"\x1b[2~", insert}, {"\x1b[3~", del},
+    {"\x1bOP", f1},    {"\x1bOQ", f2},    {"\x1bOR", f3},    {"\x1bOS", f4},      {"\x1b[11~", f1},
+    {"\x1b[12~", f2},  {"\x1b[13~", f3},  {"\x1b[14~", f4},  {"\x1b[[A", f1},     {"\x1b[[B", f2},
+    {"\x1b[[C", f3},   {"\x1b[[D", f4},   {"\x1b[[E", f5},   {"\x1b[15~", f5},    {"\x1b[17~", f6},
+    {"\x1b[18~", f7},  {"\x1b[19~", f8},  {"\x1b[20~", f9},  {"\x1b[21~", f10},   {"\x1b[23~", f11},
     {"\x1b[24~", f12},
 };
 
@@ -37,10 +35,10 @@ struct described {
     int scan;
 };
 constexpr described described_keys[] = {
-    {"khome", home},   {"kend", end},   {"kpp", pgup},    {"knp", pgdn},    {"kcuu1", up},  {"kcud1", down},
-    {"kcub1", left},   {"kcuf1", right}, {"kich1", insert}, {"kdch1", del}, {"kf1", f1},    {"kf2", f2},
-    {"kf3", f3},       {"kf4", f4},     {"kf5", f5},      {"kf6", f6},      {"kf7", f7},    {"kf8", f8},
-    {"kf9", f9},       {"kf10", f10},   {"kf11", f11},    {"kf12", f12},
+    {"khome", home}, {"kend", end},    {"kpp", pgup},     {"knp", pgdn},  {"kcuu1", up}, {"kcud1", down},
+    {"kcub1", left}, {"kcuf1", right}, {"kich1", insert}, {"kdch1", del}, {"kf1", f1},   {"kf2", f2},
+    {"kf3", f3},     {"kf4", f4},      {"kf5", f5},       {"kf6", f6},    {"kf7", f7},   {"kf8", f8},
+    {"kf9", f9},     {"kf10", f10},    {"kf11", f11},     {"kf12", f12},
 };
 
 // A terminal that sends Meta as the eighth bit (a stock xterm) sends Alt+K as 0x80 | 'k': the byte 0xEB,
@@ -119,8 +117,9 @@ void key_decoder::add(const std::string& sequence, int key) {
 }
 
 key_decoder::const_range key_decoder::beginning_with(std::string_view prefix) const {
-    auto first = std::lower_bound(table_.begin(), table_.end(), prefix,
-                                  [](const entry& e, std::string_view p) { return std::string_view(e.sequence) < p; });
+    auto first =
+        std::lower_bound(table_.begin(), table_.end(), prefix,
+                         [](const entry& e, std::string_view p) { return std::string_view(e.sequence) < p; });
     auto last = first;
     while (last != table_.end() && std::string_view(last->sequence).starts_with(prefix)) ++last;
     return {first, last};

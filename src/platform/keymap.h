@@ -13,9 +13,28 @@ namespace keys {
 
 // PC scan codes of the extended keys.
 enum scan : int {
-    f1 = 59, f2, f3, f4, f5, f6, f7, f8, f9, f10,
-    home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80, pgdn = 81,
-    insert = 82, del = 83, f11 = 133, f12 = 134,
+    f1 = 59,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    home = 71,
+    up = 72,
+    pgup = 73,
+    left = 75,
+    right = 77,
+    end = 79,
+    down = 80,
+    pgdn = 81,
+    insert = 82,
+    del = 83,
+    f11 = 133,
+    f12 = 134,
 };
 
 struct decoded {

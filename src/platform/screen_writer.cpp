@@ -17,8 +17,8 @@ constexpr int cols = con::screen_cols;
 
 constexpr unsigned char pen_bold = 1, pen_blink = 2, pen_reverse = 4, pen_underline = 8;
 constexpr scrn_char plain_blank = {' ', con::normal_attr};
-constexpr int least_scrolled_rows = 8;  // a shorter block is cheaper drawn than scrolled
-constexpr std::size_t no_way = 1000;    // the length of a motion the terminal cannot make
+constexpr int least_scrolled_rows = 8;      // a shorter block is cheaper drawn than scrolled
+constexpr std::size_t no_way = 1000;        // the length of a motion the terminal cannot make
 constexpr std::size_t longest_repeat = 64;  // a one-step motion repeated is never taken longer
 
 // The PC palette in bit order (black, blue, green, cyan, red, magenta, brown, light grey) as the
@@ -42,7 +42,8 @@ bool same_row(const scrn_char* a, const scrn_char* b) {
 template <std::size_t N>
 unsigned char without_defaults(char (&text)[N], std::size_t length, std::string_view defaults) {
     const std::string_view seq(text, length);
-    if (seq.size() != 3 + defaults.size() || !seq.starts_with("\x1b[") || seq.substr(2, defaults.size()) != defaults)
+    if (seq.size() != 3 + defaults.size() || !seq.starts_with("\x1b[") ||
+        seq.substr(2, defaults.size()) != defaults)
         return static_cast<unsigned char>(length);
     const char final_byte = seq.back();
     if (final_byte < '@' || final_byte > '~') return static_cast<unsigned char>(length);
@@ -71,7 +72,9 @@ unsigned char utf8_of(char32_t c, char* out) {
 // them may not have (they come out as '-' and '.'), so the arrows are the plain '^' and 'v'.
 char line_drawing_letter(unsigned char b) {
     switch (b) {
-    case 0xB0: case 0xB1: case 0xB2: return 'a';  // shade: the checker board
+    case 0xB0:
+    case 0xB1:
+    case 0xB2: return 'a';  // shade: the checker board
     case 0xC4: return 'q';
     case 0xB3: return 'x';
     case 0xDB: return '0';
@@ -99,26 +102,38 @@ screen_writer::screen_writer(const terminal_caps& caps, bool utf8, bool monochro
     std::size_t m = expand_cap(caps_.rmacs, rmacs, sizeof rmacs - 1);
     sgr0[n] = rmacs[m] = 0;
     sgr0_ends_line_drawing_ = m > 0 && std::strstr(sgr0, rmacs) != nullptr;
-    for (auto [cap, made] : {std::pair{caps_.cr, &cr_}, {caps_.cud1, &cud1_}, {caps_.cuu1, &cuu1_},
-                             {caps_.cub1, &cub1_}, {caps_.cuf1, &cuf1_}}) {
+    for (auto [cap, made] : {std::pair{caps_.cr, &cr_},
+                             {caps_.cud1, &cud1_},
+                             {caps_.cuu1, &cuu1_},
+                             {caps_.cub1, &cub1_},
+                             {caps_.cuf1, &cuf1_}}) {
         std::size_t length = expand_cap(cap, made->text, sizeof made->text);
         made->length = static_cast<unsigned char>(length);
     }
-    for (auto [cap, made] : {std::pair{caps_.sgr0, &made_.sgr0}, {caps_.op, &made_.op}, {caps_.bold, &made_.bold},
-                             {caps_.blink, &made_.blink}, {caps_.rev, &made_.rev}, {caps_.smul, &made_.smul},
-                             {caps_.smacs, &made_.smacs}, {caps_.rmacs, &made_.rmacs}, {caps_.el, &made_.el}})
+    for (auto [cap, made] : {std::pair{caps_.sgr0, &made_.sgr0},
+                             {caps_.op, &made_.op},
+                             {caps_.bold, &made_.bold},
+                             {caps_.blink, &made_.blink},
+                             {caps_.rev, &made_.rev},
+                             {caps_.smul, &made_.smul},
+                             {caps_.smacs, &made_.smacs},
+                             {caps_.rmacs, &made_.rmacs},
+                             {caps_.el, &made_.el}})
         made->length = static_cast<unsigned char>(expand_cap(cap, made->text, sizeof made->text));
     char el[64];
     el_length_ = expand_cap(caps_.el, el, sizeof el);
-    scroll_up_.length = without_defaults(scroll_up_.text, expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1), "1");
-    scroll_down_.length = without_defaults(scroll_down_.text, expand_cap(caps_.rin, scroll_down_.text, sizeof scroll_down_.text, 1), "1");
+    scroll_up_.length = without_defaults(
+        scroll_up_.text, expand_cap(caps_.indn, scroll_up_.text, sizeof scroll_up_.text, 1), "1");
+    scroll_down_.length = without_defaults(
+        scroll_down_.text, expand_cap(caps_.rin, scroll_down_.text, sizeof scroll_down_.text, 1), "1");
     // Every motion forward along a row is at least as long as one of these: a count and a column take
     // the fewest digits at 1 and at the first column.
     char scratch[64];
     shortest_forward_ = no_way;
-    for (std::size_t length : {static_cast<std::size_t>(cuf1_.length), expand_cap(caps_.cuf, scratch, sizeof scratch, 1),
-                               expand_cap(caps_.hpa, scratch, sizeof scratch, 0),
-                               expand_cap(caps_.cup, scratch, sizeof scratch, 0, 0)})
+    for (std::size_t length :
+         {static_cast<std::size_t>(cuf1_.length), expand_cap(caps_.cuf, scratch, sizeof scratch, 1),
+          expand_cap(caps_.hpa, scratch, sizeof scratch, 0),
+          expand_cap(caps_.cup, scratch, sizeof scratch, 0, 0)})
         if (length > 0) shortest_forward_ = std::min(shortest_forward_, length);
     if (shortest_forward_ == no_way) shortest_forward_ = 0;  // no motion to weigh: never taken unweighed
     set_size(term_rows_, term_cols_);
@@ -168,9 +183,10 @@ void screen_writer::make_glyphs(bool utf8) {
 void screen_writer::set_size(int rows_now, int cols_now) {
     term_rows_ = rows_now;
     term_cols_ = cols_now;
-    whole_region_.length =
-        without_defaults(whole_region_.text, expand_cap(caps_.csr, whole_region_.text, sizeof whole_region_.text, 0, term_rows_ - 1),
-                         "1;" + std::to_string(term_rows_));
+    whole_region_.length = without_defaults(
+        whole_region_.text,
+        expand_cap(caps_.csr, whole_region_.text, sizeof whole_region_.text, 0, term_rows_ - 1),
+        "1;" + std::to_string(term_rows_));
     invalidate();
 }
 
@@ -285,10 +301,13 @@ screen_writer::row_move screen_writer::plan_horizontal(int from, int to) const {
     const bool back = to < from;
     row_move best{row_move::impossible, no_way};
     const motion& step = back ? cub1_ : cuf1_;
-    if (step.length && step.length * static_cast<std::size_t>(n) < longest_repeat) best = {row_move::steps, step.length * static_cast<std::size_t>(n)};
-    if (std::size_t length = param_length(back ? caps_.cub : caps_.cuf, back ? cub_cache_ : cuf_cache_, n); length < best.length)
+    if (step.length && step.length * static_cast<std::size_t>(n) < longest_repeat)
+        best = {row_move::steps, step.length * static_cast<std::size_t>(n)};
+    if (std::size_t length = param_length(back ? caps_.cub : caps_.cuf, back ? cub_cache_ : cuf_cache_, n);
+        length < best.length)
         best = {row_move::count, length};
-    if (std::size_t length = param_length(caps_.hpa, hpa_cache_, to); length < best.length) best = {row_move::column, length};
+    if (std::size_t length = param_length(caps_.hpa, hpa_cache_, to); length < best.length)
+        best = {row_move::column, length};
     if (cr_.length && back) {
         const row_move rest = plan_horizontal(0, to);
         if (rest.way != row_move::impossible && cr_.length + rest.length < best.length)
@@ -328,10 +347,13 @@ screen_writer::row_move screen_writer::plan_vertical(int from, int to) const {
     const bool down = to > from;
     row_move best{row_move::impossible, no_way};
     const motion& step = down ? cud1_ : cuu1_;
-    if (step.length && step.length * static_cast<std::size_t>(n) < longest_repeat) best = {row_move::steps, step.length * static_cast<std::size_t>(n)};
-    if (std::size_t length = param_length(down ? caps_.cud : caps_.cuu, down ? cud_cache_ : cuu_cache_, n); length < best.length)
+    if (step.length && step.length * static_cast<std::size_t>(n) < longest_repeat)
+        best = {row_move::steps, step.length * static_cast<std::size_t>(n)};
+    if (std::size_t length = param_length(down ? caps_.cud : caps_.cuu, down ? cud_cache_ : cuu_cache_, n);
+        length < best.length)
         best = {row_move::count, length};
-    if (std::size_t length = param_length(caps_.vpa, vpa_cache_, to); length < best.length) best = {row_move::column, length};
+    if (std::size_t length = param_length(caps_.vpa, vpa_cache_, to); length < best.length)
+        best = {row_move::column, length};
     return best;
 }
 
@@ -360,7 +382,8 @@ void screen_writer::move_to(int row, int col) {
     // A gap of a cell or two between changes, the common case in a row of text: written again when that
     // is shorter than the shortest motion there is, without weighing the motions.
     if (cursor_known_ && row == cursor_row_ && col > cursor_col_ && pen_known_ &&
-        static_cast<std::size_t>(col - cursor_col_) < shortest_forward_ && rewrite_shown(row, col, shortest_forward_))
+        static_cast<std::size_t>(col - cursor_col_) < shortest_forward_ &&
+        rewrite_shown(row, col, shortest_forward_))
         return;
     // The lengths are weighed first; only the way taken is written.
     std::size_t cup_length = 0;
@@ -372,7 +395,8 @@ void screen_writer::move_to(int row, int col) {
         across = down.way == row_move::impossible ? down : plan_horizontal(cursor_col_, col);
         relative = across.way != row_move::impossible && down.length + across.length < cup_length;
         const std::size_t best_length = relative ? down.length + across.length : cup_length;
-        if (row == cursor_row_ && col > cursor_col_ && pen_known_ && rewrite_shown(row, col, best_length)) return;
+        if (row == cursor_row_ && col > cursor_col_ && pen_known_ && rewrite_shown(row, col, best_length))
+            return;
     }
     if (relative && used_ + down.length + across.length <= buffer_size) {
         used_ += vertical(down, cursor_row_, row, out_ + used_);
@@ -459,7 +483,8 @@ void screen_writer::draw_row(int row, const scrn_char* want) {
     if (caps_.el) {
         int blank_from = cols;
         while (blank_from > first && same(want[blank_from - 1], plain_blank)) --blank_from;
-        if (last >= blank_from && static_cast<std::size_t>(last - blank_from + 1) > el_length_) erase_from = blank_from;
+        if (last >= blank_from && static_cast<std::size_t>(last - blank_from + 1) > el_length_)
+            erase_from = blank_from;
     }
     const int stop = std::min(last, erase_from - 1);
     for (int c = first; c <= stop;) {
@@ -470,7 +495,8 @@ void screen_writer::draw_row(int row, const scrn_char* want) {
         int run = 1;
         while (c + run <= stop && same(want[c + run], want[c]) && !same(want[c + run], have[c + run])) ++run;
         if (row == term_rows_ - 1 && c + run == term_cols_ && caps_.am && !caps_.xenl) --run;
-        if (run > 5 && glyphs_[want[c].ch].length == 1 && param_length(caps_.rep, rep_cache_, run) < static_cast<std::size_t>(run)) {
+        if (run > 5 && glyphs_[want[c].ch].length == 1 &&
+            param_length(caps_.rep, rep_cache_, run) < static_cast<std::size_t>(run)) {
             put_repeated(row, c, want[c], run);
             c += run;
         } else {
@@ -487,7 +513,8 @@ void screen_writer::draw_row(int row, const scrn_char* want) {
 // the repeat, the last column) to draw_row and put_cell, and returns the first cell it did not take.
 int screen_writer::continue_in_pen(int row, int c, int stop, const scrn_char* want) {
     if (!cursor_known_ || cursor_row_ != row || cursor_col_ != c || !pen_known_) return c;
-    if (used_ + (sizeof(glyph::bytes) + sizeof(motion::text)) * cols > buffer_size) return c;  // a cell and a move each
+    if (used_ + (sizeof(glyph::bytes) + sizeof(motion::text)) * cols > buffer_size)
+        return c;  // a cell and a move each
     scrn_char* have = shown_[row];
     const int last = std::min(stop, term_cols_ - 2);
     const bool gaps_keep_the_pen = caps_.msgr || pen_ == pen{};  // else a move would set the plain pen first
@@ -530,7 +557,9 @@ int screen_writer::continue_in_pen(int row, int c, int stop, const scrn_char* wa
         if (may_repeat && c + 1 <= stop && same(want[c + 1], w) && glyphs_[w.ch].length == 1) {
             // A run long enough for the repeat is left to draw_row, which weighs it.
             int run = 1;
-            while (run <= 5 && c + run <= stop && same(want[c + run], w) && !same(want[c + run], have[c + run])) ++run;
+            while (run <= 5 && c + run <= stop && same(want[c + run], w) &&
+                   !same(want[c + run], have[c + run]))
+                ++run;
             if (run > 5) break;
         }
         const glyph& g = glyphs_[w.ch];
@@ -596,7 +625,8 @@ void screen_writer::follow_scroll(const scrn_char (&cells)[25][80], bool (&chang
 void screen_writer::scroll_block(int top, int bottom, int shift) {
     pen_for_erasing();
     if (region_.length == 0 || region_top_ != top || region_bottom_ != bottom) {
-        region_.length = static_cast<unsigned char>(expand_cap(caps_.csr, region_.text, sizeof region_.text, top, bottom));
+        region_.length =
+            static_cast<unsigned char>(expand_cap(caps_.csr, region_.text, sizeof region_.text, top, bottom));
         region_top_ = top;
         region_bottom_ = bottom;
     }
@@ -611,7 +641,8 @@ void screen_writer::scroll_block(int top, int bottom, int shift) {
             move_to(bottom, 0);
             append_cap(caps_.ind);
         }
-        std::memmove(shown_[top], shown_[top + 1], sizeof(scrn_char) * cols * static_cast<std::size_t>(bottom - top));
+        std::memmove(shown_[top], shown_[top + 1],
+                     sizeof(scrn_char) * cols * static_cast<std::size_t>(bottom - top));
     } else {
         if (caps_.rin) {
             append(scroll_down_.text, scroll_down_.length);
@@ -619,7 +650,8 @@ void screen_writer::scroll_block(int top, int bottom, int shift) {
             move_to(top, 0);
             append_cap(caps_.ri);
         }
-        std::memmove(shown_[top + 1], shown_[top], sizeof(scrn_char) * cols * static_cast<std::size_t>(bottom - top));
+        std::memmove(shown_[top + 1], shown_[top],
+                     sizeof(scrn_char) * cols * static_cast<std::size_t>(bottom - top));
     }
     append(whole_region_.text, whole_region_.length);
     forget_cursor();

@@ -38,7 +38,7 @@ public:
 
 private:
     struct pen {
-        unsigned char flags = 0;  // pen_bold, pen_blink, pen_reverse, pen_underline
+        unsigned char flags = 0;       // pen_bold, pen_blink, pen_reverse, pen_underline
         signed char fg = -1, bg = -1;  // a colour number, or -1 for the terminal's own
         bool operator==(const pen&) const = default;
     };
@@ -99,26 +99,26 @@ private:
     terminal_caps caps_;
     bool monochrome_;
     int term_rows_ = con::screen_rows, term_cols_ = con::screen_cols;
-    bool valid_ = false;                     // shown_ is what the terminal shows
+    bool valid_ = false;  // shown_ is what the terminal shows
     scrn_char shown_[25][80] = {};
     glyph glyphs_[256] = {};
-    pen pens_[256];                          // the pen of each attribute byte
+    pen pens_[256];  // the pen of each attribute byte
 
-    pen pen_{};                              // the terminal's attributes, when pen_known_
+    pen pen_{};  // the terminal's attributes, when pen_known_
     bool pen_known_ = false;
-    bool line_drawing_ = false;              // the line-drawing set is on
+    bool line_drawing_ = false;  // the line-drawing set is on
     bool sgr0_ends_line_drawing_ = false;
-    int cursor_row_ = 0, cursor_col_ = 0;    // 0-based, when cursor_known_
+    int cursor_row_ = 0, cursor_col_ = 0;  // 0-based, when cursor_known_
     bool cursor_known_ = false;
 
     motion cr_, cud1_, cuu1_, cub1_, cuf1_;
     plain_strings made_;
-    motion scroll_up_, scroll_down_;         // the region by one row, wherever the cursor is
-    motion whole_region_;                    // the scrolling region back to the whole terminal
-    motion region_;                          // the last region set, rows region_top_ to region_bottom_
+    motion scroll_up_, scroll_down_;  // the region by one row, wherever the cursor is
+    motion whole_region_;             // the scrolling region back to the whole terminal
+    motion region_;                   // the last region set, rows region_top_ to region_bottom_
     int region_top_ = -1, region_bottom_ = -1;
     std::size_t el_length_ = 0;
-    std::size_t shortest_forward_ = 0;       // no motion forward along a row is shorter than this
+    std::size_t shortest_forward_ = 0;  // no motion forward along a row is shorter than this
     mutable cached cup_cache_[25][80];
     mutable cached cud_cache_[80], cuu_cache_[80], cub_cache_[80], cuf_cache_[80];
     mutable cached hpa_cache_[80], vpa_cache_[80];

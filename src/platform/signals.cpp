@@ -144,15 +144,15 @@ void note_endings() {
 void stop_noting_endings() {
     if (!noting) return;
     noting = false;
-    for (std::size_t k = 0; k < std::size(command_endings); ++k) sigaction(command_endings[k], &before_noting[k], nullptr);
+    for (std::size_t k = 0; k < std::size(command_endings); ++k)
+        sigaction(command_endings[k], &before_noting[k], nullptr);
 }
 
 int wake_fd() { return wake_pipe[0]; }
 
 void drain_wakes() {
     char junk[64];
-    while (read(wake_pipe[0], junk, sizeof junk) > 0) {
-    }
+    while (read(wake_pipe[0], junk, sizeof junk) > 0) {}
 }
 
 int ending_signal() { return ending; }

@@ -77,8 +77,8 @@ host host_of(const char* tmux, const char* sty, const char* term) {
 
 std::vector<std::string> lines(host where, int rows, int cols) {
     const std::vector<std::string> help = help_for(where, rows < 25, cols < 80);
-    std::vector<std::string> text = {"TELVANIX needs 80 x 25; this terminal is " + std::to_string(cols) + " x " +
-                                         std::to_string(rows) + ". Ctrl+C leaves.",
+    std::vector<std::string> text = {"TELVANIX needs 80 x 25; this terminal is " + std::to_string(cols) +
+                                         " x " + std::to_string(rows) + ". Ctrl+C leaves.",
                                      ""};
     text.insert(text.end(), help.begin(), help.end());
     text.push_back("");

@@ -46,8 +46,8 @@ const char* expand_plain(const char* s, int p1, int p2, char (&text)[64]) {
             int k = 0;
             const char* digit = op + 2;
             for (; *digit >= '0' && *digit <= '9' && k < 1000; ++digit) k = k * 10 + (*digit - '0');
-            if (digit == op + 2 || digit[0] != '}' || digit[1] != '%' || (digit[2] != '-' && digit[2] != '+') ||
-                digit[3] != '%')
+            if (digit == op + 2 || digit[0] != '}' || digit[1] != '%' ||
+                (digit[2] != '-' && digit[2] != '+') || digit[3] != '%')
                 return nullptr;
             value = digit[2] == '-' ? value - k : value + k;
             op = digit + 3;
@@ -56,7 +56,8 @@ const char* expand_plain(const char* s, int p1, int p2, char (&text)[64]) {
             if (value < 0) return nullptr;
             char digits[12];
             int d = 0;
-            do digits[d++] = static_cast<char>('0' + value % 10); while ((value /= 10) > 0);
+            do digits[d++] = static_cast<char>('0' + value % 10);
+            while ((value /= 10) > 0);
             while (d > 0) text[n++] = digits[--d];
         } else if (op[1] == 'c') {
             if (value <= 0 || value > 255) return nullptr;  // tiparm's own way with a 0 byte

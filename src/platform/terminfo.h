@@ -24,10 +24,10 @@ struct terminal_caps {
     const char* cuu = nullptr;
     const char* cub = nullptr;
     const char* cuf = nullptr;
-    const char* hpa = nullptr;    // to a column of the same row
-    const char* vpa = nullptr;    // to a row, same column
-    const char* rep = nullptr;    // repeat a character n times
-    const char* sgr0 = nullptr;   // all attributes off
+    const char* hpa = nullptr;   // to a column of the same row
+    const char* vpa = nullptr;   // to a row, same column
+    const char* rep = nullptr;   // repeat a character n times
+    const char* sgr0 = nullptr;  // all attributes off
     const char* bold = nullptr;
     const char* blink = nullptr;
     const char* rev = nullptr;
@@ -37,7 +37,7 @@ struct terminal_caps {
     const char* op = nullptr;     // both colours back to the terminal's own
     const char* smacs = nullptr;  // line-drawing set on and off
     const char* rmacs = nullptr;
-    const char* acsc = nullptr;   // pairs: line-drawing letter, the character that shows it here
+    const char* acsc = nullptr;  // pairs: line-drawing letter, the character that shows it here
     const char* bel = nullptr;
     bool am = false;    // writing the last column wraps
     bool xenl = false;  // ... only when the next character comes (the bottom-right cell is safe)
@@ -50,13 +50,13 @@ struct terminal_caps {
 std::size_t expand_cap(const char* s, char* out, std::size_t room, int p1 = 0, int p2 = 0);
 
 struct terminal_description {
-    terminal_caps caps;             // what drawing uses
-    const char* smcup = nullptr;    // enter and leave the full-screen (alternate) screen
+    terminal_caps caps;           // what drawing uses
+    const char* smcup = nullptr;  // enter and leave the full-screen (alternate) screen
     const char* rmcup = nullptr;
-    const char* enacs = nullptr;    // make the line-drawing set available
-    const char* cnorm = nullptr;    // the cursor as it normally shows
-    bool colours = false;           // can set foreground and background from the PC palette
-    int rows = 0, cols = 0;         // the size it states, for when the terminal tells none
+    const char* enacs = nullptr;  // make the line-drawing set available
+    const char* cnorm = nullptr;  // the cursor as it normally shows
+    bool colours = false;         // can set foreground and background from the PC palette
+    int rows = 0, cols = 0;       // the size it states, for when the terminal tells none
 };
 
 // Reads the description of $TERM for the terminal on fd. False when TERM names none.

@@ -31,8 +31,8 @@ constexpr char meta_sends_escape_off[] = "\x1b[?1036l";
 // read, close) and state set up beforehand.
 volatile sig_atomic_t owning = 0;  // the terminal is in the program's modes and screen
 
-termios shell_modes;       // the terminal's modes as the program found them
-char leave_bytes[256];     // what gives the screen back: attributes off, cursor shown, screen left
+termios shell_modes;    // the terminal's modes as the program found them
+char leave_bytes[256];  // what gives the screen back: attributes off, cursor shown, screen left
 std::size_t leave_length = 0;
 
 // Writes all of bytes to the terminal. A signal that ends the program cuts an answer short (the wait acts
@@ -43,7 +43,8 @@ void write_all(const char* bytes, std::size_t n, bool even_when_ending = false) 
         if (done > 0) {
             bytes += done;
             n -= static_cast<std::size_t>(done);
-        } else if (done < 0 && errno == EINTR && (!tty_signals::ending_signal() || (even_when_ending && ++interruptions < 16))) {
+        } else if (done < 0 && errno == EINTR &&
+                   (!tty_signals::ending_signal() || (even_when_ending && ++interruptions < 16))) {
             continue;
         } else {
             return;  // the terminal is gone (the next read says so), or the program is ending
@@ -52,8 +53,7 @@ void write_all(const char* bytes, std::size_t n, bool even_when_ending = false) 
 }
 
 void set_modes(const termios& modes) {
-    while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
-    }
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {}
 }
 
 // The program's modes: every key as it is typed, no echo, Enter as 13 and Ctrl+J as 10, Ctrl+S and
@@ -209,7 +209,8 @@ bool tty_terminal::wait_input(int timeout_ms) {
         if (ready < 0 && errno != EINTR) throw terminal_gone();
         if (fds[1].revents) tty_signals::drain_wakes();
         if (ready > 0 && fds[0].revents) {
-            ssize_t n = read(STDIN_FILENO, input_ + input_count_, sizeof input_ - static_cast<std::size_t>(input_count_));
+            ssize_t n = read(STDIN_FILENO, input_ + input_count_,
+                             sizeof input_ - static_cast<std::size_t>(input_count_));
             if (n > 0) {
                 input_count_ += static_cast<int>(n);
                 return true;

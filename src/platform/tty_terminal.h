@@ -31,7 +31,7 @@ public:
     bool monochrome() const override { return monochrome_; }
 
 private:
-    void take();        // the program's terminal modes and screen, to be painted whole
+    void take();  // the program's terminal modes and screen, to be painted whole
     void read_size();
     void repaint();
     void flush();
@@ -48,9 +48,9 @@ private:
     int input_count_ = 0;
     bool utf8_ = false;
     bool monochrome_ = false;
-    bool too_small_ = false;    // the notice shows in place of the screen, and keys wait unread
+    bool too_small_ = false;  // the notice shows in place of the screen, and keys wait unread
     bool notice_shown_ = false;
-    int rows_ = 0, cols_ = 0;   // the terminal's size
+    int rows_ = 0, cols_ = 0;  // the terminal's size
     size_notice::host host_ = size_notice::host::other;
     int pending_bells_ = 0;
     const scrn_char (*wanted_)[25][80] = nullptr;  // the cells last shown, with their cursor

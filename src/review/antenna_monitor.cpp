@@ -34,12 +34,12 @@ severity severity_of(tower_parameter p, double deviation, bool& outside) {
     double size = rule::magnitude(deviation);
     outside = rule::above(size, ratio ? ratio_tolerance_percent : phase_tolerance_degrees);
     return rule::above(size, ratio ? ratio_variance_percent : phase_variance_degrees) ? severity::variance
-                                                                                       : severity::tolerance;
+                                                                                      : severity::tolerance;
 }
 
 std::size_t antenna_report::variance_runs() const {
-    return static_cast<std::size_t>(
-        std::count_if(runs.begin(), runs.end(), [](const tower_run& t) { return t.how == severity::variance; }));
+    return static_cast<std::size_t>(std::count_if(
+        runs.begin(), runs.end(), [](const tower_run& t) { return t.how == severity::variance; }));
 }
 
 antenna_monitor::antenna_monitor(const logs::station_profile& profile) : profile_(profile) {
@@ -80,8 +80,10 @@ void antenna_monitor::add(const logs::log_row& row) {
             take(2 * t + 1, now, phase_deviation(got->phase, tower->phase), mode);
         else
             close(2 * t + 1, channels_[2 * t + 1].run.last);
-        if (got && got->has_ratio) take_day(local_date(now), 2 * t, ratio_deviation(got->ratio, tower->ratio));
-        if (got && got->has_phase) take_day(local_date(now), 2 * t + 1, phase_deviation(got->phase, tower->phase));
+        if (got && got->has_ratio)
+            take_day(local_date(now), 2 * t, ratio_deviation(got->ratio, tower->ratio));
+        if (got && got->has_phase)
+            take_day(local_date(now), 2 * t + 1, phase_deviation(got->phase, tower->phase));
     }
 }
 
@@ -102,7 +104,8 @@ void antenna_monitor::take(std::size_t channel, moment now, double deviation, co
         c.run.mode = mode;
     }
     c.run.last = now;
-    if (rule::magnitude(deviation) > rule::magnitude(c.run.worst_deviation)) c.run.worst_deviation = deviation;
+    if (rule::magnitude(deviation) > rule::magnitude(c.run.worst_deviation))
+        c.run.worst_deviation = deviation;
     if (how == severity::variance) c.run.how = severity::variance;
 }
 

@@ -28,9 +28,9 @@ severity severity_of(tower_parameter p, double deviation, bool& outside);
 struct tower_run {
     std::string tower;
     tower_parameter which = tower_parameter::ratio;
-    moment start;  // its first reading out of tolerance
-    moment last;   // its last one
-    moment end;    // the first reading back within, else its last reading out
+    moment start;                // its first reading out of tolerance
+    moment last;                 // its last one
+    moment end;                  // the first reading back within, else its last reading out
     double worst_deviation = 0;  // signed, the largest in size
     severity how = severity::tolerance;
     std::string mode;
@@ -46,7 +46,7 @@ struct tower_day {
 };
 
 struct antenna_report {
-    bool checked = false;  // a directional mode has towers whose readings the log names
+    bool checked = false;       // a directional mode has towers whose readings the log names
     std::int64_t readings = 0;  // tower readings compared
     std::vector<tower_run> runs;
     std::vector<tower_day> days;

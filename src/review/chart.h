@@ -16,9 +16,9 @@ public:
     struct column {
         std::uint32_t readings = 0;
         float lowest = 0, highest = 0;
-        int mode = -1;             // the mode of its last reading
-        int offset = 0;            // the station's UTC offset at its last reading
-        bool mode_change = false;  // a reading in it runs in another mode than the one before
+        int mode = -1;                             // the mode of its last reading
+        int offset = 0;                            // the station's UTC offset at its last reading
+        bool mode_change = false;                  // a reading in it runs in another mode than the one before
         std::int64_t first_utc = 0, last_utc = 0;  // its first and last reading
     };
 

@@ -24,8 +24,8 @@ constexpr double narrowest_band = 3;  // an excursion of one reading still shows
 constexpr int most_time_ticks = 10;
 // The steps between times on the axis, the first that gives no more ticks than the most is taken.
 constexpr std::int64_t hour = 3600, day = 24 * hour;
-constexpr std::int64_t time_steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, day, 2 * day,
-                                       7 * day, 14 * day, 30 * day, 61 * day, 91 * day, 365 * day};
+constexpr std::int64_t time_steps[] = {hour,    2 * hour, 3 * hour, 6 * hour, 12 * hour, day,      2 * day,
+                                       7 * day, 14 * day, 30 * day, 61 * day, 91 * day,  365 * day};
 constexpr std::size_t most_excursion_labels = 40;  // beyond it the table tells the times
 constexpr double label_rows[] = {plot_y - 22, plot_y - 8};
 constexpr double label_char_width = 6.2;  // of the labels' 10 px type, a little more than its widest digit
@@ -44,8 +44,8 @@ std::size_t legend_rows(const report& r) {
 constexpr const char* mode_colours[] = {"#c6dbef", "#fdd0a2", "#c7e9c0", "#dadaeb", "#fcbba1", "#d9d9d9"};
 
 struct scale {
-    double t0, t1;       // the period, UTC seconds
-    double lo, hi;       // the percent at the bottom and the top of the plot
+    double t0, t1;  // the period, UTC seconds
+    double lo, hi;  // the percent at the bottom and the top of the plot
     double x(double utc) const { return t1 > t0 ? plot_x + (utc - t0) / (t1 - t0) * plot_width : plot_x; }
     double y(double percent) const {
         double p = std::clamp(percent, lo, hi);
@@ -86,7 +86,8 @@ double tick_step(const scale& s) {
 
 // ==== the parts ==========================================================================================
 void put_percent_axis(std::FILE* out, const scale& s) {
-    std::fprintf(out, "<rect id=\"plot\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"%s\"/>\n",
+    std::fprintf(out,
+                 "<rect id=\"plot\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"%s\"/>\n",
                  plot_x, plot_y, plot_width, plot_height, chart_colour::plot);
     double step = tick_step(s);
     for (double p = s.lo; p <= s.hi + 1e-9; p += step) {
@@ -171,8 +172,9 @@ public:
 private:
     void flush() {
         if (!open_) return;
-        std::fprintf(out_, "<rect class=\"%s\" x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\"/>\n",
-                     class_, left_, plot_y, right_ - left_, plot_height, colour_);
+        std::fprintf(
+            out_, "<rect class=\"%s\" x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\"/>\n",
+            class_, left_, plot_y, right_ - left_, plot_height, colour_);
         open_ = false;
     }
     std::FILE* out_;
@@ -184,14 +186,17 @@ private:
 
 void put_gaps(std::FILE* out, const report& r, const scale& s) {
     bands b(out, chart_colour::gap, "gap");
-    for (const gap& g : r.gaps) b.add(s.x(static_cast<double>(g.start.utc)), s.x(static_cast<double>(g.end.utc)));
+    for (const gap& g : r.gaps)
+        b.add(s.x(static_cast<double>(g.start.utc)), s.x(static_cast<double>(g.end.utc)));
 }
 
 void put_excursions(std::FILE* out, const report& r, const scale& s) {
     for (side which : {side::below, side::above}) {
-        bands b(out, which == side::below ? chart_colour::excursion : chart_colour::excursion_above, "excursion");
+        bands b(out, which == side::below ? chart_colour::excursion : chart_colour::excursion_above,
+                "excursion");
         for (const excursion& e : r.excursions)
-            if (e.which == which) b.add(s.x(static_cast<double>(e.start.utc)), s.x(static_cast<double>(e.end.utc)));
+            if (e.which == which)
+                b.add(s.x(static_cast<double>(e.start.utc)), s.x(static_cast<double>(e.end.utc)));
     }
     if (r.excursions.size() > most_excursion_labels) return;
     // Each label on the first of the two rows where it has room, "3: 10:15" if it fits, else "3" alone;
@@ -212,7 +217,8 @@ void put_excursions(std::FILE* out, const report& r, const scale& s) {
             double centre = std::clamp(x, half, svg_width - half);
             for (std::size_t row = 0; row < std::size(label_rows) && !placed; ++row) {
                 if (centre - half < right_edge[row] + label_room) continue;
-                std::fprintf(out, "<text class=\"label\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
+                std::fprintf(out,
+                             "<text class=\"label\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
                              centre, label_rows[row], label);
                 right_edge[row] = centre + half;
                 placed = true;
@@ -224,7 +230,8 @@ void put_excursions(std::FILE* out, const report& r, const scale& s) {
 
 void put_off_air(std::FILE* out, const checks_report& c, const scale& s) {
     bands b(out, chart_colour::off_air, "off-air");
-    for (const off_air& o : c.off) b.add(s.x(static_cast<double>(o.start.utc)), s.x(static_cast<double>(o.end.utc)));
+    for (const off_air& o : c.off)
+        b.add(s.x(static_cast<double>(o.start.utc)), s.x(static_cast<double>(o.end.utc)));
 }
 
 // The runs in a mode the licence's hours do not allow, in red over the mode strip.
@@ -236,8 +243,10 @@ void put_wrong_mode(std::FILE* out, const checks_report& c, const scale& s) {
             x0 = middle - narrowest_band / 2;
             x1 = middle + narrowest_band / 2;
         }
-        std::fprintf(out, "<rect class=\"wrong-mode\" x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\"/>\n",
-                     x0, mode_strip_y - 2, x1 - x0, mode_strip_height + 4, chart_colour::wrong_mode);
+        std::fprintf(
+            out,
+            "<rect class=\"wrong-mode\" x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\"/>\n",
+            x0, mode_strip_y - 2, x1 - x0, mode_strip_height + 4, chart_colour::wrong_mode);
     }
 }
 
@@ -249,8 +258,9 @@ void put_midnights(std::FILE* out, const report& r, const scale& s) {
         std::int64_t local = d * day;
         int offset = offset_at(r, static_cast<double>(local - r.first.offset));
         double x = s.x(static_cast<double>(local - offset));
-        std::fprintf(out, "<line class=\"midnight\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\"/>\n", x,
-                     plot_y, x, plot_y + plot_height, chart_colour::midnight);
+        std::fprintf(
+            out, "<line class=\"midnight\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\"/>\n",
+            x, plot_y, x, plot_y + plot_height, chart_colour::midnight);
     }
 }
 
@@ -328,12 +338,15 @@ void put_legend(std::FILE* out, const report& r, const checks_report* checks) {
     double x = plot_x;
     for (const key& k : keys) {
         if (k.how != mark::band)
-            std::fprintf(out, "<line class=\"key\" x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"2\"%s/>",
+            std::fprintf(out,
+                         "<line class=\"key\" x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" "
+                         "stroke-width=\"2\"%s/>",
                          x, legend_y - 4, x + 14, legend_y - 4, k.colour,
                          k.how == mark::dashes ? " stroke-dasharray=\"2 3\"" : "");
         else
-            std::fprintf(out, "<rect class=\"key\" x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"9\" fill=\"%s\"/>", x,
-                         legend_y - 9, k.colour);
+            std::fprintf(out,
+                         "<rect class=\"key\" x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"9\" fill=\"%s\"/>",
+                         x, legend_y - 9, k.colour);
         std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">%s</text>\n", x + 18, legend_y, k.text);
         x += 18 + static_cast<double>(std::strlen(k.text)) * label_char_width + 14;
     }
@@ -344,12 +357,12 @@ void put_legend(std::FILE* out, const report& r, const checks_report* checks) {
         const double key_y = svg_height + static_cast<double>(m / legend_per_row) * legend_row_height;
         const bool last_of_many = m + 1 == shown_entries && shown_entries < r.modes.size();
         if (last_of_many) {
-            std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">and %zu more modes</text>\n", key_x, key_y - 4,
-                         r.modes.size() - m);
+            std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">and %zu more modes</text>\n", key_x,
+                         key_y - 4, r.modes.size() - m);
             break;
         }
-        std::fprintf(out, "<rect class=\"key\" x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"9\" fill=\"%s\"/>", key_x,
-                     key_y - 13, mode_colours[m % std::size(mode_colours)]);
+        std::fprintf(out, "<rect class=\"key\" x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"9\" fill=\"%s\"/>",
+                     key_x, key_y - 13, mode_colours[m % std::size(mode_colours)]);
         std::fprintf(out, "<text class=\"tick\" x=\"%.0f\" y=\"%.0f\">mode ", key_x + 18, key_y - 4);
         put_escaped(out, shown_mode(r, static_cast<int>(m)));
         std::fputs("</text>\n", out);

@@ -17,7 +17,7 @@ namespace review {
 namespace chart_colour {
 constexpr const char* plot = "#eef3f8";
 constexpr const char* reading = "#1f4e99";
-constexpr const char* bound = "#1a7f37";  // the lines at 90 and 105 %
+constexpr const char* bound = "#1a7f37";            // the lines at 90 and 105 %
 constexpr const char* excursion = "#f08c78";        // below 90 %
 constexpr const char* excursion_above = "#e0b030";  // above 105 %
 constexpr const char* gap = "#b8b8b8";

@@ -66,7 +66,9 @@ const char* antenna_name(bool directional) { return directional ? "da" : "nda"; 
 
 std::string tower_text(const tower_run& t) { return texts::escaped(t.tower) + " " + name_of(t.which); }
 
-const reduced_run& reported_run(const reduced_power_report& r) { return r.to_end.days > 0 ? r.to_end : r.longest; }
+const reduced_run& reported_run(const reduced_power_report& r) {
+    return r.to_end.days > 0 ? r.to_end : r.longest;
+}
 
 // ==== text ===============================================================================================
 void write_terms_text(std::FILE* out, const station_terms& t) {
@@ -83,8 +85,10 @@ namespace {
 
 void antenna_text(std::FILE* out, const antenna_report& a) {
     if (!a.checked) return;
-    std::fprintf(out, "antenna monitor: %zu runs out of tolerance, %zu substantially at variance (%lld tower readings)\n",
-                 a.runs.size(), a.variance_runs(), static_cast<long long>(a.readings));
+    std::fprintf(
+        out,
+        "antenna monitor: %zu runs out of tolerance, %zu substantially at variance (%lld tower readings)\n",
+        a.runs.size(), a.variance_runs(), static_cast<long long>(a.readings));
     for (const tower_run& t : a.runs) {
         std::fputs("  ", out);
         put_local(out, t.start);
@@ -93,7 +97,8 @@ void antenna_text(std::FILE* out, const antenna_report& a) {
         std::fputs(", ", out);
         put_minutes(out, t.minutes());
         std::fprintf(out, " min, tower %s, worst %s %s, %s\n", tower_text(t).c_str(),
-                     deviation_text(t.which, t.worst_deviation).c_str(), t.which == tower_parameter::ratio ? "%" : "deg",
+                     deviation_text(t.which, t.worst_deviation).c_str(),
+                     t.which == tower_parameter::ratio ? "%" : "deg",
                      t.how == severity::variance ? "at variance" : "out of tolerance");
     }
     if (a.days.empty()) return;
@@ -117,7 +122,8 @@ void hours_text(std::FILE* out, const mode_hours_report& h) {
         put_local_end(out, w.start, w.end);
         std::fputs(", ", out);
         put_minutes(out, w.minutes());
-        std::fprintf(out, " min, logged %s, required %s\n", shown_name(w.logged).c_str(), shown_name(w.required).c_str());
+        std::fprintf(out, " min, logged %s, required %s\n", shown_name(w.logged).c_str(),
+                     shown_name(w.required).c_str());
     }
 }
 
@@ -133,7 +139,8 @@ void reduced_text(std::FILE* out, const reduced_power_report& r) {
     std::fprintf(out, "days at reduced power (more than half the readings below 90 %%): %lld\n",
                  static_cast<long long>(r.reduced_days));
     if (r.to_end.days > 0) {
-        std::fprintf(out, "  %lld in a row to the end of the log, from ", static_cast<long long>(r.to_end.days));
+        std::fprintf(out, "  %lld in a row to the end of the log, from ",
+                     static_cast<long long>(r.to_end.days));
         put_run_dates(out, r.to_end);
         std::fputc('\n', out);
     }
@@ -185,9 +192,11 @@ void write_terms_json(std::FILE* out, const station_terms& t) {
     for (const mode_terms& m : t.modes) {
         std::fprintf(out, "%s\n  {\"mode\": ", between);
         put_json_string(out, m.mode);
-        std::fprintf(out, ", \"nominal_kw\": %s, \"antenna\": \"%s\", \"authorized_kw\": %s, \"low_kw\": %s, \"high_kw\": %s}",
-                     kw_text(m.nominal_kw).c_str(), antenna_name(m.directional), kw_text(m.authorized_kw).c_str(),
-                     kw_text(m.low_kw).c_str(), kw_text(m.high_kw).c_str());
+        std::fprintf(out,
+                     ", \"nominal_kw\": %s, \"antenna\": \"%s\", \"authorized_kw\": %s, \"low_kw\": %s, "
+                     "\"high_kw\": %s}",
+                     kw_text(m.nominal_kw).c_str(), antenna_name(m.directional),
+                     kw_text(m.authorized_kw).c_str(), kw_text(m.low_kw).c_str(), kw_text(m.high_kw).c_str());
         between = ",";
     }
     std::fputs("],\n ", out);
@@ -222,8 +231,9 @@ void write_checks_json(std::FILE* out, const checks_report& c) {
         std::fputs("\", \"tower\": ", out);
         put_json_string(out, d.tower);
         std::string low = deviation_text(d.which, d.lowest), high = deviation_text(d.which, d.highest);
-        std::fprintf(out, ", \"parameter\": \"%s\", \"lowest\": %s, \"highest\": %s, \"readings\": %lld}", name_of(d.which),
-                     low.c_str() + (low[0] == '+'), high.c_str() + (high[0] == '+'), static_cast<long long>(d.readings));
+        std::fprintf(out, ", \"parameter\": \"%s\", \"lowest\": %s, \"highest\": %s, \"readings\": %lld}",
+                     name_of(d.which), low.c_str() + (low[0] == '+'), high.c_str() + (high[0] == '+'),
+                     static_cast<long long>(d.readings));
         between = ",";
     }
     std::fputs("],\n \"wrong_mode\": [", out);
@@ -244,7 +254,8 @@ void write_checks_json(std::FILE* out, const checks_report& c) {
     }
     const reduced_run& run = reported_run(c.reduced);
     bool any = run.days > 0;
-    std::fprintf(out, "],\n \"reduced_power\": {\"days\": %lld, \"from\": ", static_cast<long long>(run.days));
+    std::fprintf(out,
+                 "],\n \"reduced_power\": {\"days\": %lld, \"from\": ", static_cast<long long>(run.days));
     put_json_date(out, any, run.from);
     std::fputs(", \"tenth_day\": ", out);
     put_json_date(out, any, run.tenth_day());
@@ -259,9 +270,11 @@ void write_checks_json(std::FILE* out, const checks_report& c) {
     for (const f_figures& f : c.f) {
         std::fprintf(out, "%s\n  {\"mode\": ", between);
         put_json_string(out, f.mode);
-        std::fprintf(out, ", \"readings\": %lld, \"lowest\": %s, \"median\": %s, \"highest\": %s, \"above_0_99\": %lld",
-                     static_cast<long long>(f.readings), f_text(f.lowest).c_str(), f_text(f.median).c_str(),
-                     f_text(f.highest).c_str(), static_cast<long long>(f.above_0_99));
+        std::fprintf(
+            out,
+            ", \"readings\": %lld, \"lowest\": %s, \"median\": %s, \"highest\": %s, \"above_0_99\": %lld",
+            static_cast<long long>(f.readings), f_text(f.lowest).c_str(), f_text(f.median).c_str(),
+            f_text(f.highest).c_str(), static_cast<long long>(f.above_0_99));
         if (f.has_profile_f)
             std::fprintf(out, ", \"profile_f\": %.3f, \"change\": %.3f}", f.profile_f, f.change);
         else

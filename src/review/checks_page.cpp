@@ -33,14 +33,17 @@ std::string shown_name(const std::string& mode) { return mode.empty() ? "-" : mo
 void put_antenna(std::FILE* out, const antenna_report& a) {
     if (!a.checked) return;
     std::fputs("<h2>Antenna monitor</h2>\n", out);
-    std::fprintf(out,
-                 "<p>%lld tower readings against the licence: a ratio within 5 %% of its licensed value and a phase "
-                 "within 3 degrees (47 CFR 73.62); past 15 %% or 10 degrees the pattern is substantially at variance.</p>\n",
-                 static_cast<long long>(a.readings));
+    std::fprintf(
+        out,
+        "<p>%lld tower readings against the licence: a ratio within 5 %% of its licensed value and a phase "
+        "within 3 degrees (47 CFR 73.62); past 15 %% or 10 degrees the pattern is substantially at "
+        "variance.</p>\n",
+        static_cast<long long>(a.readings));
     if (a.runs.empty()) {
         std::fputs("<p>None out of tolerance.</p>\n", out);
     } else {
-        table_head(out, "antenna", {"tower", "parameter", "start", "end", "minutes", "worst deviation", "severity", "mode"});
+        table_head(out, "antenna",
+                   {"tower", "parameter", "start", "end", "minutes", "worst deviation", "severity", "mode"});
         for (const tower_run& t : a.runs) {
             std::fprintf(out, "<tr class=\"%s\">", t.how == severity::variance ? "variance" : "outside");
             cell(out, t.tower);
@@ -48,7 +51,9 @@ void put_antenna(std::FILE* out, const antenna_report& a) {
             put_time_cell(out, t.start);
             put_time_cell(out, t.end);
             put_minutes_cell(out, t.minutes());
-            cell(out, deviation_text(t.which, t.worst_deviation) + (t.which == tower_parameter::ratio ? " %" : " deg"),
+            cell(out,
+                 deviation_text(t.which, t.worst_deviation) +
+                     (t.which == tower_parameter::ratio ? " %" : " deg"),
                  "number");
             cell(out, t.how == severity::variance ? "substantially at variance" : "out of tolerance");
             cell(out, shown_name(t.mode));
@@ -76,7 +81,9 @@ void put_hours(std::FILE* out, const mode_hours_report& h) {
     if (!h.checked && !h.scheduled) return;
     std::fputs("<h2>Mode at the licence's hours</h2>\n", out);
     if (h.scheduled)
-        std::fputs("<p>The log has no mode column: each reading is judged in the mode the schedule requires.</p>\n", out);
+        std::fputs(
+            "<p>The log has no mode column: each reading is judged in the mode the schedule requires.</p>\n",
+            out);
     if (!h.checked) return;
     if (h.runs.empty()) {
         std::fputs("<p>Every reading in the mode the schedule requires (47 CFR 73.1560(a)(2)).</p>\n", out);
@@ -101,7 +108,8 @@ void put_reduced(std::FILE* out, const reduced_power_report& r) {
                  static_cast<long long>(r.reduced_days));
     const reduced_run& run = reported_run(r);
     if (run.days > 0) {
-        std::fprintf(out, " %s %lld days in a row from ", r.to_end.days > 0 ? "To the end of the log," : "Longest run,",
+        std::fprintf(out, " %s %lld days in a row from ",
+                     r.to_end.days > 0 ? "To the end of the log," : "Longest run,",
                      static_cast<long long>(run.days));
         put_date(out, run.from);
         std::fputs("; the FCC is to be told by its 10th day, ", out);
@@ -121,7 +129,8 @@ void put_reduced(std::FILE* out, const reduced_power_report& r) {
 void put_f(std::FILE* out, const checks_report& c) {
     if (!c.f_measured || c.f.empty()) return;
     std::fputs("<h2>F by mode</h2>\n", out);
-    table_head(out, "f", {"mode", "readings", "lowest", "median", "highest", "above 0.99", "profile F", "change"});
+    table_head(out, "f",
+               {"mode", "readings", "lowest", "median", "highest", "above 0.99", "profile F", "change"});
     for (const f_figures& f : c.f) {
         std::fputs("<tr>", out);
         cell(out, shown_name(f.mode));
@@ -131,7 +140,8 @@ void put_f(std::FILE* out, const checks_report& c) {
         cell(out, f_text(f.highest), "number");
         std::fprintf(out, "<td class=\"number\">%lld</td>", static_cast<long long>(f.above_0_99));
         if (f.has_profile_f) {
-            std::fprintf(out, "<td class=\"number\">%.3f</td><td class=\"number\">%+.3f</td>", f.profile_f, f.change);
+            std::fprintf(out, "<td class=\"number\">%.3f</td><td class=\"number\">%+.3f</td>", f.profile_f,
+                         f.change);
         } else {
             std::fputs("<td></td><td></td>", out);
         }
@@ -195,17 +205,18 @@ void put_checks_html(std::FILE* out, const checks_report& c) {
 // 47 CFR 73.1870(c)(3): the chief operator reviews the records, dates and signs them, and starts any
 // corrective action. In print the block keeps together, with lines to write on.
 void put_sign_block(std::FILE* out) {
-    std::fputs("<section class=\"sign\">\n<h2>Review by the chief operator</h2>\n"
-               "<p>The records reviewed and the station's operation verified against its authorization; any "
-               "corrective action started is entered below (47 CFR 73.1870(c)(3)).</p>\n"
-               "<div class=\"line\"><span>Reviewed by</span></div>\n"
-               "<div class=\"line\"><span>Date</span></div>\n"
-               "<div class=\"line\"><span>Signature</span></div>\n"
-               "<div class=\"line\"><span>Corrective action taken</span></div>\n"
-               "<div class=\"line\"><span></span></div>\n"
-               "<div class=\"line\"><span></span></div>\n"
-               "</section>\n",
-               out);
+    std::fputs(
+        "<section class=\"sign\">\n<h2>Review by the chief operator</h2>\n"
+        "<p>The records reviewed and the station's operation verified against its authorization; any "
+        "corrective action started is entered below (47 CFR 73.1870(c)(3)).</p>\n"
+        "<div class=\"line\"><span>Reviewed by</span></div>\n"
+        "<div class=\"line\"><span>Date</span></div>\n"
+        "<div class=\"line\"><span>Signature</span></div>\n"
+        "<div class=\"line\"><span>Corrective action taken</span></div>\n"
+        "<div class=\"line\"><span></span></div>\n"
+        "<div class=\"line\"><span></span></div>\n"
+        "</section>\n",
+        out);
 }
 
 }  // namespace review

@@ -20,8 +20,8 @@ struct wrong_mode_run {
 };
 
 struct mode_hours_report {
-    bool checked = false;     // a schedule and a mode column: the logged mode is compared
-    bool scheduled = false;   // a schedule without a mode column: it gave each row's mode
+    bool checked = false;    // a schedule and a mode column: the logged mode is compared
+    bool scheduled = false;  // a schedule without a mode column: it gave each row's mode
     std::vector<wrong_mode_run> runs;
 };
 

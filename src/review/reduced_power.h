@@ -10,17 +10,17 @@
 namespace review {
 
 struct reduced_run {
-    std::int64_t days = 0;   // 0: none
-    std::int64_t from = 0;   // its first day, days since 1970-01-01
-    bool restored = false;   // the day after it had normal power
+    std::int64_t days = 0;  // 0: none
+    std::int64_t from = 0;  // its first day, days since 1970-01-01
+    bool restored = false;  // the day after it had normal power
     std::int64_t tenth_day() const { return from + 9; }
     std::int64_t thirtieth_day() const { return from + 29; }
     std::int64_t restored_on() const { return from + days; }
 };
 
 struct reduced_power_report {
-    reduced_run to_end;   // the run that reaches the log's last day, if there is one
-    reduced_run longest;  // the longest run (the first of equal ones)
+    reduced_run to_end;             // the run that reaches the log's last day, if there is one
+    reduced_run longest;            // the longest run (the first of equal ones)
     std::int64_t reduced_days = 0;  // every day at reduced power, in a run or not
 };
 

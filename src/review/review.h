@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "review/chart.h"
@@ -21,10 +21,10 @@ struct sample {
     int offset;             // the station's UTC offset then, seconds (for printing local times)
     std::string_view mode;  // the profile's mode name, "" for a station of one mode
     enum class kind { reading, missing, off } what;  // missing: a sensor dropped out; off: transmitter off
-    double percent;         // reading: operating power as % of authorized
-    bool within;            // reading: the rule's verdict, taken as it is
+    double percent;                                  // reading: operating power as % of authorized
+    bool within;                                     // reading: the rule's verdict, taken as it is
     double operating_kw, authorized_kw;
-    bool f_known = true;    // reading: F determined (Ep and Ip logged)
+    bool f_known = true;            // reading: F determined (Ep and Ip logged)
     std::array<char, 8> mark = {};  // as moment::mark
 };
 
@@ -52,18 +52,18 @@ const char* name_of(side s);  // "below", "above"
 enum class ending { back_within, other_side, transmitter_off, gap, end_of_log };
 
 struct excursion {
-    moment start;             // its first reading outside
-    moment last;              // its last reading outside
-    moment end;               // the first reading back (or the other side, the transmitter off); its last
-                              // reading outside when a gap or the log's end ended it
+    moment start;  // its first reading outside
+    moment last;   // its last reading outside
+    moment end;    // the first reading back (or the other side, the transmitter off); its last
+                   // reading outside when a gap or the log's end ended it
     ending how = ending::back_within;
     side which = side::below;
     double worst_percent = 0;
     double first_percent = 0, last_percent = 0;  // its first and last readings outside
-    int mode = 0;             // index into report::modes, at its first reading
-    int last_mode = 0;        // and at its last
+    int mode = 0;                                // index into report::modes, at its first reading
+    int last_mode = 0;                           // and at its last
     bool crosses_mode = false;
-    reading_at before, after;  // the readings just before its first and at its end
+    reading_at before, after;        // the readings just before its first and at its end
     std::int64_t silence_after = 0;  // seconds from its last reading outside to the row that ended it
     double minutes() const { return static_cast<double>(end.utc - start.utc) / 60; }
 };
@@ -93,8 +93,8 @@ struct report {
     // Why the log could not be read on (an unreadable file, a date whose order no row has shown): the rows
     // after it are in no figure here. Empty when the log was read to its end.
     std::string stopped;
-    bool empty = true;        // no row at all
-    moment first, last;       // the log's first and last rows
+    bool empty = true;               // no row at all
+    moment first, last;              // the log's first and last rows
     std::vector<std::string> modes;  // in the order first seen
     std::vector<excursion> excursions;
     std::vector<gap> gaps;
@@ -144,8 +144,8 @@ private:
     std::int64_t fixed_gap_;
     step_histogram steps_;
     std::unordered_map<std::string, int> mode_at_;  // each of r_.modes by its name: one lookup a row
-    int last_mode_ = -1;                // the mode of the row before, and its name in r_.modes,
-    std::string_view last_mode_name_;  // so that a row of the same mode is not looked up
+    int last_mode_ = -1;                            // the mode of the row before, and its name in r_.modes,
+    std::string_view last_mode_name_;               // so that a row of the same mode is not looked up
     reading_at last_reading_;
     bool in_excursion_ = false;
     excursion current_;
@@ -159,7 +159,7 @@ private:
     };
     std::vector<candidate> candidates_;
     std::int64_t between_readings_ = 0;  // seconds from usable reading to usable reading, no time off between
-    std::int64_t pruned_floor_ = 0;  // raised when the list is pruned
+    std::int64_t pruned_floor_ = 0;      // raised when the list is pruned
     // The run of days below 90 % going on: its last day, its length, its first day.
     std::int64_t below_last_ = 0;
     std::int64_t below_run_ = 0, below_run_first_ = 0;

@@ -174,8 +174,8 @@ void write_text(std::FILE* out, const report& r, const checks_report* checks) {
     if (checks) write_terms_text(out, checks->terms);
     std::fprintf(out, "readings %lld, within %lld, outside %lld, missing %lld, off %lld, refused %lld",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
-                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
-                 static_cast<long long>(r.refused));
+                 static_cast<long long>(r.outside), static_cast<long long>(r.missing),
+                 static_cast<long long>(r.off), static_cast<long long>(r.refused));
     if (r.has_other) std::fprintf(out, ", other %lld", static_cast<long long>(r.other));
     std::fputc('\n', out);
     for (const std::string& why : r.refusals) std::fprintf(out, "  refused: %s\n", why.c_str());
@@ -213,8 +213,8 @@ void write_text(std::FILE* out, const report& r, const checks_report* checks) {
         format_percent(d.highest, highest);
         std::string mode = shown_mode(r, d.mode);
         put_date(out, d.date);
-        std::fprintf(out, "  %-10.*s %7s  %7s  %7s\n", static_cast<int>(mode.size()), mode.data(), lowest, mean,
-                     highest);
+        std::fprintf(out, "  %-10.*s %7s  %7s  %7s\n", static_cast<int>(mode.size()), mode.data(), lowest,
+                     mean, highest);
     }
 
     std::fprintf(out, "\nexcursions: %zu\n", r.excursions.size());
@@ -259,8 +259,9 @@ void write_json(std::FILE* out, const report& r, const checks_report* checks) {
                  "\"readings\": %lld, \"within\": %lld, \"outside\": %lld, \"missing\": %lld, \"off\": %lld, "
                  "\"refused\": %lld, \"other\": %lld, \"without_f\": %lld, \"usable\": %s",
                  static_cast<long long>(r.readings), static_cast<long long>(r.within),
-                 static_cast<long long>(r.outside), static_cast<long long>(r.missing), static_cast<long long>(r.off),
-                 static_cast<long long>(r.refused), static_cast<long long>(r.other), static_cast<long long>(r.without_f),
+                 static_cast<long long>(r.outside), static_cast<long long>(r.missing),
+                 static_cast<long long>(r.off), static_cast<long long>(r.refused),
+                 static_cast<long long>(r.other), static_cast<long long>(r.without_f),
                  r.readings > 0 ? "true" : "false");
     std::fputs(", \"refusals\": [", out);
     for (std::size_t k = 0; k < r.refusals.size(); ++k) {
@@ -287,8 +288,8 @@ void write_json(std::FILE* out, const report& r, const checks_report* checks) {
     std::fwrite(minutes, 1, static_cast<std::size_t>(format_step_minutes(r.median_step, minutes)), out);
     std::fputs(", \"gap_minutes\": ", out);
     std::fwrite(minutes, 1, static_cast<std::size_t>(format_step_minutes(r.gap_seconds, minutes)), out);
-    std::fprintf(out, ", \"median_step_seconds\": %lld, \"gap_seconds\": %lld", static_cast<long long>(r.median_step),
-                 static_cast<long long>(r.gap_seconds));
+    std::fprintf(out, ", \"median_step_seconds\": %lld, \"gap_seconds\": %lld",
+                 static_cast<long long>(r.median_step), static_cast<long long>(r.gap_seconds));
     std::fprintf(out, ", \"days_below_90\": %lld", static_cast<long long>(r.below_days));
     if (r.below_days > 0) {
         std::fputs(", \"days_below_90_from\": \"", out);
@@ -360,9 +361,10 @@ void write_json(std::FILE* out, const report& r, const checks_report* checks) {
 
 // ==== CSV ================================================================================================
 void write_csv(std::FILE* out, const report& r) {
-    std::fputs("start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,"
-               "before_time,before_percent,after_time,after_percent,first_percent,last_percent\n",
-               out);
+    std::fputs(
+        "start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,"
+        "before_time,before_percent,after_time,after_percent,first_percent,last_percent\n",
+        out);
     for (const excursion& e : r.excursions) {
         put_iso8601(out, e.start);
         std::fputc(',', out);

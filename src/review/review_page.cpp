@@ -31,7 +31,8 @@ constexpr const char* style =
     "table.terms th { text-align: left; font-weight: normal; color: #555555; }\n"
     "thead { display: table-header-group; }\n"
     "section.sign { margin-top: 24px; break-inside: avoid; }\n"
-    "section.sign div.line { border-bottom: 1px solid #1a1a1a; height: 32px; margin: 0 0 4px 0; max-width: 640px; }\n"
+    "section.sign div.line { border-bottom: 1px solid #1a1a1a; height: 32px; margin: 0 0 4px 0; max-width: "
+    "640px; }\n"
     "section.sign div.line span { font-size: 12px; color: #555555; }\n"
     "@media print {\n"
     "  body { margin: 0; font-size: 10pt; }\n"
@@ -73,17 +74,20 @@ void put_heading(std::FILE* out, const report& r, const page_heading& h) {
     put_iso8601(out, r.first);
     std::fputs(" to ", out);
     put_iso8601(out, r.last);
-    std::fputs(". The operating power is held within 90 to 105 % of the authorized power "
-               "(47 CFR 73.1560).</p>\n",
-               out);
+    std::fputs(
+        ". The operating power is held within 90 to 105 % of the authorized power "
+        "(47 CFR 73.1560).</p>\n",
+        out);
 }
 
 void put_summary(std::FILE* out, const report& r) {
-    std::fputs("<h2>Summary</h2>\n<table class=\"summary\">\n"
-               "<tr><th>readings</th><th>within</th><th>outside</th><th>missing</th><th>off</th><th>refused</th>"
-               "<th>excursions</th><th>gaps</th><th>days in a row below 90 %</th></tr>\n<tr>",
-               out);
-    for (long long n : {r.readings, r.within, r.outside, r.missing, r.off, r.refused}) put_number_cell(out, n);
+    std::fputs(
+        "<h2>Summary</h2>\n<table class=\"summary\">\n"
+        "<tr><th>readings</th><th>within</th><th>outside</th><th>missing</th><th>off</th><th>refused</th>"
+        "<th>excursions</th><th>gaps</th><th>days in a row below 90 %</th></tr>\n<tr>",
+        out);
+    for (long long n : {r.readings, r.within, r.outside, r.missing, r.off, r.refused})
+        put_number_cell(out, n);
     put_number_cell(out, static_cast<long long>(r.excursions.size()));
     put_number_cell(out, static_cast<long long>(r.gaps.size()));
     std::fprintf(out, "<td>%lld", static_cast<long long>(r.below_days));
@@ -95,7 +99,8 @@ void put_summary(std::FILE* out, const report& r) {
     char step[number_chars], gap_length[number_chars];
     format_step(r.median_step, step);
     format_step(r.gap_seconds, gap_length);
-    std::fprintf(out, "<p>A reading every %s as a rule; a gap is a stretch of more than %s without one.</p>\n",
+    std::fprintf(out,
+                 "<p>A reading every %s as a rule; a gap is a stretch of more than %s without one.</p>\n",
                  step, gap_length);
     if (r.readings == 0) std::fprintf(out, "<p class=\"warning\">%s.</p>\n", no_usable_reading);
     if (!r.stopped.empty()) {
@@ -133,10 +138,11 @@ void put_excursions(std::FILE* out, const report& r) {
         std::fputs("<p>None: every reading within 90 to 105 %.</p>\n", out);
         return;
     }
-    std::fputs("<table class=\"excursions\">\n<thead><tr><th>#</th><th>start</th><th>end</th><th>minutes</th>"
-               "<th>side</th><th>worst %</th><th>mode</th><th>ended</th><th>reading before</th>"
-               "<th>first outside</th><th>last outside</th><th>reading after</th></tr></thead>\n<tbody>\n",
-               out);
+    std::fputs(
+        "<table class=\"excursions\">\n<thead><tr><th>#</th><th>start</th><th>end</th><th>minutes</th>"
+        "<th>side</th><th>worst %</th><th>mode</th><th>ended</th><th>reading before</th>"
+        "<th>first outside</th><th>last outside</th><th>reading after</th></tr></thead>\n<tbody>\n",
+        out);
     int number = 0;
     for (const excursion& e : r.excursions) {
         std::fprintf(out, "<tr class=\"outside\"><td class=\"number\">%d</td>", ++number);
@@ -167,8 +173,9 @@ void put_gaps(std::FILE* out, const report& r) {
         std::fputs("<p>None.</p>\n", out);
         return;
     }
-    std::fputs("<table class=\"gaps\">\n<thead><tr><th>from</th><th>to</th><th>minutes</th></tr></thead>\n<tbody>\n",
-               out);
+    std::fputs(
+        "<table class=\"gaps\">\n<thead><tr><th>from</th><th>to</th><th>minutes</th></tr></thead>\n<tbody>\n",
+        out);
     for (const gap& g : r.gaps) {
         std::fputs("<tr>", out);
         put_time_cell(out, g.start);
@@ -180,9 +187,10 @@ void put_gaps(std::FILE* out, const report& r) {
 }
 
 void put_days(std::FILE* out, const report& r) {
-    std::fputs("<h2>Days</h2>\n<table class=\"days\">\n<thead><tr><th>date</th><th>mode</th><th>readings</th>"
-               "<th>lowest %</th><th>mean %</th><th>highest %</th></tr></thead>\n<tbody>\n",
-               out);
+    std::fputs(
+        "<h2>Days</h2>\n<table class=\"days\">\n<thead><tr><th>date</th><th>mode</th><th>readings</th>"
+        "<th>lowest %</th><th>mean %</th><th>highest %</th></tr></thead>\n<tbody>\n",
+        out);
     for (const day_figures& d : r.days) {
         std::fputs("<tr><td class=\"date\">", out);
         put_date(out, d.date);
@@ -201,14 +209,16 @@ void put_days(std::FILE* out, const report& r) {
 }  // namespace
 
 void write_page(std::FILE* out, const report& r, const page_heading& heading) {
-    std::fputs("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Operating power review",
-               out);
+    std::fputs(
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Operating power "
+        "review",
+        out);
     if (!heading.station.empty()) {
         std::fputs(": ", out);
         put_escaped(out, heading.station);
     }
-    std::fprintf(out, "</title>\n<style>\n%s@page { size: %s; margin: 0.5in; }\n</style>\n</head>\n<body>\n", style,
-                 heading.paper == paper::a4 ? "A4" : "letter");
+    std::fprintf(out, "</title>\n<style>\n%s@page { size: %s; margin: 0.5in; }\n</style>\n</head>\n<body>\n",
+                 style, heading.paper == paper::a4 ? "A4" : "letter");
     put_heading(out, r, heading);
     if (heading.checks) put_terms_html(out, heading.checks->terms, heading.source);
     put_summary(out, r);

@@ -6,14 +6,18 @@
 namespace review {
 
 station_terms terms_of(const logs::station_profile& profile, const logs::run_inputs& inputs) {
-    station_terms t{profile.station, profile.transmitter, profile.time_zone_name.empty() ? "UTC" : profile.time_zone_name,
-                    rule::info_of(inputs.how).name, {}};
+    station_terms t{profile.station,
+                    profile.transmitter,
+                    profile.time_zone_name.empty() ? "UTC" : profile.time_zone_name,
+                    rule::info_of(inputs.how).name,
+                    {}};
     for (const logs::mode_profile& m : profile.modes) {
         mode_terms mt;
         mt.mode = m.name;
         mt.nominal_kw = inputs.nominal_given ? inputs.nominal_kw : m.nominal_kw;
         mt.directional = inputs.antenna_given ? inputs.directional : m.directional;
-        mt.authorized_kw = rule::authorized_power(mt.nominal_kw, rule::da_factor(mt.directional, mt.nominal_kw));
+        mt.authorized_kw =
+            rule::authorized_power(mt.nominal_kw, rule::da_factor(mt.directional, mt.nominal_kw));
         mt.low_kw = mt.authorized_kw * rule::lowest_percent / 100;
         mt.high_kw = mt.authorized_kw * rule::highest_percent / 100;
         t.modes.push_back(std::move(mt));

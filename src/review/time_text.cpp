@@ -30,8 +30,8 @@ int format_local(moment m, char (&text)[time_chars]) {
     auto in_day = static_cast<int>(m.utc + m.offset - date * 86400);
     int year = 0, month = 0, day = 0;
     logs::civil_from_days(date, year, month, day);
-    int n = length_of(std::snprintf(text, time_chars, "%04d-%02d-%02d %02d:%02d", year, month, day, in_day / 3600,
-                                    in_day / 60 % 60));
+    int n = length_of(std::snprintf(text, time_chars, "%04d-%02d-%02d %02d:%02d", year, month, day,
+                                    in_day / 3600, in_day / 60 % 60));
     if (m.mark[0]) {
         std::string_view mark(m.mark.data(), strnlen(m.mark.data(), m.mark.size()));
         n += length_of(std::snprintf(text + n, static_cast<std::size_t>(time_chars - n), " %.*s",

@@ -33,12 +33,13 @@ constexpr step rf_steps[] = {step::rf_power, step::dc_input_power, step::direct_
 constexpr step indirect_steps[] = {step::dc_input_power, step::indirect_power};
 
 // What the worksheet of each method computes, then the verdict on it.
-constexpr figure meter_figures[] = {figure::dc_input_power, figure::f, figure::f_above, figure::authorized_power,
-                                    figure::percent, figure::within};
-constexpr figure rf_figures[] = {figure::operating_power, figure::dc_input_power, figure::f, figure::f_above,
-                                 figure::authorized_power, figure::percent, figure::within};
-constexpr figure indirect_figures[] = {figure::dc_input_power, figure::operating_power, figure::authorized_power,
-                                       figure::percent, figure::within};
+constexpr figure meter_figures[] = {figure::dc_input_power,   figure::f,       figure::f_above,
+                                    figure::authorized_power, figure::percent, figure::within};
+constexpr figure rf_figures[] = {figure::operating_power, figure::dc_input_power,   figure::f,
+                                 figure::f_above,         figure::authorized_power, figure::percent,
+                                 figure::within};
+constexpr figure indirect_figures[] = {figure::dc_input_power, figure::operating_power,
+                                       figure::authorized_power, figure::percent, figure::within};
 
 constexpr text meter_texts[] = {text::station, text::transmitter, text::device};
 constexpr text rf_texts[] = {text::station, text::transmitter, text::resistance_source};
@@ -137,7 +138,9 @@ const method_info& info_of(method how) { return method_infos[static_cast<int>(ho
 bool takes(method how, input i) { return contains(info_of(how).inputs, i); }
 bool takes(method how, text t) { return contains(info_of(how).texts, t); }
 
-bool for_f_only(method how, input i) { return how != method::indirect && (i == input::voltage || i == input::current); }
+bool for_f_only(method how, input i) {
+    return how != method::indirect && (i == input::voltage || i == input::current);
+}
 
 double rf_operating_power(double amperes, double ohms) {
     double kw = rf_power(amperes, ohms);

@@ -17,8 +17,8 @@ enum class method { meter, rf, indirect };
 constexpr int method_count = 3;
 // The words that choose a method and an antenna, as an option or a profile key gives them (in any case).
 constexpr texts::choice method_choices[] = {{"meter", static_cast<int>(method::meter)},
-                                             {"rf", static_cast<int>(method::rf)},
-                                             {"indirect", static_cast<int>(method::indirect)}};
+                                            {"rf", static_cast<int>(method::rf)},
+                                            {"indirect", static_cast<int>(method::indirect)}};
 constexpr texts::choice antenna_choices[] = {{"da", 1}, {"nda", 0}};  // the value: directional
 
 // The numbers of a determination besides the nominal power.
@@ -27,9 +27,9 @@ constexpr int input_count = static_cast<int>(input::count);
 constexpr int index_of(input i) { return static_cast<int>(i); }
 
 struct input_info {
-    const char* name;   // "rf_current": the column of a readings file; the option is --rf-current
-    limits range;       // the limits of its worksheet field
-    const char* unit;   // as its range is told, "" for none
+    const char* name;  // "rf_current": the column of a readings file; the option is --rf-current
+    limits range;      // the limits of its worksheet field
+    const char* unit;  // as its range is told, "" for none
     std::optional<quantity> measures;  // none for F, a ratio without a unit
 };
 const input_info& info_of(input i);
@@ -46,9 +46,9 @@ constexpr int text_count = static_cast<int>(text::count);
 enum class step { entered_power, rf_power, dc_input_power, direct_f, indirect_power };
 
 struct method_info {
-    const char* name;                // "meter", "rf", "indirect"
-    int worksheet;                   // the screen's worksheet that makes the same determination
-    std::span<const input> inputs;   // in the order a missing one is reported
+    const char* name;               // "meter", "rf", "indirect"
+    int worksheet;                  // the screen's worksheet that makes the same determination
+    std::span<const input> inputs;  // in the order a missing one is reported
     std::span<const step> steps;
     std::span<const figure> figures;
     std::span<const text> texts;
@@ -80,14 +80,14 @@ struct figures {
     double f = 0;             // computed (meter, rf) or entered (indirect)
     double da = 0;            // the factor of the antenna: 1, 1.08 or 1.053
     double authorized_kw = 0;
-    double percent = 0;       // the operating power as a percentage of the authorized power
-    bool f_above = false;     // F above 0.99: the worksheet's warning mark
-    bool f_known = true;      // false: a measured determination without Ep, Ip or DC input power
-    bool within = false;      // within 90 to 105 % of the authorized power
+    double percent = 0;    // the operating power as a percentage of the authorized power
+    bool f_above = false;  // F above 0.99: the worksheet's warning mark
+    bool f_known = true;   // false: a measured determination without Ep, Ip or DC input power
+    bool within = false;   // within 90 to 105 % of the authorized power
     no_result missing = no_result::none;
-    input missing_input = input::count;  // the first input not given
-    double refused_kw = 0;               // the figure that has no result
-    std::span<const input> refused_from; // the inputs it was computed from
+    input missing_input = input::count;   // the first input not given
+    double refused_kw = 0;                // the figure that has no result
+    std::span<const input> refused_from;  // the inputs it was computed from
 };
 
 // Every input of the method must be given; then every step in order, the first that cannot be made

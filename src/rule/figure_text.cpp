@@ -15,9 +15,26 @@ constexpr char digit_pairs[] =
     "8081828384858687888990919293949596979899";
 
 constexpr std::uint64_t powers_of_ten[20] = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000, 10'000'000'000,
-    100'000'000'000, 1'000'000'000'000, 10'000'000'000'000, 100'000'000'000'000, 1'000'000'000'000'000,
-    10'000'000'000'000'000, 100'000'000'000'000'000, 1'000'000'000'000'000'000, 10'000'000'000'000'000'000u,
+    1,
+    10,
+    100,
+    1'000,
+    10'000,
+    100'000,
+    1'000'000,
+    10'000'000,
+    100'000'000,
+    1'000'000'000,
+    10'000'000'000,
+    100'000'000'000,
+    1'000'000'000'000,
+    10'000'000'000'000,
+    100'000'000'000'000,
+    1'000'000'000'000'000,
+    10'000'000'000'000'000,
+    100'000'000'000'000'000,
+    1'000'000'000'000'000'000,
+    10'000'000'000'000'000'000u,
 };
 
 // The double as mantissa x 2^exponent, exactly.
@@ -55,7 +72,7 @@ std::uint64_t divided_and_rounded(wide n, int shift) {
 // below 2^62.
 std::uint64_t scaled_and_rounded(std::uint64_t mantissa, int exponent, int decimals) {
     const int shift = -exponent;
-    if (decimals <= 3) {  // mantissa x 10^3 < 2^63: 64 bits do
+    if (decimals <= 3) {           // mantissa x 10^3 < 2^63: 64 bits do
         if (shift > 63) return 0;  // below one half
         return divided_and_rounded(mantissa * powers_of_ten[decimals], shift);
     }

@@ -41,7 +41,8 @@ bool beyond_doubles(std::string_view number, char decimal_mark) {
             if (exponent < exponent_cap) exponent = exponent * 10 + (at(p) - '0');
         if (negative) exponent = -exponent;
     }
-    return significant && (digits_before_point > 0 ? digits_before_point + exponent > 0 : exponent - zeros_after_point > 0);
+    return significant &&
+           (digits_before_point > 0 ? digits_before_point + exponent > 0 : exponent - zeros_after_point > 0);
 }
 
 }  // namespace
@@ -50,11 +51,12 @@ namespace {
 
 // Exactly representable powers of ten: a number of at most 2^53 significant units times or over one of
 // them is one rounding, so it is the nearest double, the one from_chars gives.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int largest_exact_power = 22;
 constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
-constexpr int digits_held = 19;  // digits that fit in 64 bits
+constexpr int digits_held = 19;        // digits that fit in 64 bits
 constexpr int exponent_cap = 100'000;  // far past the doubles, far from overflowing an int
 
 // The number read by from_chars from the text already checked; only for a number the one pass cannot
@@ -72,9 +74,12 @@ double converted_by_from_chars(std::string_view text, std::size_t sign, std::siz
         number = written;
     }
     double value = 0;
-    auto [stop, ec] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    auto [stop, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        value = beyond_doubles(text.substr(first, end - first), decimal_mark) ? std::numeric_limits<double>::max() : 0;
+        value = beyond_doubles(text.substr(first, end - first), decimal_mark)
+                    ? std::numeric_limits<double>::max()
+                    : 0;
         if (at(sign) == '-') value = -value;
     }
     return value;
@@ -97,13 +102,15 @@ std::size_t read_decimal(std::string_view text, double& value, char decimal_mark
     // number is left to from_chars.
     std::uint64_t significand = 0;
     const std::size_t first = p;
-    for (; p < size && is_digit(text[p]); ++p) significand = significand * 10 + static_cast<unsigned>(text[p] - '0');
+    for (; p < size && is_digit(text[p]); ++p)
+        significand = significand * 10 + static_cast<unsigned>(text[p] - '0');
     bool digits = p > first;
     const std::size_t point = p;
     int power_of_ten = 0;  // what the significand is to be multiplied by
     if (p < size && text[p] == decimal_mark) {
         const std::size_t fraction = ++p;
-        for (; p < size && is_digit(text[p]); ++p) significand = significand * 10 + static_cast<unsigned>(text[p] - '0');
+        for (; p < size && is_digit(text[p]); ++p)
+            significand = significand * 10 + static_cast<unsigned>(text[p] - '0');
         digits = digits || p > fraction;
         power_of_ten = -static_cast<int>(p - fraction);
     }

@@ -41,10 +41,14 @@ constexpr bool below(double value, double bound) { return compare_to_bound(value
 // Every value is accepted from lo to hi, both inclusive; a value that is no number (NaN) never is.
 struct limits {
     double lo, hi;
-    constexpr bool holds(double value) const { return value == value && !below(value, lo) && !above(value, hi); }
+    constexpr bool holds(double value) const {
+        return value == value && !below(value, lo) && !above(value, hi);
+    }
 };
 // "LO to HI UNIT", as a message tells the limits.
-inline std::string range_text(limits range, std::string_view unit) { return texts::range_text(range.lo, range.hi, unit); }
+inline std::string range_text(limits range, std::string_view unit) {
+    return texts::range_text(range.lo, range.hi, unit);
+}
 
 constexpr limits nominal_power_kw{0.01, 50};
 // An operating power above 50 kW is real: a 50 kW directional station must run at 52.650 kW, and the
@@ -63,10 +67,14 @@ constexpr limits dc_input_power_kw{0, 9999.999};
 constexpr double volt_amperes_per_kw = 1000;
 
 // Ep x Ip: the DC input power of the final stage, in kW.
-constexpr double dc_input_power(double volts, double amperes) { return volts * amperes / volt_amperes_per_kw; }
+constexpr double dc_input_power(double volts, double amperes) {
+    return volts * amperes / volt_amperes_per_kw;
+}
 // I squared x R: the antenna input power from the unmodulated antenna current and the antenna (or
 // common point) resistance, in kW.
-constexpr double rf_power(double amperes, double ohms) { return amperes * amperes * ohms / volt_amperes_per_kw; }
+constexpr double rf_power(double amperes, double ohms) {
+    return amperes * amperes * ohms / volt_amperes_per_kw;
+}
 // The direct method's F: the antenna input power over the DC input power of the final stage.
 constexpr double direct_f(double operating_kw, double input_kw) { return operating_kw / input_kw; }
 // The indirect method: Ep x Ip x F.

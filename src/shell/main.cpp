@@ -8,12 +8,12 @@
 #include "cli/command_text.h"
 #include "cli/determine.h"
 #include "cli/limits.h"
-#include "cli/profile_command.h"
 #include "cli/output.h"
+#include "cli/profile_command.h"
 #include "cli/review_command.h"
 #include "platform/tty_terminal.h"
-#include "toolkit/identity.h"
 #include "shell/menu.h"
+#include "toolkit/identity.h"
 
 namespace {
 
@@ -21,16 +21,17 @@ constexpr const char* usage =
     "usage: telvanix [--help | --version | determine|review|limits|profile OPTIONS]";
 
 void print_help() {
-    std::printf("%s\n\n"
-                "TELVANIX determines the operating power of an AM broadcast station (47 CFR 73.51):\n"
-                "direct method by RF power meter, direct method by RF current and resistance,\n"
-                "and indirect method by plate voltage x plate current x F. It runs full-screen\n"
-                "in an 80 x 25 terminal and is driven from the keyboard.\n\n"
-                "  -h, --help     show this text and exit\n"
-                "  -V, --version  show the version line and exit\n\n"
-                "The same determination without the screen, for scripts and logged readings\n"
-                "(telvanix determine --help tells every option):\n\n",
-                usage);
+    std::printf(
+        "%s\n\n"
+        "TELVANIX determines the operating power of an AM broadcast station (47 CFR 73.51):\n"
+        "direct method by RF power meter, direct method by RF current and resistance,\n"
+        "and indirect method by plate voltage x plate current x F. It runs full-screen\n"
+        "in an 80 x 25 terminal and is driven from the keyboard.\n\n"
+        "  -h, --help     show this text and exit\n"
+        "  -V, --version  show the version line and exit\n\n"
+        "The same determination without the screen, for scripts and logged readings\n"
+        "(telvanix determine --help tells every option):\n\n",
+        usage);
     std::fputs(determine_usage, stdout);
     std::printf("\nThe weekly review of a station's log, and the current card for the transmitter:\n\n");
     std::fputs(review_usage, stdout);
@@ -55,9 +56,10 @@ struct subcommand {
     const char* name;
     int (*run)(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
 };
-constexpr subcommand subcommands[] = {
-    {"determine", determine_command}, {"review", review_command}, {"limits", limits_command},
-    {"profile", profile_command}};
+constexpr subcommand subcommands[] = {{"determine", determine_command},
+                                      {"review", review_command},
+                                      {"limits", limits_command},
+                                      {"profile", profile_command}};
 
 // A usage error: the line that names it, then the usage line.
 int usage_error(const char* what, std::string_view arg) {

@@ -1,7 +1,7 @@
 #include "shell/menu.h"
 
-#include "toolkit/identity.h"
 #include "toolkit/console.h"
+#include "toolkit/identity.h"
 #include "toolkit/prompt.h"
 #include "toolkit/screen_store.h"
 #include "viewer/viewer.h"
@@ -105,9 +105,18 @@ int main_menu() {
         rev_printf(menu_prompt);
         signed char key = static_cast<signed char>(con::getche());
         switch (action_of(key)) {
-        case menu_action::direct: pwr_direct(); repaint = true; break;
-        case menu_action::rc_direct: pwr_rc_direct(); repaint = true; break;
-        case menu_action::indirect: pwr_indirect(); repaint = true; break;
+        case menu_action::direct:
+            pwr_direct();
+            repaint = true;
+            break;
+        case menu_action::rc_direct:
+            pwr_rc_direct();
+            repaint = true;
+            break;
+        case menu_action::indirect:
+            pwr_indirect();
+            repaint = true;
+            break;
         case menu_action::info:
             push_scrn();
             info_txt();

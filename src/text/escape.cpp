@@ -8,7 +8,9 @@ namespace {
 
 constexpr char hex[] = "0123456789abcdef";
 
-void append_hex_byte(std::string& out, unsigned char byte) { out += {'\\', 'x', hex[byte >> 4], hex[byte & 15]}; }
+void append_hex_byte(std::string& out, unsigned char byte) {
+    out += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+}
 
 bool is_printable_ascii(char c) { return c >= 0x20 && c < 0x7f; }
 

@@ -12,10 +12,10 @@ namespace con {
 namespace {
 
 struct ConsoleState {
-    screen_type cells;          // the one true screen
-    int col = 1, row = 1;       // the cursor, 1-based
+    screen_type cells;                 // the one true screen
+    int col = 1, row = 1;              // the cursor, 1-based
     unsigned char attr = normal_attr;  // the current attribute
-    unsigned char keys[64];     // codes taken from the terminal and not yet read, oldest first
+    unsigned char keys[64];            // codes taken from the terminal and not yet read, oldest first
     int key_count = 0;
     Terminal* terminal = nullptr;
 };
@@ -62,7 +62,10 @@ void plain_char(unsigned char c) {
     switch (c) {
     case 7: ring(); return;
     case 8: back_one(); return;
-    case '\n': state.col = 1; line_down(); return;
+    case '\n':
+        state.col = 1;
+        line_down();
+        return;
     case '\r': state.col = 1; return;
     default: cell(state.col, state.row).ch = c; advance();
     }
@@ -98,9 +101,7 @@ int take_key() {
     return code;
 }
 
-bool on_screen(int col, int row) {
-    return col >= 1 && col <= screen_cols && row >= 1 && row <= screen_rows;
-}
+bool on_screen(int col, int row) { return col >= 1 && col <= screen_cols && row >= 1 && row <= screen_rows; }
 
 }  // namespace
 

@@ -218,7 +218,8 @@ write_outcome stream_target(const char* name, bool replace, bool& device, struct
         return {record_status::written, 0, 0};
     }
     if (S_ISDIR(old.st_mode)) return failed(record_status::cannot_open, EISDIR);
-    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return failed(record_status::cannot_open, not_a_file_or_printer);
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+        return failed(record_status::cannot_open, not_a_file_or_printer);
     if (!replace) return failed(record_status::exists, 0);
     if (S_ISREG(old.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0)
         return failed(record_status::cannot_open, errno);
@@ -234,7 +235,10 @@ int open_device(const char* path, int& kind_error) {
         return -1;
     }
     struct stat info;
-    kind_error = fstat(fd, &info) != 0 ? errno : isatty(fd) ? is_a_terminal : !S_ISCHR(info.st_mode) ? not_a_file_or_printer : 0;
+    kind_error = fstat(fd, &info) != 0    ? errno
+                 : isatty(fd)             ? is_a_terminal
+                 : !S_ISCHR(info.st_mode) ? not_a_file_or_printer
+                                          : 0;
     if (kind_error) {
         close(fd);
         return -1;
@@ -365,7 +369,9 @@ write_outcome durable_stream::finish() {
     int error = std::fflush(f) != 0 || std::ferror(f) ? (errno ? errno : EIO) : 0;
     if (!error && state_->beside && fsync(fileno(f)) != 0) error = errno;
     if (std::fclose(f) != 0 && !error) error = errno;
-    if (!state_->beside) return error ? failed(record_status::write_failed, error) : write_outcome{record_status::written, 0, 0};
+    if (!state_->beside)
+        return error ? failed(record_status::write_failed, error)
+                     : write_outcome{record_status::written, 0, 0};
     guarded_write& guard = *state_->guard;
     guard.hold();
     if (!error) error = put_in_place(state_->name.c_str(), state_->replace);

@@ -2,7 +2,7 @@
 // top of the page.
 #pragma once
 
-constexpr int max_lines = 2000;         // entries of the index
+constexpr int max_lines = 2000;          // entries of the index
 constexpr long max_scan_bytes = 0xFFF0;  // the scan never reads further than this
 constexpr char end_of_text = 3;          // the byte that ends the text
 
@@ -13,7 +13,7 @@ struct line_index {
     // While the index is built, the number of line starts so far; afterwards the top line of the
     // page, which the paging keys and the search move.
     int line_count = 0;
-    int end = 0;                    // index of the last line
+    int end = 0;  // index of the last line
 };
 
 // The viewer's index, rebuilt at each opening.

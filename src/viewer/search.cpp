@@ -45,7 +45,8 @@ void upper_case(char* s) {
 void line_for_search(int i, int line_no, char (&line)[100]) {
     long from = lines.line_ptr[i];
     int n = 0;
-    for (; n < con::screen_cols && from + n < lines.no_bytes && lines.buf_ptr[from + n] != 0; ++n) line[n] = lines.buf_ptr[from + n];
+    for (; n < con::screen_cols && from + n < lines.no_bytes && lines.buf_ptr[from + n] != 0; ++n)
+        line[n] = lines.buf_ptr[from + n];
     line[n] = 0;
     if (i == line_no) std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), line_no_format, i);
 }
@@ -91,7 +92,8 @@ void get_string(char* inputs, int limit) {
 }
 
 void key_word() {
-    for (int col = search_prompt_col; col <= con::screen_cols; ++col) cell_at(col, status_row) = {' ', con::normal_attr};
+    for (int col = search_prompt_col; col <= con::screen_cols; ++col)
+        cell_at(col, status_row) = {' ', con::normal_attr};
     put_prompt(search_prompt_col, search_prompt, false);
     con::gotoxy(word_col, status_row);
     char search_str[81];

@@ -27,7 +27,8 @@ constexpr int prompt_cursor_col = 79;  // between "<" and ">"
 char* put_figure(char* out, int value) {
     char digits[5];
     int n = 0;
-    for (int v = std::clamp(value, 0, 99999); n == 0 || v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    for (int v = std::clamp(value, 0, 99999); n == 0 || v != 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
     for (int pad = n; pad < 4; ++pad) *out++ = '0';
     while (n > 0) *out++ = digits[--n];
     return out;
@@ -40,7 +41,8 @@ void write_counter() {
     *end++ = '/';
     end = put_figure(end, lines.end);
     *end = 0;
-    for (int i = 0; lc_scrn[i] != 0; ++i) cell_at(1 + i, status_row).ch = static_cast<unsigned char>(lc_scrn[i]);
+    for (int i = 0; lc_scrn[i] != 0; ++i)
+        cell_at(1 + i, status_row).ch = static_cast<unsigned char>(lc_scrn[i]);
 }
 
 // A row's characters go into its cells sixteen at a time, each cell keeping its attribute (a found
@@ -60,8 +62,8 @@ void put_row(int row, const unsigned char (&chars)[con::screen_cols]) {
         std::memcpy(&high, cell + col + 8, sizeof high);
         low = (low & attributes) |
               __builtin_shufflevector(ch, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-        high = (high & attributes) |
-               __builtin_shufflevector(ch, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        high = (high & attributes) | __builtin_shufflevector(ch, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                             13, 29, 14, 30, 15, 31);
         std::memcpy(cell + col, &low, sizeof low);
         std::memcpy(cell + col + 8, &high, sizeof high);
     }
@@ -73,8 +75,8 @@ void put_row(int row, const unsigned char (&chars)[con::screen_cols]) {
 void paint_line(int row, int line) {
     unsigned char chars[con::screen_cols];
     const char* txt = lines.buf_ptr + lines.line_ptr[line];
-    const auto room =
-        static_cast<std::size_t>(std::clamp<long>(lines.no_bytes - lines.line_ptr[line], 0, con::screen_cols));
+    const auto room = static_cast<std::size_t>(
+        std::clamp<long>(lines.no_bytes - lines.line_ptr[line], 0, con::screen_cols));
     const void* stop = std::memchr(txt, 0, room);
     const std::size_t length = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - txt) : room;
     int col = 0;
@@ -123,8 +125,7 @@ struct viewer_key {
 };
 
 constexpr viewer_key viewer_keys[] = {
-    {71, go_home}, {72, go_up},     {73, page_up},  {79, go_end},
-    {80, go_down}, {81, page_down}, {37, key_word},
+    {71, go_home}, {72, go_up}, {73, page_up}, {79, go_end}, {80, go_down}, {81, page_down}, {37, key_word},
 };
 
 }  // namespace

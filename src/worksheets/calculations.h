@@ -5,7 +5,8 @@
 
 // The determination is the rule's (rule/determination.h); these print its results from the values given
 // (the screen's are `values`), each with the DA notice on rows 19 to 22 for a DA, cleared for an NDA.
-void calc_direct(worksheet_values& v);    // DC input power and direct F factor, or blanks while an input is missing
+void calc_direct(
+    worksheet_values& v);  // DC input power and direct F factor, or blanks while an input is missing
 void clr_direct();
 void calc_indirect(worksheet_values& v);  // DC input power and operating power F x Ep x Ip, or blanks
 void clr_indirect();

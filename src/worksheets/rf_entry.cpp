@@ -24,10 +24,20 @@ struct rf_value {
     int value_col;
 };
 
-const rf_value rf_current_entry = {41, 7, "ENTER RF CURRENT <amps>:", rule::rf_current_a, rule::quantity::current,
-                                   &worksheet_values::rf_current, 49};
-const rf_value rf_resistance_entry = {59, 10, "ENTER RESISTANCE <ohms>:", rule::rf_resistance_ohm, rule::quantity::resistance,
-                                      &worksheet_values::rf_resistance, 71};
+const rf_value rf_current_entry = {41,
+                                   7,
+                                   "ENTER RF CURRENT <amps>:",
+                                   rule::rf_current_a,
+                                   rule::quantity::current,
+                                   &worksheet_values::rf_current,
+                                   49};
+const rf_value rf_resistance_entry = {59,
+                                      10,
+                                      "ENTER RESISTANCE <ohms>:",
+                                      rule::rf_resistance_ohm,
+                                      rule::quantity::resistance,
+                                      &worksheet_values::rf_resistance,
+                                      71};
 
 void print_value(const rf_value& e, const worksheet_values& v) {
     con::gotoxy(e.value_col, rf_row);
@@ -68,9 +78,9 @@ struct rf_key {
 };
 
 constexpr rf_key rf_keys[] = {
-    {'C', rf_action::current}, {'c', rf_action::current}, {'R', rf_action::resistance},
-    {'r', rf_action::resistance}, {13, rf_action::end}, {27, rf_action::end},
-    {'Q', rf_action::end}, {'q', rf_action::end},
+    {'C', rf_action::current},    {'c', rf_action::current}, {'R', rf_action::resistance},
+    {'r', rf_action::resistance}, {13, rf_action::end},      {27, rf_action::end},
+    {'Q', rf_action::end},        {'q', rf_action::end},
 };
 
 rf_action action_of(signed char key) {

@@ -42,10 +42,10 @@ constexpr const char* blank_12 = "            ";
 constexpr const char* blank_21 = "                     ";
 
 constexpr rev_cell common_cells[] = {
-    {1, 6, "<S>"},   {12, 6, blank_12}, {25, 6, "<N>"},  {42, 6, blank_8},  {56, 6, blank_1},
-    {64, 6, blank_1}, {71, 6, "<A>"},   {21, 8, blank_8}, {9, 10, "<V>"},  {21, 10, blank_8},
-    {9, 12, "<C>"},  {21, 12, blank_8}, {21, 14, blank_8}, {21, 16, blank_8}, {41, 16, "<T>"},
-    {56, 16, blank_21},
+    {1, 6, "<S>"},     {12, 6, blank_12}, {25, 6, "<N>"},  {42, 6, blank_8},
+    {56, 6, blank_1},  {64, 6, blank_1},  {71, 6, "<A>"},  {21, 8, blank_8},
+    {9, 10, "<V>"},    {21, 10, blank_8}, {9, 12, "<C>"},  {21, 12, blank_8},
+    {21, 14, blank_8}, {21, 16, blank_8}, {41, 16, "<T>"}, {56, 16, blank_21},
 };
 
 constexpr rev_cell meter_cells[] = {{3, 8, "<O>"}, {46, 8, "<D>"}, {56, 8, blank_21}};
@@ -65,7 +65,8 @@ struct worksheet {
     void (*calculation)(worksheet_values&);
     int extra_key;  // a command of this worksheet alone (upper case), or 0
     void (*extra_command)();
-    void (*show_extra_values)(const worksheet_values&);  // the stored values of that command's cells, or nullptr
+    void (*show_extra_values)(
+        const worksheet_values&);  // the stored values of that command's cells, or nullptr
 };
 
 const worksheet meter_sheet = {
@@ -123,8 +124,8 @@ void draw(const worksheet& w, worksheet_values& v) {
     clr_top();
     con::gotoxy(1, 4);
     con::printf("%s\n", w.title);  // the title fills row 4; the new-line leaves row 5 blank
-    for (const char* row : {row_6, border_row, w.row_8, border_row, w.row_10, border_row, row_12,
-                            border_row, row_14, border_row, w.row_16, border_row})
+    for (const char* row : {row_6, border_row, w.row_8, border_row, w.row_10, border_row, row_12, border_row,
+                            row_14, border_row, w.row_16, border_row})
         con::printf("%s", row);
     draw_cells(common_cells);
     draw_cells(w.own_cells);

@@ -38,7 +38,7 @@ int show_keys() {
     show_at(1, "KEYS");
     std::string group, tail;
     long count = 0;
-    for (int groups = 1;; ) {
+    for (int groups = 1;;) {
         int code = con::getch();
         ++count;
         if (code >= 32 && code < 127) tail += static_cast<char>(code);
@@ -56,7 +56,9 @@ int show_keys() {
     }
 }
 
-void put_cell(int col, int row, unsigned char ch, unsigned char attr) { (*con::screen_addr())[row - 1][col - 1] = {ch, attr}; }
+void put_cell(int col, int row, unsigned char ch, unsigned char attr) {
+    (*con::screen_addr())[row - 1][col - 1] = {ch, attr};
+}
 
 // Row 1: the shade band, the arrows and a blinking cell as the viewer shows them. Row 2: one letter in
 // each attribute of the program (N 0x07, R 0x70, U 0x01, F 0xF0, B 0x0F, K 0x87), each followed by a
@@ -95,8 +97,10 @@ struct mode {
     const char* name;
     int (*run)();
 };
-constexpr mode modes[] = {
-    {"keys", show_keys}, {"screen", show_screen}, {"throw", fail_by_exception}, {"assert", fail_an_assertion}};
+constexpr mode modes[] = {{"keys", show_keys},
+                          {"screen", show_screen},
+                          {"throw", fail_by_exception},
+                          {"assert", fail_an_assertion}};
 
 }  // namespace
 

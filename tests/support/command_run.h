@@ -19,7 +19,8 @@ std::string contents(std::FILE* f);
 std::string written(const std::function<void(std::FILE*)>& write);
 
 using command_entry = int (*)(int argc, char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
-command_outcome run_command(command_entry command, std::vector<std::string> args, const std::string& input = "");
+command_outcome run_command(command_entry command, std::vector<std::string> args,
+                            const std::string& input = "");
 
 // The command with these arguments (those after "determine"), input as its standard input.
 command_outcome run_determine(std::vector<std::string> args, const std::string& input = "");

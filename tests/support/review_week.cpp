@@ -33,7 +33,7 @@ constexpr stretch events[] = {
 };
 // clang-format on
 
-constexpr double day_authorized_kw = 50;          // 50 kW, non-directional
+constexpr double day_authorized_kw = 50;            // 50 kW, non-directional
 constexpr double night_authorized_kw = 10 * 1.053;  // 10 kW, directional
 
 }  // namespace
@@ -53,7 +53,8 @@ std::vector<row> week() {
         bool day = minute_of_day >= 6 * 60 && minute_of_day < 18 * 60;
         // 97.0 to 103.0 %, never twice the same in a row.
         double percent = 100 + ((i * 37) % 61 - 30) / 10.0;
-        out.push_back({first_utc + static_cast<std::int64_t>(i) * 60, day ? "day" : "night", kind::reading, percent});
+        out.push_back(
+            {first_utc + static_cast<std::int64_t>(i) * 60, day ? "day" : "night", kind::reading, percent});
     }
     for (const stretch& s : events) {
         auto first = static_cast<std::size_t>((at(s.from) - first_utc) / 60);
@@ -71,8 +72,8 @@ std::vector<review::sample> samples(const std::vector<row>& rows_of_week) {
         double authorized = r.mode == "day" ? day_authorized_kw : night_authorized_kw;
         bool reading = r.what == kind::reading;
         out.push_back({r.utc, offset, r.mode, r.what, reading ? r.percent : 0,
-                       reading && rule::within_tolerance(r.percent), reading ? r.percent / 100 * authorized : 0,
-                       authorized});
+                       reading && rule::within_tolerance(r.percent),
+                       reading ? r.percent / 100 * authorized : 0, authorized});
     }
     return out;
 }
@@ -110,8 +111,8 @@ void write_log(const std::string& path, int days) {
         bool day = r.mode == "day";
         double authorized_w = (day ? day_authorized_kw : night_authorized_kw) * 1000;
         char line[160];
-        std::snprintf(line, sizeof line, "01/%02d/2025,%02d:%02d,%s,%s,", 13 + day_of_week, minute / 60, minute % 60,
-                      r.mode.c_str(), r.what == kind::off ? "OFF" : "ON");
+        std::snprintf(line, sizeof line, "01/%02d/2025,%02d:%02d,%s,%s,", 13 + day_of_week, minute / 60,
+                      minute % 60, r.mode.c_str(), r.what == kind::off ? "OFF" : "ON");
         log << line;
         if (r.what != kind::missing) {
             std::snprintf(line, sizeof line, "%.4f", r.percent / 100 * authorized_w);

@@ -8,9 +8,7 @@ void scripted_terminal::key(int code) { pending_.push_back({{code}, false}); }
 
 void scripted_terminal::group(std::initializer_list<int> codes) { pending_.push_back({codes, false}); }
 
-void scripted_terminal::during_pause(std::initializer_list<int> codes) {
-    pending_.push_back({codes, true});
-}
+void scripted_terminal::during_pause(std::initializer_list<int> codes) { pending_.push_back({codes, true}); }
 
 int scripted_terminal::read_key(int timeout_ms) {
     if (arrived_.empty() && timeout_ms < 0) {

@@ -21,8 +21,8 @@ public:
     // Keys arrive one at a time, each when the program waits for a key: like a user who reads the
     // screen before typing. A group arrives as a whole (typed ahead): the program sees the rest of it
     // waiting when it takes the first.
-    void type(const std::string& text);          // each character a key of its own
-    void key(int code);                          // one key: a code or con::extended(scan)
+    void type(const std::string& text);  // each character a key of its own
+    void key(int code);                  // one key: a code or con::extended(scan)
     void group(std::initializer_list<int> codes);
     // Keys that arrive during the next pause (typed while the program waits out a delay).
     void during_pause(std::initializer_list<int> codes);
@@ -35,9 +35,9 @@ public:
 
     bool keys_left() const { return !pending_.empty() || !arrived_.empty(); }
 
-    int bells = 0;               // bells sounded so far
+    int bells = 0;                  // bells sounded so far
     unsigned long long now_ms = 0;  // the virtual clock
-    int shows = 0;               // how often the screen was handed over
+    int shows = 0;                  // how often the screen was handed over
     bool mono = false;
     std::function<void()> on_show;  // called each time the screen is handed over
     // Called each time the program waits for a key and none has arrived yet, before the next one of

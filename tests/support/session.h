@@ -1,8 +1,8 @@
 // Scenario helpers: a fresh console on a scripted terminal, and readers for what the screen shows.
 #pragma once
 
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "scripted_terminal.h"

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "session.h"
-#include "toolkit/identity.h"
 #include "shell/menu.h"
+#include "toolkit/identity.h"
 #include "viewer/info_text.h"
 #include "worksheets/worksheet_state.h"
 
@@ -38,7 +38,9 @@ screen_kind entry_kind(const std::string& row25) {
 
 // The viewer's status row begins with its line counter; a search writes over the rest of it.
 screen_kind viewer_kind(const std::string& row25) {
-    if (row25.find("Enter\xB1or\xB1" "Esc") != std::string::npos) return screen_kind::continue_search;
+    if (row25.find("Enter\xB1or\xB1"
+                   "Esc") != std::string::npos)
+        return screen_kind::continue_search;
     if (row25.compare(13, 9, "Key Word:") == 0) return screen_kind::key_word;
     return screen_kind::viewer;
 }
@@ -92,8 +94,8 @@ struct text_rule {
 };
 
 const text_rule text_rules[] = {
-    {"station", values.station, station_width},       {"device", values.device, name_width},
-    {"r_data", values.r_data, name_width},            {"factor_src", values.factor_src, name_width},
+    {"station", values.station, station_width},      {"device", values.device, name_width},
+    {"r_data", values.r_data, name_width},           {"factor_src", values.factor_src, name_width},
     {"transmitter", values.transmitter, name_width},
 };
 
@@ -102,11 +104,12 @@ std::string broken_number() {
         double v = *rule.value;
         if (v == 0 || (v >= rule.lo && v <= rule.hi)) continue;
         char text[160];
-        std::snprintf(text, sizeof text, "%s is %.17g, neither 0 nor within %g to %g", rule.name, v,
-                      rule.lo, rule.hi);
+        std::snprintf(text, sizeof text, "%s is %.17g, neither 0 nor within %g to %g", rule.name, v, rule.lo,
+                      rule.hi);
         return text;
     }
-    if (values.da != 0 && values.da != 1.0 && values.da != 1.08 && values.da != 1.053) return "da is " + std::to_string(values.da);
+    if (values.da != 0 && values.da != 1.0 && values.da != 1.08 && values.da != 1.053)
+        return "da is " + std::to_string(values.da);
     if (values.ant != 'D' && values.ant != 'N' && values.ant != ' ' && values.ant != '\0')
         return "ant is code " + std::to_string(static_cast<unsigned char>(values.ant));
     return "";
@@ -153,9 +156,9 @@ struct rule_broken : std::runtime_error {
 }  // namespace
 
 const char* name_of(screen_kind kind) {
-    constexpr const char* names[] = {"menu",       "worksheet", "rf_prompt", "antenna_prompt",
-                                     "number_entry", "text_entry", "question", "save_name",
-                                     "viewer",     "key_word",  "continue_search", "other"};
+    constexpr const char* names[] = {"menu",         "worksheet",  "rf_prompt",       "antenna_prompt",
+                                     "number_entry", "text_entry", "question",        "save_name",
+                                     "viewer",       "key_word",   "continue_search", "other"};
     return names[static_cast<int>(kind)];
 }
 

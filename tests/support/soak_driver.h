@@ -26,10 +26,10 @@ const char* name_of(screen_kind kind);
 screen_kind current_screen();
 
 // The first rule that the screen or the worksheet values break, or "" when all hold: the program
-// waits only at a prompt it shows on row 25; row 1 holds the identification line (or, in the viewer, the title band), so nothing has scrolled;
-// every number is 0 or within its limits; every text is empty or exactly its width (once its entry
-// is over: a text is typed straight into its variable); ant and da hold
-// one of their few values; the cursor is on the screen.
+// waits only at a prompt it shows on row 25; row 1 holds the identification line (or, in the viewer, the
+// title band), so nothing has scrolled; every number is 0 or within its limits; every text is empty or
+// exactly its width (once its entry is over: a text is typed straight into its variable); ant and da hold one
+// of their few values; the cursor is on the screen.
 std::string broken_rule();
 
 // Gives the next key for the screen the program shows, or false when the stream is over.
@@ -37,9 +37,9 @@ std::string broken_rule();
 using next_key_fn = std::function<bool(screen_kind, int& key)>;
 
 struct drive_result {
-    long keys = 0;      // keys handed to the program
-    long restarts = 0;  // how often the quit question's Y ended the menu, which was then started again
-    std::string broken; // the first broken rule, with the screen, or "" when every check passed
+    long keys = 0;       // keys handed to the program
+    long restarts = 0;   // how often the quit question's Y ended the menu, which was then started again
+    std::string broken;  // the first broken rule, with the screen, or "" when every check passed
 };
 
 // Runs main_menu, again each time it ends, until next_key gives no more keys or a rule is broken.

@@ -140,8 +140,8 @@ std::string keys_of(const station_case& c) {
 
 // ==== the command ========================================================================================
 std::vector<std::string> args_of(const station_case& c) {
-    std::vector<std::string> a = {"--method", rule::info_of(c.how).name, "--nominal", c.nominal, "--antenna",
-                                  c.da ? "da" : "nda"};
+    std::vector<std::string> a = {"--method",  rule::info_of(c.how).name, "--nominal", c.nominal,
+                                  "--antenna", c.da ? "da" : "nda"};
     auto add = [&](const char* option, const char* value) {
         if (value) a.insert(a.end(), {option, value});
     };
@@ -187,7 +187,9 @@ TEST_P(both_doors, give_the_figures_worked_out_by_hand_and_the_same_record) {
     const std::string screen = read_file(at_screen);
     ASSERT_EQ(screen.size(), 1968u) << "the screen saved its record";
     // The record's rows are the screen's rows 1 to 24: the cells of the figures are read from it.
-    auto record_cell = [&](int col, int row, int len) { return trimmed(screen.substr((row - 1) * 82 + col - 1, len)); };
+    auto record_cell = [&](int col, int row, int len) {
+        return trimmed(screen.substr((row - 1) * 82 + col - 1, len));
+    };
     EXPECT_EQ(record_cell(21, 8, 8), c.operating);
     EXPECT_EQ(record_cell(21, 14, 8), c.dc_input ? c.dc_input : "");
     if (c.how != method::indirect) {

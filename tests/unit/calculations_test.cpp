@@ -97,8 +97,8 @@ TEST(calculations, da_rule_and_notice) {
         }
         EXPECT_EQ(s.row(19), std::string(80, '+'));
         EXPECT_EQ(s.row(20), c.percent_line);
-        EXPECT_EQ(s.row(21), std::string("+ HIGHER.  Accordingly, the OPERATING OUTPUT POWER should be ") + c.power +
-                                 " kW       +");
+        EXPECT_EQ(s.row(21), std::string("+ HIGHER.  Accordingly, the OPERATING OUTPUT POWER should be ") +
+                                 c.power + " kW       +");
         EXPECT_EQ(s.row(22), std::string(80, '+'));
         EXPECT_EQ(s.row_trimmed(23), "") << "the notice does not run on";
         EXPECT_EQ(s.attrs(1, 19, 1), "07");
@@ -110,12 +110,9 @@ TEST(calculations, a_missing_input_blanks_the_direct_results_and_keeps_the_value
         const char* name;
         void (*spoil)();
     } cases[] = {
-        {"antenna cleared", [] { values.ant = ' '; }},
-        {"never selected", [] { values.ant = '\0'; }},
-        {"nominal", [] { values.nom_power = 0; }},
-        {"measured", [] { values.meas_power = 0; }},
-        {"voltage", [] { values.voltage = 0; }},
-        {"current", [] { values.current = 0; }},
+        {"antenna cleared", [] { values.ant = ' '; }}, {"never selected", [] { values.ant = '\0'; }},
+        {"nominal", [] { values.nom_power = 0; }},     {"measured", [] { values.meas_power = 0; }},
+        {"voltage", [] { values.voltage = 0; }},       {"current", [] { values.current = 0; }},
     };
     for (const auto& c : cases) {
         session s;

@@ -10,10 +10,10 @@ namespace {
 
 struct output_case {
     const char* name;
-    int col, row;         // where the cursor starts
-    bool attributed;      // cputs rather than printf
+    int col, row;     // where the cursor starts
+    bool attributed;  // cputs rather than printf
     const char* text;
-    int end_col, end_row; // where the cursor must end
+    int end_col, end_row;  // where the cursor must end
 };
 
 // A failing case is named in the output, not dumped as bytes.

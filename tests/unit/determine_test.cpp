@@ -3,10 +3,10 @@
 // and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -23,14 +23,16 @@
 #include "command_run.h"
 #include "rule/determination.h"
 #include "session.h"
-#include "temp_dir.h"
 #include "shell/menu.h"
+#include "temp_dir.h"
 #include "worksheet_reset.h"
 
 namespace {
 
 using outcome = command_outcome;
-outcome run(const std::vector<std::string>& args, const std::string& input = "") { return run_determine(args, input); }
+outcome run(const std::vector<std::string>& args, const std::string& input = "") {
+    return run_determine(args, input);
+}
 
 std::vector<std::string> with(std::vector<std::string> args, std::initializer_list<std::string> more) {
     args.insert(args.end(), more);
@@ -41,7 +43,6 @@ std::string read_file(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
 }
-
 
 // ==== real stations ======================================================================================
 struct station_case {
@@ -227,9 +228,10 @@ struct refusal_case {
 void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> meter = {"--method", "meter", "--nominal", "10", "--antenna", "da"};
-const std::vector<std::string> meter_road = with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "2"});
-const std::vector<std::string> rf = {"--method", "rf", "--nominal", "10", "--antenna", "nda", "--voltage", "5000",
-                                     "--current", "2"};
+const std::vector<std::string> meter_road =
+    with(meter, {"--power", "9.5", "--voltage", "5000", "--current", "2"});
+const std::vector<std::string> rf = {"--method", "rf",        "--nominal", "10",        "--antenna",
+                                     "nda",      "--voltage", "5000",      "--current", "2"};
 const std::vector<std::string> indirect = {"--method", "indirect", "--nominal", "10", "--antenna", "nda"};
 
 // clang-format off
@@ -344,29 +346,29 @@ INSTANTIATE_TEST_SUITE_P(determine, usage_error, ::testing::ValuesIn(usage_error
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(determine, the_option_value_may_follow_an_equals_sign_and_carry_a_unit) {
-    outcome o = run({"--method=meter", "--nominal=10kW", "--antenna=da", "--power", "9.5 kW", "--voltage=5000V",
-                     "--current", "2A"});
+    outcome o = run({"--method=meter", "--nominal=10kW", "--antenna=da", "--power", "9.5 kW",
+                     "--voltage=5000V", "--current", "2A"});
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("percent of authorized power: 90.2 %\n"), std::string::npos) << o.out;
 }
 
 TEST(determine, the_choices_are_taken_in_any_case) {
-    const outcome lower = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--power", "9.5", "--voltage",
-                               "5000", "--current", "2", "--format", "json"});
+    const outcome lower = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--power", "9.5",
+                               "--voltage", "5000", "--current", "2", "--format", "json"});
     ASSERT_EQ(lower.status, 0) << lower.err;
-    const outcome mixed = run({"--method", "METER", "--nominal", "10", "--antenna", "DA", "--power", "9.5", "--voltage",
-                               "5000", "--current", "2", "--format", "Json"});
+    const outcome mixed = run({"--method", "METER", "--nominal", "10", "--antenna", "DA", "--power", "9.5",
+                               "--voltage", "5000", "--current", "2", "--format", "Json"});
     EXPECT_EQ(mixed.err, "");
     EXPECT_EQ(mixed.out, lower.out);
-    const outcome nda = run({"--method", "Meter", "--nominal", "10", "--antenna", "Nda", "--power", "9.5", "--voltage",
-                             "5000", "--current", "2"});
+    const outcome nda = run({"--method", "Meter", "--nominal", "10", "--antenna", "Nda", "--power", "9.5",
+                             "--voltage", "5000", "--current", "2"});
     EXPECT_EQ(nda.status, 0) << nda.err;
     EXPECT_NE(nda.out.find("authorized power: 10.000 kW\n"), std::string::npos) << nda.out;
     // The same words on the way into a log's JSON Lines.
-    const outcome lines = run({"--method", "METER", "--nominal", "10", "--antenna", "NDA", "--readings", "-",
-                               "--format", "JSON"},
-                              "power,voltage,current\n9.5,5000,2\n");
+    const outcome lines = run(
+        {"--method", "METER", "--nominal", "10", "--antenna", "NDA", "--readings", "-", "--format", "JSON"},
+        "power,voltage,current\n9.5,5000,2\n");
     EXPECT_EQ(lines.status, 0) << lines.err;
     EXPECT_NE(lines.out.find("\"authorized_power_kw\": 10.000"), std::string::npos) << lines.out;
 }
@@ -400,8 +402,9 @@ TEST(determine, a_unit_that_scales_the_input_is_converted) {
 
 TEST(determine, a_long_number_is_read_whole) {
     // 52.6000...e-3 kW is 52.6 W, not 52.6 kW: far below the authorized power.
-    outcome watts = run(with(fifty_kw_da, {"--method", "meter", "--power", "52.6" + std::string(70, '0') + "e-3",
-                                           "--voltage", "15000", "--current", "4.1"}));
+    outcome watts =
+        run(with(fifty_kw_da, {"--method", "meter", "--power", "52.6" + std::string(70, '0') + "e-3",
+                               "--voltage", "15000", "--current", "4.1"}));
     EXPECT_NE(watts.out.find("percent of authorized power: 0.1 %\n"), std::string::npos) << watts.out;
     EXPECT_EQ(watts.status, 3);
     // Leading zeros do not push the digits that count out of the number.
@@ -433,7 +436,8 @@ TEST(determine, help_tells_the_limits_of_the_rule) {
     outcome o = run({"--help"});
     auto line_of = [&](const std::string& start) {
         std::size_t at = o.out.find("\n  " + start);
-        return at == std::string::npos ? std::string() : o.out.substr(at + 1, o.out.find('\n', at + 1) - at - 1);
+        return at == std::string::npos ? std::string()
+                                       : o.out.substr(at + 1, o.out.find('\n', at + 1) - at - 1);
     };
     auto shortest = [](double x) {
         char text[32];
@@ -442,22 +446,22 @@ TEST(determine, help_tells_the_limits_of_the_rule) {
     auto range = [&](rule::limits l, const char* unit) {
         return shortest(l.lo) + " to " + shortest(l.hi) + (*unit ? std::string(" ") + unit : "");
     };
-    EXPECT_TRUE(line_of("--nominal KW").ends_with(", " + range(rule::nominal_power_kw, "kW"))) << line_of("--nominal");
+    EXPECT_TRUE(line_of("--nominal KW").ends_with(", " + range(rule::nominal_power_kw, "kW")))
+        << line_of("--nominal");
     const std::pair<const char*, rule::input> inputs[] = {
-        {"--power", rule::input::power},     {"--rf-current", rule::input::rf_current},
+        {"--power", rule::input::power},           {"--rf-current", rule::input::rf_current},
         {"--resistance", rule::input::resistance}, {"--voltage", rule::input::voltage},
-        {"--current", rule::input::current}, {"--f", rule::input::f},
+        {"--current", rule::input::current},       {"--f", rule::input::f},
     };
     for (auto [option, i] : inputs) {
         const rule::input_info& info = rule::info_of(i);
         std::string line = line_of(std::string(option) + " ");
         EXPECT_TRUE(line.ends_with(", " + range(info.range, info.unit))) << line;
     }
-    for (const std::string& figure : {"above " + range(rule::dc_input_power_kw, "kW").substr(std::strlen("0 to ")),
-                                      "outside " + range(rule::operating_power_kw, "kW"),
-                                      "within " + range(rule::tolerance_percent, "%"),
-                                      std::to_string(cli::max_row_bytes) + " bytes",
-                                      std::to_string(cli::max_columns) + " columns"})
+    for (const std::string& figure :
+         {"above " + range(rule::dc_input_power_kw, "kW").substr(std::strlen("0 to ")),
+          "outside " + range(rule::operating_power_kw, "kW"), "within " + range(rule::tolerance_percent, "%"),
+          std::to_string(cli::max_row_bytes) + " bytes", std::to_string(cli::max_columns) + " columns"})
         EXPECT_NE(o.out.find(figure), std::string::npos) << figure;
 }
 
@@ -471,7 +475,8 @@ TEST(determine, a_record_onto_the_standard_output_is_refused) {
     for (std::string& a : args) argv.push_back(a.data());
     EXPECT_EQ(determine_command(static_cast<int>(argv.size()), argv.data(), stdin, out, err), 2);
     std::fclose(out);
-    EXPECT_EQ(contents(err), "telvanix: --record " + name + ": the standard output goes there (the figures would be lost)\n");
+    EXPECT_EQ(contents(err), "telvanix: --record " + name +
+                                 ": the standard output goes there (the figures would be lost)\n");
     EXPECT_EQ(read_file(name), "");
 }
 
@@ -584,21 +589,21 @@ std::string without_counts(const std::string& err) {
     if (last == std::string::npos || err.find(" within, ", last) == std::string::npos) return err;
     return err.substr(0, last);
 }
-const std::vector<std::string> ten_kw_meter = {"--method", "meter", "--nominal", "10", "--antenna", "da",
-                                               "--readings", "-"};
+const std::vector<std::string> ten_kw_meter = {"--method",  "meter", "--nominal",  "10",
+                                               "--antenna", "da",    "--readings", "-"};
 
 TEST(readings, each_row_determined_and_a_bad_one_reported_and_skipped) {
     // CR LF line ends; a time column and a quoted note passed through, one of them holding a comma, a
     // doubled quote and a line end; a blank line.
     const std::string log =
         "time,voltage,current,power,note\r\n"
-        "2024-03-01 06:00,5000,2,9.5,\r\n"          // 9.5 / 10.53 = 90.2 %: within
+        "2024-03-01 06:00,5000,2,9.5,\r\n"                      // 9.5 / 10.53 = 90.2 %: within
         "2024-03-01 06:01,5000,2,9,\"low, \"\"check\"\"\"\r\n"  // 9 / 10.53 = 85.5 %: outside
-        "2024-03-01 06:02,5000,2;1,9.5,\r\n"        // a malformed current
+        "2024-03-01 06:02,5000,2;1,9.5,\r\n"                    // a malformed current
         "\r\n"
-        "2024-03-01 06:03,5000,2\r\n"               // two fields short
+        "2024-03-01 06:03,5000,2\r\n"                      // two fields short
         "\"2024-03-01\r\n06:04\",\"4900\",2.1,10.8,x\r\n"  // 4900 V x 2.1 A = 10.29 kW; 10.8 / 10.29 = 1.050
-        "2024-03-01 06:05,25000,1000,9.5,\r\n";     // 25000 kW DC, far past what may be typed: still a reading
+        "2024-03-01 06:05,25000,1000,9.5,\r\n";  // 25000 kW DC, far past what may be typed: still a reading
     outcome o = run(ten_kw_meter, log);
     EXPECT_EQ(o.out,
               "time,voltage,current,power,note,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
@@ -621,8 +626,9 @@ TEST(readings, the_status_is_3_when_a_row_is_outside_and_0_when_all_are_within) 
     outcome within = run(ten_kw_meter, "voltage,current,power\n5000,2,9.5\n5000,2,11\n");
     EXPECT_EQ(within.status, 0) << within.out;  // 11 / 10.53 = 104.5 %
     outcome header_only = run(ten_kw_meter, "voltage,current,power");
-    EXPECT_EQ(header_only.out, "voltage,current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
-                               "percent_of_authorized,within_tolerance\n");
+    EXPECT_EQ(header_only.out,
+              "voltage,current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+              "percent_of_authorized,within_tolerance\n");
     EXPECT_EQ(header_only.status, 0);
 }
 
@@ -648,20 +654,22 @@ TEST(readings, options_give_what_every_row_shares) {
     // Indirect, F from the option: 5000 V x 2 A x 0.8 = 8 kW; NDA 8 kW nominal: 100 %. RF with the
     // resistance and the voltage from the options: 12.65 A squared x 50 ohms = 8.001 kW, F 8.001 / 10;
     // 0.4 A squared x 50 ohms = 8 W, a logged reading judged however low it is.
-    outcome by_f = run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8",
-                            "--readings", "-"},
-                           "t,voltage,current\n1,5000,2\n");
-    EXPECT_EQ(by_f.out, "t,voltage,current,dc_input_power_kw,operating_power_kw,authorized_power_kw,"
-                            "percent_of_authorized,within_tolerance\n"
-                            "1,5000,2,10.000,8.000,8.000,100.0,yes\n");
+    outcome by_f =
+        run({"--method", "indirect", "--nominal", "8", "--antenna", "nda", "--f", "0.8", "--readings", "-"},
+            "t,voltage,current\n1,5000,2\n");
+    EXPECT_EQ(by_f.out,
+              "t,voltage,current,dc_input_power_kw,operating_power_kw,authorized_power_kw,"
+              "percent_of_authorized,within_tolerance\n"
+              "1,5000,2,10.000,8.000,8.000,100.0,yes\n");
     EXPECT_EQ(by_f.status, 0);
-    outcome by_rf = run({"--method", "rf", "--nominal", "8", "--antenna", "nda", "--resistance", "50", "--voltage",
-                      "5000", "--readings", "-"},
-                     "rf_current,current\n12.65,2\n0.4,2\n");
-    EXPECT_EQ(by_rf.out, "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
-                      "percent_of_authorized,within_tolerance\n"
-                      "12.65,2,8.001,10.000,0.800,no,8.000,100.0,yes\n"
-                      "0.4,2,0.008,10.000,0.001,no,8.000,0.1,no\n");
+    outcome by_rf = run({"--method", "rf", "--nominal", "8", "--antenna", "nda", "--resistance", "50",
+                         "--voltage", "5000", "--readings", "-"},
+                        "rf_current,current\n12.65,2\n0.4,2\n");
+    EXPECT_EQ(by_rf.out,
+              "rf_current,current,operating_power_kw,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+              "percent_of_authorized,within_tolerance\n"
+              "12.65,2,8.001,10.000,0.800,no,8.000,100.0,yes\n"
+              "0.4,2,0.008,10.000,0.001,no,8.000,0.1,no\n");
     EXPECT_EQ(without_counts(by_rf.err), "");
     EXPECT_EQ(by_rf.status, 3);
 }
@@ -672,19 +680,24 @@ TEST(readings, options_give_what_every_row_shares) {
 TEST(readings, the_plain_file_and_the_profile_read_the_same_log_alike) {
     temp_dir dir;
     const std::string log = dir.path + "/log.csv", profile = dir.path + "/station.toml";
-    std::ofstream(log, std::ios::binary) << "time,voltage (kV),current,power\r\n"
-                                            "2025-01-01 00:00,5,2,9.5\r\n"    // 5000 V x 2 A; 9.5 / 10.53 = 90.2 %
-                                            "2025-01-01 00:01,5,2,NULL\r\n" // a gap, not a refusal
-                                            "2025-01-01 00:02,5,2,x\r\n"      // refused
-                                            "2025-01-01 00:03,5,2,9\r\n"      // 85.5 %: outside
-                                            "2025-01-01 00:04,NULL,2,9.5\r\n";// judged, F unknown
-    std::ofstream(profile) << "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
-    const std::vector<std::string> plain = {"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", log};
+    std::ofstream(log, std::ios::binary)
+        << "time,voltage (kV),current,power\r\n"
+           "2025-01-01 00:00,5,2,9.5\r\n"      // 5000 V x 2 A; 9.5 / 10.53 = 90.2 %
+           "2025-01-01 00:01,5,2,NULL\r\n"     // a gap, not a refusal
+           "2025-01-01 00:02,5,2,x\r\n"        // refused
+           "2025-01-01 00:03,5,2,9\r\n"        // 85.5 %: outside
+           "2025-01-01 00:04,NULL,2,9.5\r\n";  // judged, F unknown
+    std::ofstream(profile)
+        << "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+    const std::vector<std::string> plain = {"--method",  "meter", "--nominal",  "10",
+                                            "--antenna", "da",    "--readings", log};
     const std::vector<std::string> through_profile = {"--station-file", profile, "--readings", log};
-    const std::string err = "telvanix: " + log + ":4: power x: not a number\n"
+    const std::string err = "telvanix: " + log +
+                            ":4: power x: not a number\n"
                             "telvanix: 3 readings, 2 within, 1 outside, 1 missing, 0 off, 1 refused\n";
     for (const char* format : {"csv", "json"}) {
-        outcome a = run(with(plain, {"--format", format})), b = run(with(through_profile, {"--format", format}));
+        outcome a = run(with(plain, {"--format", format})),
+                b = run(with(through_profile, {"--format", format}));
         EXPECT_EQ(a.err, err) << format;
         EXPECT_EQ(b.err, err) << format;
         EXPECT_EQ(a.status, 2) << format;
@@ -701,18 +714,18 @@ TEST(readings, the_plain_file_and_the_profile_read_the_same_log_alike) {
             EXPECT_EQ(plain_out, b.out);
         }
     }
-    EXPECT_EQ(run(plain).out, "time,voltage (kV),current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
-                              "percent_of_authorized,within_tolerance\n"
-                              "2025-01-01 00:00,5,2,9.5,10.000,0.950,no,10.530,90.2,yes\n"
-                              "2025-01-01 00:01,5,2,NULL,,,,,,\n"
-                              "2025-01-01 00:03,5,2,9,10.000,0.900,no,10.530,85.5,no\n"
-                              "2025-01-01 00:04,NULL,2,9.5,,,,10.530,90.2,yes\n");
+    EXPECT_EQ(run(plain).out,
+              "time,voltage (kV),current,power,dc_input_power_kw,f,f_above_0_99,authorized_power_kw,"
+              "percent_of_authorized,within_tolerance\n"
+              "2025-01-01 00:00,5,2,9.5,10.000,0.950,no,10.530,90.2,yes\n"
+              "2025-01-01 00:01,5,2,NULL,,,,,,\n"
+              "2025-01-01 00:03,5,2,9,10.000,0.900,no,10.530,85.5,no\n"
+              "2025-01-01 00:04,NULL,2,9.5,,,,10.530,90.2,yes\n");
     EXPECT_EQ(run(with(through_profile, {"--format", "csv"})).out,
               "file,line,time,time_iso,mode,power,voltage,current,gap,dc_input_power_kw,f,f_above_0_99,"
               "authorized_power_kw,percent_of_authorized,within_tolerance\n" +
-                  log + ",2,,,,9.5,5000,2,,10.000,0.950,no,10.530,90.2,yes\n" +
-                  log + ",3,,,,,5000,2,power,,,,,,\n" +
-                  log + ",5,,,,9,5000,2,,10.000,0.900,no,10.530,85.5,no\n" +
+                  log + ",2,,,,9.5,5000,2,,10.000,0.950,no,10.530,90.2,yes\n" + log +
+                  ",3,,,,,5000,2,power,,,,,,\n" + log + ",5,,,,9,5000,2,,10.000,0.900,no,10.530,85.5,no\n" +
                   log + ",6,,,,9.5,,2,,,,,10.530,90.2,yes\n");
 }
 
@@ -753,7 +766,8 @@ INSTANTIATE_TEST_SUITE_P(readings, readings_header, ::testing::ValuesIn(headers)
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(readings, a_row_too_long_is_reported_and_the_next_is_read) {
-    std::string log = "note,voltage,current,power\n\"" + std::string(70000, ',') + "\",5000,2,9.5\nok,5000,2,9.5\n";
+    std::string log =
+        "note,voltage,current,power\n\"" + std::string(70000, ',') + "\",5000,2,9.5\nok,5000,2,9.5\n";
     outcome o = run(ten_kw_meter, log);
     EXPECT_EQ(without_counts(o.err), "telvanix: standard input:2: longer than 65536 bytes\n");
     EXPECT_EQ(o.out.substr(o.out.find('\n') + 1), "ok,5000,2,9.5,10.000,0.950,no,10.530,90.2,yes\n");
@@ -904,13 +918,17 @@ std::string refusals_of(long long commas, long long blank_lines) {
 }
 
 std::string expected_refusals(const std::string& row_refusal, long long blank_lines) {
-    return "2 telvanix: standard input:2: " + row_refusal + "\n"
-           "telvanix: standard input:" + std::to_string(blank_lines + 3) + ": current x: not a number\n"
+    return "2 telvanix: standard input:2: " + row_refusal +
+           "\n"
+           "telvanix: standard input:" +
+           std::to_string(blank_lines + 3) +
+           ": current x: not a number\n"
            "telvanix: 0 readings, 0 within, 0 outside, 0 missing, 0 off, 2 refused\n";
 }
 
 TEST(readings, a_row_past_the_column_limit_keeps_nothing_more_and_lines_are_counted_on) {
-    EXPECT_EQ(refusals_of(cli::max_columns * 3, 100'000), expected_refusals("more than 1024 fields", 100'000));
+    EXPECT_EQ(refusals_of(cli::max_columns * 3, 100'000),
+              expected_refusals("more than 1024 fields", 100'000));
 }
 
 // Neither a row of more than 2^31 fields nor 2^31 lines wraps a counter: the row is refused by the row
@@ -924,10 +942,12 @@ TEST(readings, counters_hold_past_2_to_the_31_fields_and_lines) {
 }
 
 TEST(readings, a_file_that_cannot_be_read_or_an_output_that_cannot_be_written_is_status_1) {
-    outcome missing = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/no/such.csv"});
+    outcome missing =
+        run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/no/such.csv"});
     EXPECT_EQ(missing.err, "telvanix: /no/such.csv: No such file or directory\n");
     EXPECT_EQ(missing.status, 1);
-    outcome directory = run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/tmp"});
+    outcome directory =
+        run({"--method", "meter", "--nominal", "10", "--antenna", "da", "--readings", "/tmp"});
     EXPECT_EQ(directory.err, "telvanix: /tmp: Is a directory\n");
     EXPECT_EQ(directory.status, 1);
 
@@ -937,8 +957,9 @@ TEST(readings, a_file_that_cannot_be_read_or_an_output_that_cannot_be_written_is
     std::rewind(in);
     std::FILE* full = std::fopen("/dev/full", "w");
     std::FILE* err = std::tmpfile();
-    char* argv[] = {const_cast<char*>("--method"), const_cast<char*>("meter"), const_cast<char*>("--nominal"),
-                    const_cast<char*>("10"), const_cast<char*>("--antenna"), const_cast<char*>("da"),
+    char* argv[] = {const_cast<char*>("--method"),   const_cast<char*>("meter"),
+                    const_cast<char*>("--nominal"),  const_cast<char*>("10"),
+                    const_cast<char*>("--antenna"),  const_cast<char*>("da"),
                     const_cast<char*>("--readings"), const_cast<char*>("-")};
     EXPECT_EQ(determine_command(8, argv, in, full, err), 1);
     std::fclose(in);

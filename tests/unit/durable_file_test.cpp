@@ -104,7 +104,8 @@ TEST(durable_file, an_ending_signal_during_the_write_removes_the_file_beside) {
             held_write hold([&] { raise(sig); });
             write_durably(name.c_str(), bytes, count, false);
         });
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "ended by the signal, status " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            << "ended by the signal, status " << status;
         EXPECT_TRUE(dir.names().empty()) << *dir.names().begin();
     }
 }
@@ -117,7 +118,8 @@ TEST(durable_file, the_file_size_limit_fails_the_write_with_its_reason) {
         rlimit none{0, RLIM_INFINITY};
         if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(3);
         write_outcome o = write_durably(name.c_str(), bytes, count, false);
-        _exit(o.status == record_status::write_failed && std::string(reason_of(o)) == "File too large" ? 0 : 4);
+        _exit(o.status == record_status::write_failed && std::string(reason_of(o)) == "File too large" ? 0
+                                                                                                       : 4);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(dir.names().empty());

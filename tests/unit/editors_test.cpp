@@ -84,7 +84,8 @@ TEST(editors, an_empty_number_beeps_twice_and_blanks_its_cell) {
     s.term.key(enter);
     int bells_before_empty = 0;
     s.term.on_show = [&] {
-        if (s.row_trimmed(25) == "ENTER input voltage <volts>::" && values.voltage == 5000) bells_before_empty = s.term.bells;
+        if (s.row_trimmed(25) == "ENTER input voltage <volts>::" && values.voltage == 5000)
+            bells_before_empty = s.term.bells;
     };
     s.run(pwr_direct);
     EXPECT_EQ(values.voltage, 0);

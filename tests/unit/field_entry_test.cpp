@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "session.h"
 #include "rule/number_text.h"
+#include "session.h"
 #include "worksheets/field_entry.h"
 
 namespace {
@@ -17,7 +17,7 @@ using namespace keycode;
 constexpr const char* nominal_prompt = "ENTER nominal power <kW>:";
 using rule::quantity;
 constexpr std::optional<quantity> kw = quantity::power, volts = quantity::voltage, amps = quantity::current,
-                                   no_unit = std::nullopt;
+                                  no_unit = std::nullopt;
 
 // The number read_decimal finds at the front of text.
 double decimal_of(const char* text) {
@@ -27,7 +27,8 @@ double decimal_of(const char* text) {
 }
 
 TEST(field_entry, prompt_stands_in_reverse_video_and_the_typing_three_columns_after_it) {
-    for (auto [prompt, col] : {std::pair{nominal_prompt, 28}, {"ENTER Source/date for RESISTANCE value:", 42}}) {
+    for (auto [prompt, col] :
+         {std::pair{nominal_prompt, 28}, {"ENTER Source/date for RESISTANCE value:", 42}}) {
         session s;
         s.run([&] { data_input(prompt, 0.01, 50, kw); });
         int n = static_cast<int>(std::strlen(prompt));
@@ -47,30 +48,49 @@ struct number_case {
 };
 
 const number_case number_cases[] = {
-    {"10", 0.01, 50, kw, 10},         {"5kW", 0.01, 50, kw, 5},          {"1e1", 0.01, 50, kw, 10},
-    {"0.01", 0.01, 50, kw, 0.01},     {"50", 0.01, 50, kw, 50},          {"0.99", 0.01, 0.99, no_unit, 0.99},
-    {"50.001", 0.01, 50, kw, -1},     {"0.991", 0.01, 0.99, no_unit, -1}, {"0", 0.01, 50, kw, -1},
-    {"-1", 0.01, 50, kw, -1},         {"kW", 0.01, 50, kw, -1},          {"25000", 1, 25000, volts, 25000},
-    {"0x10", 0.01, 50, kw, -1},       {"inf", 0.01, 50, kw, -1},
+    {"10", 0.01, 50, kw, 10},
+    {"5kW", 0.01, 50, kw, 5},
+    {"1e1", 0.01, 50, kw, 10},
+    {"0.01", 0.01, 50, kw, 0.01},
+    {"50", 0.01, 50, kw, 50},
+    {"0.99", 0.01, 0.99, no_unit, 0.99},
+    {"50.001", 0.01, 50, kw, -1},
+    {"0.991", 0.01, 0.99, no_unit, -1},
+    {"0", 0.01, 50, kw, -1},
+    {"-1", 0.01, 50, kw, -1},
+    {"kW", 0.01, 50, kw, -1},
+    {"25000", 1, 25000, volts, 25000},
+    {"0x10", 0.01, 50, kw, -1},
+    {"inf", 0.01, 50, kw, -1},
     // A unit after the number is read past; a second number, a comma or a second point would leave
     // part of the typing unread, so the entry is refused rather than taken as its first number.
-    {"5000 V", 1, 25000, volts, 5000}, {"10 kW", 0.01, 50, kw, 10},
-    {"5,5", 0.01, 50, kw, -1},        {"1 000", 0.01, 50, kw, -1},       {"1.5.5", 0.01, 50, kw, -1},
-    {"10kW2", 0.01, 50, kw, -1},      {"5e.5", 0.01, 50, kw, -1},
+    {"5000 V", 1, 25000, volts, 5000},
+    {"10 kW", 0.01, 50, kw, 10},
+    {"5,5", 0.01, 50, kw, -1},
+    {"1 000", 0.01, 50, kw, -1},
+    {"1.5.5", 0.01, 50, kw, -1},
+    {"10kW2", 0.01, 50, kw, -1},
+    {"5e.5", 0.01, 50, kw, -1},
     // A unit of the field's quantity is converted, then held to the limits; any other unit, or one
     // at F, is refused rather than read past.
-    {"15kV", 1, 25000, volts, 15000}, {"4100mA", 0.01, 10, amps, 4.1},  {"52600 W", 0.01, 50, kw, -1},
-    {"26kV", 1, 25000, volts, -1},    {"15kW", 1, 25000, volts, -1},    {"5 A", 0.01, 50, kw, -1},
-    {"0.5kW", 0.01, 0.99, no_unit, -1}, {"10 kg", 0.01, 50, kw, -1},    {"2500 mA", 0.01, 10, amps, 2.5},
+    {"15kV", 1, 25000, volts, 15000},
+    {"4100mA", 0.01, 10, amps, 4.1},
+    {"52600 W", 0.01, 50, kw, -1},
+    {"26kV", 1, 25000, volts, -1},
+    {"15kW", 1, 25000, volts, -1},
+    {"5 A", 0.01, 50, kw, -1},
+    {"0.5kW", 0.01, 0.99, no_unit, -1},
+    {"10 kg", 0.01, 50, kw, -1},
+    {"2500 mA", 0.01, 10, amps, 2.5},
     // An exponent without digits is no unit either: "5e" may be "5e3" cut short.
     {"5e", 0.01, 50, kw, -1},
 };
 
 TEST(field_entry, read_decimal_takes_decimal_notation_only) {
     const std::pair<const char*, double> cases[] = {
-        {"12.5", 12.5}, {".5", 0.5},     {"5.", 5},     {"+.5e1", 5},  {"-2", -2},   {"5e", 5},
-        {"5e+", 5},     {"1e+2x", 100},  {"2E-1", 0.2}, {"0x10", 0},   {"0x1p3", 0}, {"inf", 0},
-        {"nan", 0},     {"-", 0},        {".", 0},      {"e5", 0},     {"", 0},      {"5,5", 5},
+        {"12.5", 12.5}, {".5", 0.5},    {"5.", 5},     {"+.5e1", 5}, {"-2", -2},   {"5e", 5},
+        {"5e+", 5},     {"1e+2x", 100}, {"2E-1", 0.2}, {"0x10", 0},  {"0x1p3", 0}, {"inf", 0},
+        {"nan", 0},     {"-", 0},       {".", 0},      {"e5", 0},    {"", 0},      {"5,5", 5},
     };
     for (auto [text, want] : cases) EXPECT_DOUBLE_EQ(decimal_of(text), want) << text;
 }
@@ -78,9 +98,9 @@ TEST(field_entry, read_decimal_takes_decimal_notation_only) {
 TEST(field_entry, a_number_beyond_the_doubles_is_the_largest_or_zero_by_where_its_digits_stand) {
     constexpr double largest = std::numeric_limits<double>::max();
     const std::pair<const char*, double> cases[] = {
-        {"1e400", largest},       {"-1e400", -largest},       {"1000e306", largest},
-        {"0.001e312", largest},   {"1e-400", 0},              {"-1e-400", 0},
-        {"123.45e-330", 0},       {"0.0001e-321", 0},         {"00000.0e999", 0},
+        {"1e400", largest},     {"-1e400", -largest}, {"1000e306", largest},
+        {"0.001e312", largest}, {"1e-400", 0},        {"-1e-400", 0},
+        {"123.45e-330", 0},     {"0.0001e-321", 0},   {"00000.0e999", 0},
     };
     for (auto [text, want] : cases) EXPECT_EQ(decimal_of(text), want) << text;
     // The same with a decimal comma, as a log may write its numbers.

@@ -90,9 +90,26 @@ TEST(figure_text, the_ends_of_every_range_give_the_bytes_of_to_chars) {
     constexpr double most = std::numeric_limits<double>::max();
     constexpr double least = std::numeric_limits<double>::denorm_min();
     const double ends[] = {
-        0.0, -0.0, least, -least, std::numeric_limits<double>::min(), 0.5, 1.0,
-        std::nextafter(0x1p32, 0.0), 0x1p32, std::nextafter(0x1p32, 1e300), -std::nextafter(0x1p32, 0.0),
-        9999.999, 60.0, 0.01, 0.99, 89.95, 104.95, 105.05, most, -most,
+        0.0,
+        -0.0,
+        least,
+        -least,
+        std::numeric_limits<double>::min(),
+        0.5,
+        1.0,
+        std::nextafter(0x1p32, 0.0),
+        0x1p32,
+        std::nextafter(0x1p32, 1e300),
+        -std::nextafter(0x1p32, 0.0),
+        9999.999,
+        60.0,
+        0.01,
+        0.99,
+        89.95,
+        104.95,
+        105.05,
+        most,
+        -most,
     };
     for (double value : ends)
         for (int d = 0; d <= most_decimals + 3; ++d) expect_same_bytes(value, d);

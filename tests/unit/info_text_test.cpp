@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "session.h"
-#include "toolkit/identity.h"
 #include "shell/menu.h"
+#include "toolkit/identity.h"
 #include "viewer/info_text.h"
 #include "worksheet_reset.h"
 #include "worksheets/worksheets.h"
@@ -38,7 +38,7 @@ std::vector<int> lines_holding(const std::string& word) {
 
 // The built-in text's shape is checked when it is compiled; these hold the checks to texts that break it.
 TEST(info_text, the_build_checks_catch_a_broken_row_and_a_broken_marker) {
-    #define ROW_OF_80 "                                                                                "
+#define ROW_OF_80 "                                                                                "
     constexpr char good[3][text_row_bytes] = {ROW_OF_80, ROW_OF_80, "\x03"};
 #undef ROW_OF_80
     static_assert(first_malformed_row(good) == -1 && marker_row_alone(good));
@@ -50,12 +50,12 @@ TEST(info_text, the_build_checks_catch_a_broken_row_and_a_broken_marker) {
         int malformed;  // the row first_malformed_row names
         bool marker;    // what marker_row_alone says
     } cases[] = {
-        {0, 10, '\t', 0, true},     // a TAB
-        {1, 79, '\0', 1, true},     // a short row
-        {1, 0, '\x7f', 1, true},    // DEL
-        {0, 40, '\xb1', 0, true},   // a byte of the upper half
-        {2, 0, ' ', -1, false},     // no marker
-        {2, 5, 'x', -1, false},     // something after the marker
+        {0, 10, '\t', 0, true},    // a TAB
+        {1, 79, '\0', 1, true},    // a short row
+        {1, 0, '\x7f', 1, true},   // DEL
+        {0, 40, '\xb1', 0, true},  // a byte of the upper half
+        {2, 0, ' ', -1, false},    // no marker
+        {2, 5, 'x', -1, false},    // something after the marker
     };
     for (const auto& c : cases) {
         fresh();
@@ -67,7 +67,8 @@ TEST(info_text, the_build_checks_catch_a_broken_row_and_a_broken_marker) {
 
 TEST(info_text, title_is_followed_by_zero_bytes) {
     EXPECT_STREQ(title, "+++ Determining DIRECT/INDIRECT AM POWER +++");
-    EXPECT_TRUE(std::all_of(title + std::strlen(title), title + sizeof title, [](char c) { return c == '\0'; }));
+    EXPECT_TRUE(
+        std::all_of(title + std::strlen(title), title + sizeof title, [](char c) { return c == '\0'; }));
 }
 
 TEST(info_text, blank_lines_separate_the_paragraphs) {
@@ -194,17 +195,20 @@ TEST(info_text, the_rule_is_told_as_it_stands) {
 
     // The sources of F in the rule's order of preference.
     std::string sources = item_holding("source of the F factor");
-    EXPECT_TRUE(in_order(sources, {"(f)(1)", "method <1> or <2>", "(f)(2)(i)", "test report", "(f)(2)(ii)", "table"}))
+    EXPECT_TRUE(
+        in_order(sources, {"(f)(1)", "method <1> or <2>", "(f)(2)(i)", "test report", "(f)(2)(ii)", "table"}))
         << sources;
 
     // The 90 to 105 percent band is not from 73.51: wherever it is stated, its section follows.
     std::string all = joined(0, last_line);
     int bands = 0;
-    for (std::size_t at = all.find("90 to 105"); at != std::string::npos; at = all.find("90 to 105", at + 1), ++bands)
+    for (std::size_t at = all.find("90 to 105"); at != std::string::npos;
+         at = all.find("90 to 105", at + 1), ++bands)
         EXPECT_NE(all.substr(at, 80).find("73.1560"), std::string::npos) << all.substr(at, 80);
     EXPECT_GT(bands, 0);
 
-    EXPECT_NE(item_holding("<R>ESISTANCE").find("73.54"), std::string::npos) << "where to read how it is measured";
+    EXPECT_NE(item_holding("<R>ESISTANCE").find("73.54"), std::string::npos)
+        << "where to read how it is measured";
 }
 
 // Each limit the notes state, found in the item that states it.
@@ -220,12 +224,14 @@ TEST(info_text, the_notes_state_the_entry_limits) {
         {"<F>  F factor", "0.01 to 0.99"},
         {"OPERATING POWER = F factor", "0.01 to 60"},
     };
-    for (auto [key, limit] : limits) EXPECT_NE(item_holding(key).find(limit), std::string::npos) << item_holding(key);
+    for (auto [key, limit] : limits)
+        EXPECT_NE(item_holding(key).find(limit), std::string::npos) << item_holding(key);
 
     // Why the operating power goes above the highest nominal power: 105 % of 52.65 kW is 55.2825 kW, and
     // taking up to 60 kW from it is the program's own conclusion.
     std::string using_it = joined(221, last_line);
-    EXPECT_TRUE(in_order(using_it, {"52.650 kW", "55.28 kW", "60 kW", "the program's note, not the rule's"})) << using_it;
+    EXPECT_TRUE(in_order(using_it, {"52.650 kW", "55.28 kW", "60 kW", "the program's note, not the rule's"}))
+        << using_it;
 }
 
 // The picture of the menu and of worksheet 1 shows the real screens: text line, screen row.

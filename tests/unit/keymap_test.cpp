@@ -22,12 +22,12 @@ struct sequence_case {
 
 // The forms xterm, tmux/screen, the Linux console and rxvt send, whatever terminal description is in use.
 const sequence_case builtin_forms[] = {
-    {"\x1b[1~", keys::home}, {"\x1b[H", keys::home},  {"\x1bOH", keys::home},  {"\x1b[7~", keys::home},
-    {"\x1b[4~", keys::end},  {"\x1b[F", keys::end},   {"\x1bOF", keys::end},   {"\x1b[8~", keys::end},
-    {"\x1b[5~", keys::pgup}, {"\x1b[6~", keys::pgdn}, {"\x1b[A", keys::up},    {"\x1bOB", keys::down},
+    {"\x1b[1~", keys::home}, {"\x1b[H", keys::home},  {"\x1bOH", keys::home},    {"\x1b[7~", keys::home},
+    {"\x1b[4~", keys::end},  {"\x1b[F", keys::end},   {"\x1bOF", keys::end},     {"\x1b[8~", keys::end},
+    {"\x1b[5~", keys::pgup}, {"\x1b[6~", keys::pgdn}, {"\x1b[A", keys::up},      {"\x1bOB", keys::down},
     {"\x1b[C", keys::right}, {"\x1bOD", keys::left},  {"\x1b[2~", keys::insert}, {"\x1b[3~", keys::del},
-    {"\x1bOP", keys::f1},    {"\x1b[11~", keys::f1},  {"\x1b[[A", keys::f1},   {"\x1b[[E", keys::f5},
-    {"\x1b[15~", keys::f5},  {"\x1b[21~", keys::f10}, {"\x1b[23~", keys::f11}, {"\x1b[24~", keys::f12},
+    {"\x1bOP", keys::f1},    {"\x1b[11~", keys::f1},  {"\x1b[[A", keys::f1},     {"\x1b[[E", keys::f5},
+    {"\x1b[15~", keys::f5},  {"\x1b[21~", keys::f10}, {"\x1b[23~", keys::f11},   {"\x1b[24~", keys::f12},
 };
 
 TEST(keymap, every_common_form_gives_its_extended_key) {
@@ -81,7 +81,18 @@ TEST(keymap, alt_with_a_letter_or_digit_gives_the_pc_scan_code) {
     struct {
         const char* bytes;
         int scan;
-    } cases[] = {{"\x1bk", 37}, {"\x1bK", 37}, {"\x1b" "a", 30}, {"\x1bz", 44}, {"\x1b" "1", 120}, {"\x1b" "0", 129}};
+    } cases[] = {{"\x1bk", 37},
+                 {"\x1bK", 37},
+                 {"\x1b"
+                  "a",
+                  30},
+                 {"\x1bz", 44},
+                 {"\x1b"
+                  "1",
+                  120},
+                 {"\x1b"
+                  "0",
+                  129}};
     for (auto& c : cases) {
         decoded r = decode(d, c.bytes);
         EXPECT_EQ(r.key, con::extended(c.scan)) << c.bytes + 1;
@@ -102,9 +113,12 @@ TEST(keymap, alt_k_in_its_8_bit_meta_form_is_alt_k) {
         bool utf8;
         int key;
     } cases[] = {
-        {"\xeb", false, con::extended(37)},     {"\xcb", false, con::extended(37)},
-        {"\xc3\xab", true, con::extended(37)}, {"\xc3\x8b", true, con::extended(37)},
-        {"\xea", false, 0xEA},                 {"\xc3\xaa", true, 0x88},  // ê, the 8-bit form of j
+        {"\xeb", false, con::extended(37)},
+        {"\xcb", false, con::extended(37)},
+        {"\xc3\xab", true, con::extended(37)},
+        {"\xc3\x8b", true, con::extended(37)},
+        {"\xea", false, 0xEA},
+        {"\xc3\xaa", true, 0x88},  // ê, the 8-bit form of j
     };
     for (auto& c : cases) {
         decoded r = decode(d, c.bytes, false, c.utf8);

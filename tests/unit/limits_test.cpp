@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/limits.h"
-#include "rule/rule.h"
 #include "command_run.h"
+#include "rule/rule.h"
 #include "temp_dir.h"
 
 namespace {
@@ -34,8 +34,13 @@ const hand_card hand_cards[] = {
     // 10 kW DA: 10.53 kW. 9.477 kW at 50 ohms: sqrt(189.54) = 13.767 up to 13.77; sqrt(210.6) = 14.512;
     // sqrt(221.13) = 14.870 down to 14.87. Ep 5000 V, F 0.72: P / 3.6 = 2.6325 up to 2.64, 2.925, 3.07125
     // down to 3.07.
-    {"10 kW DA", {10, true, 50, 5000, 0.72}, 10.53, {9.477, 10.53, 11.056}, {13.77, 14.51, 14.87},
-     {2.64, 2.93, 3.07}, 2},
+    {"10 kW DA",
+     {10, true, 50, 5000, 0.72},
+     10.53,
+     {9.477, 10.53, 11.056},
+     {13.77, 14.51, 14.87},
+     {2.64, 2.93, 3.07},
+     2},
     // 1 kW ND: 0.9 kW at 36 ohms is exactly 5 A, which stays 5.00; sqrt(1050 / 36) = 5.4006 down to 5.40.
     // Ep 1500 V, F 0.7: 0.8571 up to 0.86, 0.9524, and 1.05 kW exactly 1 A.
     {"1 kW ND", {1, false, 36, 1500, 0.7}, 1, {0.9, 1, 1.05}, {5.00, 5.27, 5.40}, {0.86, 0.95, 1.00}, 2},
@@ -71,7 +76,8 @@ double percent_at_antenna(double amperes, const cli::card_request& r, double aut
     return rule::percent_of(rule::rf_power(amperes, r.resistance_ohm), authorized_kw);
 }
 double percent_at_plate(double amperes, const cli::card_request& r, double authorized_kw) {
-    return rule::percent_of(rule::indirect_power(r.f, rule::dc_input_power(r.voltage_v, amperes)), authorized_kw);
+    return rule::percent_of(rule::indirect_power(r.f, rule::dc_input_power(r.voltage_v, amperes)),
+                            authorized_kw);
 }
 
 // The figure as printed, read back.
@@ -94,7 +100,8 @@ TEST(limits_card, EveryPrintedBoundIsWithinAndOneStepOutIsNot) {
                         struct {
                             const cli::card_line& line;
                             double (*percent)(double, const cli::card_request&, double);
-                        } const lines[] = {{card.antenna, percent_at_antenna}, {card.plate, percent_at_plate}};
+                        } const lines[] = {{card.antenna, percent_at_antenna},
+                                           {card.plate, percent_at_plate}};
                         for (const auto& l : lines) {
                             SCOPED_TRACE(testing::Message() << nominal << " kW " << directional << " " << ohms
                                                             << " ohms " << volts << " V F " << f);
@@ -104,7 +111,8 @@ TEST(limits_card, EveryPrintedBoundIsWithinAndOneStepOutIsNot) {
                             EXPECT_TRUE(rule::within_tolerance(l.percent(low, r, kw))) << low;
                             EXPECT_TRUE(rule::within_tolerance(l.percent(high, r, kw))) << high;
                             EXPECT_FALSE(rule::within_tolerance(l.percent(low - step, r, kw))) << low - step;
-                            EXPECT_FALSE(rule::within_tolerance(l.percent(high + step, r, kw))) << high + step;
+                            EXPECT_FALSE(rule::within_tolerance(l.percent(high + step, r, kw)))
+                                << high + step;
                         }
                         ++cards;
                     }
@@ -138,7 +146,8 @@ TEST(limits_card, TheRoundingSlackAndTheDecimalsBothBoundsNeed) {
 }
 
 TEST(limits_command, TheCardAsPrinted) {
-    command_outcome o = run({"--nominal", "10", "--antenna", "da", "--resistance", "50", "--voltage", "5000", "--f", "0.72"});
+    command_outcome o =
+        run({"--nominal", "10", "--antenna", "da", "--resistance", "50", "--voltage", "5000", "--f", "0.72"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out,
@@ -163,23 +172,27 @@ TEST(limits_command, TheAntennaInAnyCase) {
 TEST(limits_command, ACardForEachModeOfAProfileAndTheOptionsOverIt) {
     temp_dir dir;
     std::string profile = dir.path + "/wxyz.toml";
-    std::ofstream(profile) << "station = \"WXYZ\"\nmethod = \"meter\"\n"
-                              "[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\nresistance_ohm = 50\n"
-                              "[mode.night]\nnominal_kw = 10\nantenna = \"da\"\nresistance_ohm = 45.5\n"
-                              "[log]\ntime = \"time\"\nmode = \"Pattern\"\n"
-                              "[log.columns]\nvoltage = { name = \"PA Volts\" }\ncurrent = { name = \"PA Current\" }\n"
-                              "power = { name = \"Fwd Pwr\" }\n";
+    std::ofstream(profile)
+        << "station = \"WXYZ\"\nmethod = \"meter\"\n"
+           "[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\nresistance_ohm = 50\n"
+           "[mode.night]\nnominal_kw = 10\nantenna = \"da\"\nresistance_ohm = 45.5\n"
+           "[log]\ntime = \"time\"\nmode = \"Pattern\"\n"
+           "[log.columns]\nvoltage = { name = \"PA Volts\" }\ncurrent = { name = \"PA Current\" }\n"
+           "power = { name = \"Fwd Pwr\" }\n";
     command_outcome o = run({"--station-file", profile});
     EXPECT_EQ(o.status, 0) << o.err;
     // 45 kW at 50 ohms: sqrt(900) = 30 A; 52.5 kW: sqrt(1050) = 32.40 A. 9.477 kW at 45.5 ohms:
     // sqrt(208.286) = 14.432 up to 14.44; 11.0565 kW: sqrt(243.0) = 15.589 down to 15.58.
     EXPECT_NE(o.out.find("station WXYZ\n\nmode day\nauthorized power 50.000 kW"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("antenna current, A        30.00      31.62      32.40   at 50 ohms\n"), std::string::npos);
+    EXPECT_NE(o.out.find("antenna current, A        30.00      31.62      32.40   at 50 ohms\n"),
+              std::string::npos);
     EXPECT_NE(o.out.find("\nmode night\nauthorized power 10.530 kW"), std::string::npos);
-    EXPECT_NE(o.out.find("antenna current, A        14.44      15.21      15.58   at 45.5 ohms\n"), std::string::npos);
+    EXPECT_NE(o.out.find("antenna current, A        14.44      15.21      15.58   at 45.5 ohms\n"),
+              std::string::npos);
 
     o = run({"--station-file", profile, "--resistance", "50"});
-    EXPECT_NE(o.out.find("antenna current, A        13.77      14.51      14.87   at 50 ohms\n"), std::string::npos)
+    EXPECT_NE(o.out.find("antenna current, A        13.77      14.51      14.87   at 50 ohms\n"),
+              std::string::npos)
         << o.out;
 }
 
@@ -217,8 +230,9 @@ TEST(limits_command, APlateVoltageWithoutFIsRefusedWithAProfileToo) {
         std::ofstream(path) << text;
         return path;
     };
-    std::string no_f = write("no_f.toml", "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nf = 0.8\n"
-                                          "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n");
+    std::string no_f = write("no_f.toml",
+                             "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nf = 0.8\n"
+                             "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n");
     std::string voltage_alone = write("v.toml", "nominal_kw = 1\nantenna = \"nda\"\nvoltage_v = 2000\n");
     struct {
         std::vector<std::string> args;
@@ -227,8 +241,8 @@ TEST(limits_command, APlateVoltageWithoutFIsRefusedWithAProfileToo) {
         {{"--station-file", no_f, "--voltage", "230"},
          "telvanix: --voltage 230: the plate current needs F: --f, or mode.night.f in " + no_f + "\n"},
         {{"--station-file", no_f, "--f", "0.7"},
-         "telvanix: --f 0.7: the plate current needs a plate voltage: --voltage, or mode.day.voltage_v in " + no_f +
-             "\n"},
+         "telvanix: --f 0.7: the plate current needs a plate voltage: --voltage, or mode.day.voltage_v in " +
+             no_f + "\n"},
         {{"--station-file", voltage_alone},
          "telvanix: " + voltage_alone + ": voltage_v: the plate current needs F too: f, or --f\n"},
     };

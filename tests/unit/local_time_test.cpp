@@ -65,13 +65,17 @@ TEST(local_time, WallTimesThroughTheChangesOfRealZones) {
         {"America/Chicago", "2025-03-09T03:00:00", {"2025-03-09T03:00:00-05:00"}},
         // Back to standard time: 01:00 to 01:59:59 happen twice.
         {"America/Chicago", "2025-11-02T00:59:59", {"2025-11-02T00:59:59-05:00"}},
-        {"America/Chicago", "2025-11-02T01:30:00", {"2025-11-02T01:30:00-05:00", "2025-11-02T01:30:00-06:00"}},
+        {"America/Chicago",
+         "2025-11-02T01:30:00",
+         {"2025-11-02T01:30:00-05:00", "2025-11-02T01:30:00-06:00"}},
         {"America/Chicago", "2025-11-02T02:00:00", {"2025-11-02T02:00:00-06:00"}},
         // After the file's last transition: the rule of its footer.
         {"America/Chicago", "2040-01-15T12:00:00", {"2040-01-15T12:00:00-06:00"}},
         {"America/Chicago", "2040-07-01T12:00:00", {"2040-07-01T12:00:00-05:00"}},
         {"America/Chicago", "2040-03-11T02:30:00", {}},
-        {"America/Chicago", "2040-11-04T01:30:00", {"2040-11-04T01:30:00-05:00", "2040-11-04T01:30:00-06:00"}},
+        {"America/Chicago",
+         "2040-11-04T01:30:00",
+         {"2040-11-04T01:30:00-05:00", "2040-11-04T01:30:00-06:00"}},
         // Far beyond: the rule worked out for the year asked.
         {"America/Chicago", "2150-03-08T02:30:00", {}},
         {"America/Chicago", "2150-07-01T12:00:00", {"2150-07-01T12:00:00-05:00"}},
@@ -84,7 +88,9 @@ TEST(local_time, WallTimesThroughTheChangesOfRealZones) {
         {"Europe/London", "2040-10-28T01:30:00", {"2040-10-28T01:30:00+01:00", "2040-10-28T01:30:00+00:00"}},
         // A half-hour change in the southern hemisphere.
         {"Australia/Lord_Howe", "2025-10-05T02:15:00", {}},
-        {"Australia/Lord_Howe", "2025-04-06T01:45:00", {"2025-04-06T01:45:00+11:00", "2025-04-06T01:45:00+10:30"}},
+        {"Australia/Lord_Howe",
+         "2025-04-06T01:45:00",
+         {"2025-04-06T01:45:00+11:00", "2025-04-06T01:45:00+10:30"}},
         {"Australia/Lord_Howe", "2040-01-15T12:00:00", {"2040-01-15T12:00:00+11:00"}},
         {"Australia/Lord_Howe", "2040-07-01T12:00:00", {"2040-07-01T12:00:00+10:30"}},
         {"Australia/Lord_Howe", "2040-10-07T02:15:00", {}},
@@ -109,9 +115,11 @@ TEST(local_time, ZoneNamesAreCheckedBeforeTheyBecomePaths) {
         {"America/Chicago/", "bad time zone name \"America/Chicago/\": empty part"},
         {"America/Chi cago",
          "bad time zone name \"America/Chi cago\": only letters, digits, '_', '-', '+' and '/' are allowed"},
-        {"zone.tab", "bad time zone name \"zone.tab\": only letters, digits, '_', '-', '+' and '/' are allowed"},
+        {"zone.tab",
+         "bad time zone name \"zone.tab\": only letters, digits, '_', '-', '+' and '/' are allowed"},
         {"UTC\x1b[2J\xc2\x9b",
-         "bad time zone name \"UTC\\x1b[2J\\u009b\": only letters, digits, '_', '-', '+' and '/' are allowed"},
+         "bad time zone name \"UTC\\x1b[2J\\u009b\": only letters, digits, '_', '-', '+' and '/' are "
+         "allowed"},
         {"America/Chicgo", "unknown time zone America/Chicgo"},
         {"America", "unknown time zone America"},  // a directory
         {"America/Chicago/Loop", "unknown time zone America/Chicago/Loop"},
@@ -148,8 +156,8 @@ struct zone_file {
         std::string out = "TZif";
         out += version;
         out += std::string(15, '\0');
-        for (std::size_t count : {types.size(), types.size(), leap_seconds.size(), transitions.size(), types.size(),
-                                  std::size_t{4}})
+        for (std::size_t count : {types.size(), types.size(), leap_seconds.size(), transitions.size(),
+                                  types.size(), std::size_t{4}})
             put(out, static_cast<std::int64_t>(count), 4);
         for (std::int64_t at : transitions) put(out, at, width);
         for (int t : type_after) put(out, t, 1);
@@ -169,7 +177,8 @@ struct zone_file {
     std::string version_1(const std::vector<std::int64_t>& leap_seconds = {}) const {
         return block('\0', 4, leap_seconds);
     }
-    std::string version_2(const std::string& footer, const std::vector<std::int64_t>& leap_seconds = {}) const {
+    std::string version_2(const std::string& footer,
+                          const std::vector<std::int64_t>& leap_seconds = {}) const {
         return block('2', 4, leap_seconds) + block('2', 8, leap_seconds) + "\n" + footer + "\n";
     }
 };
@@ -183,8 +192,10 @@ struct zone_dir {
         setenv("TZDIR", dir.path.c_str(), 1);
     }
     ~zone_dir() {
-        if (before) setenv("TZDIR", before->c_str(), 1);
-        else unsetenv("TZDIR");
+        if (before)
+            setenv("TZDIR", before->c_str(), 1);
+        else
+            unsetenv("TZDIR");
     }
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir.path + "/" + name, std::ios::binary) << bytes;
@@ -209,16 +220,21 @@ TEST(local_time, ZoneFilesOfEachVersion) {
     EXPECT_EQ(v1.offset_at(4000000000), 7200);
     const logs::time_zone footer = zone_named("Footer");
     EXPECT_EQ(named_instants(footer, "2025-03-09T02:30:00"), std::vector<std::string>{});
-    EXPECT_EQ(named_instants(footer, "2025-07-01T00:00:00"), std::vector<std::string>{"2025-07-01T00:00:00-05:00"});
-    EXPECT_EQ(named_instants(footer, "1990-07-01T00:00:00"), std::vector<std::string>{"1990-07-01T00:00:00-05:00"});
-    EXPECT_EQ(named_instants(footer, "1850-07-01T00:00:00"), std::vector<std::string>{"1850-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "2025-07-01T00:00:00"),
+              std::vector<std::string>{"2025-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "1990-07-01T00:00:00"),
+              std::vector<std::string>{"1990-07-01T00:00:00-05:00"});
+    EXPECT_EQ(named_instants(footer, "1850-07-01T00:00:00"),
+              std::vector<std::string>{"1850-07-01T00:00:00-05:00"});
     EXPECT_EQ(named_instants(footer, "2150-03-08T02:30:00"), std::vector<std::string>{});
-    // J60 is March 1 in every year; day 300 counts from 0 and February 29, so it is October 27 in a leap year.
+    // J60 is March 1 in every year; day 300 counts from 0 and February 29, so it is October 27 in a leap
+    // year.
     const logs::time_zone julian = zone_named("Julian");
     EXPECT_EQ(named_instants(julian, "2024-03-01T03:30:00"), std::vector<std::string>{});
     EXPECT_EQ(named_instants(julian, "2024-10-27T01:30:00"),
               (std::vector<std::string>{"2024-10-27T01:30:00-02:00", "2024-10-27T01:30:00-03:00"}));
-    EXPECT_EQ(named_instants(julian, "2025-06-01T12:00:00"), std::vector<std::string>{"2025-06-01T12:00:00-02:00"});
+    EXPECT_EQ(named_instants(julian, "2025-06-01T12:00:00"),
+              std::vector<std::string>{"2025-06-01T12:00:00-02:00"});
     const logs::time_zone all_year = zone_named("AllYear");
     for (const char* local :
          {"2025-12-31T23:59:59", "2026-01-01T00:00:00", "2026-01-01T00:30:00", "2026-07-01T00:00:00"})
@@ -239,18 +255,23 @@ TEST(local_time, ZoneFilesOfEachVersion) {
 TEST(local_time, ALastTransitionFarInThePastLoadsInBoundedWork) {
     zone_dir zones;
     const std::string rule = "CST6CDT,M3.2.0,M11.1.0";
-    zones.write("FarPast", zone_file{{-(std::int64_t{1} << 59)}, {1}, {{-20000, false}, {-21600, false}}}.version_2(rule));
+    zones.write(
+        "FarPast",
+        zone_file{{-(std::int64_t{1} << 59)}, {1}, {{-20000, false}, {-21600, false}}}.version_2(rule));
     zones.write("Ancient", zone_file{{-5000000000}, {1}, {{-20000, false}, {-21600, false}}}.version_2(rule));
     for (const char* name : {"FarPast", "Ancient"}) {
         const logs::time_zone zone = zone_named(name);
         SCOPED_TRACE(name);
-        EXPECT_EQ(named_instants(zone, "1850-07-01T12:00:00"), std::vector<std::string>{"1850-07-01T12:00:00-05:00"});
+        EXPECT_EQ(named_instants(zone, "1850-07-01T12:00:00"),
+                  std::vector<std::string>{"1850-07-01T12:00:00-05:00"});
         EXPECT_EQ(named_instants(zone, "1850-03-10T02:30:00"), std::vector<std::string>{});
-        EXPECT_EQ(named_instants(zone, "1899-12-31T23:30:00"), std::vector<std::string>{"1899-12-31T23:30:00-06:00"});
+        EXPECT_EQ(named_instants(zone, "1899-12-31T23:30:00"),
+                  std::vector<std::string>{"1899-12-31T23:30:00-06:00"});
         EXPECT_EQ(named_instants(zone, "1900-03-11T02:30:00"), std::vector<std::string>{});
         EXPECT_EQ(named_instants(zone, "2025-11-02T01:30:00"),
                   (std::vector<std::string>{"2025-11-02T01:30:00-05:00", "2025-11-02T01:30:00-06:00"}));
-        EXPECT_EQ(named_instants(zone, "9999-07-01T00:00:00"), std::vector<std::string>{"9999-07-01T00:00:00-05:00"});
+        EXPECT_EQ(named_instants(zone, "9999-07-01T00:00:00"),
+                  std::vector<std::string>{"9999-07-01T00:00:00-05:00"});
         EXPECT_EQ(zone.offset_at(INT64_MAX), zone.offset_at(INT64_MAX - 146097LL * 86400 * 10));
         EXPECT_EQ(zone.offset_at(INT64_MIN), zone.offset_at(INT64_MIN + 146097LL * 86400 * 10));
     }
@@ -532,8 +553,9 @@ TEST(local_time, TimeFormatsOfAProfile) {
 // ==== to UTC ============================================================================================
 TEST(local_time, ALogRunsForwardThroughTheChangeBackToStandardTime) {
     const logs::time_zone chicago = zone_named("America/Chicago");
-    const char* rows[] = {"11/02/2025 12:30 AM", "11/02/2025 1:00 AM", "11/02/2025 1:30 AM", "11/02/2025 1:59 AM",
-                          "11/02/2025 1:00 AM",  "11/02/2025 1:30 AM", "11/02/2025 2:00 AM"};
+    const char* rows[] = {"11/02/2025 12:30 AM", "11/02/2025 1:00 AM", "11/02/2025 1:30 AM",
+                          "11/02/2025 1:59 AM",  "11/02/2025 1:00 AM", "11/02/2025 1:30 AM",
+                          "11/02/2025 2:00 AM"};
     const std::vector<std::string> expected = {"2025-11-02T00:30:00-05:00", "2025-11-02T01:00:00-05:00",
                                                "2025-11-02T01:30:00-05:00", "2025-11-02T01:59:00-05:00",
                                                "2025-11-02T01:00:00-06:00", "2025-11-02T01:30:00-06:00",
@@ -559,14 +581,13 @@ TEST(local_time, ToUtc) {
         std::optional<std::int64_t> utc;
     };
     const row rows[] = {
-        {"2025-11-02T01:30:00", INT64_MIN, 1762065000},          // repeated: the earlier
-        {"2025-11-02T01:30:00", 1762065000, 1762065000},         // the earlier is not before the previous
-        {"2025-11-02T01:30:00", 1762065001, 1762068600},         // the earlier is past: the later
-        {"2025-11-02T01:30:00", 1762068601, 1762068600},         // both past: the later; the caller sees a step back
-        {"2025-03-09T02:30:00", INT64_MIN, std::nullopt},        // skipped
-        {"2025-03-09T02:30:00-06:00", INT64_MIN, 1741509000},    // an offset is taken as it says
-        {"2025-03-09T08:30:00Z", INT64_MIN, 1741509000},
-        {"2025-07-04T07:00:00", INT64_MIN, 1751630400},
+        {"2025-11-02T01:30:00", INT64_MIN, 1762065000},   // repeated: the earlier
+        {"2025-11-02T01:30:00", 1762065000, 1762065000},  // the earlier is not before the previous
+        {"2025-11-02T01:30:00", 1762065001, 1762068600},  // the earlier is past: the later
+        {"2025-11-02T01:30:00", 1762068601, 1762068600},  // both past: the later; the caller sees a step back
+        {"2025-03-09T02:30:00", INT64_MIN, std::nullopt},      // skipped
+        {"2025-03-09T02:30:00-06:00", INT64_MIN, 1741509000},  // an offset is taken as it says
+        {"2025-03-09T08:30:00Z", INT64_MIN, 1741509000},      {"2025-07-04T07:00:00", INT64_MIN, 1751630400},
     };
     for (const row& r : rows) {
         logs::wall_time t{};
@@ -628,7 +649,9 @@ TEST(local_time, Iso8601OfInstantAfterInstantAsOfEachAlone) {
 namespace {
 
 // A zone as a fresh copy of it answers: a full search, since the copy has looked nothing up.
-int searched_offset(const logs::time_zone& pristine, std::int64_t utc) { return logs::time_zone(pristine).offset_at(utc); }
+int searched_offset(const logs::time_zone& pristine, std::int64_t utc) {
+    return logs::time_zone(pristine).offset_at(utc);
+}
 
 std::vector<std::string> kept_instants(const logs::time_zone& zone, std::int64_t local) {
     std::int64_t utc[2];
@@ -656,7 +679,8 @@ std::vector<std::string> searched_instants(const logs::time_zone& pristine, std:
 // Walks a zone from 1880 to 2100 as a log does, forward, and finds every change of offset by halving the
 // step where one lies; at each change and around it, and at random instants after the walk, the zone
 // that kept its last offset must answer as a full search does, for offsets and for wall times.
-void expect_kept_offset_as_searched(const logs::time_zone& pristine, const std::string& name, bool changes_offset = true) {
+void expect_kept_offset_as_searched(const logs::time_zone& pristine, const std::string& name,
+                                    bool changes_offset = true) {
     const logs::time_zone walked(pristine);
     constexpr std::int64_t step = 6 * 3600;
     const std::int64_t first = -2840140800, last = 4133980800;  // 1880-01-01 and 2101-01-01
@@ -667,18 +691,21 @@ void expect_kept_offset_as_searched(const logs::time_zone& pristine, const std::
         std::int64_t before = at, after = at + step;  // the change lies in (before, after]
         while (after - before > 1) {
             const std::int64_t middle = before + (after - before) / 2;
-            (searched_offset(pristine, middle) == searched_offset(pristine, before) ? before : after) = middle;
+            (searched_offset(pristine, middle) == searched_offset(pristine, before) ? before : after) =
+                middle;
         }
         ++changes;
         for (std::int64_t t = after - 2; t <= after + 1; ++t)
             ASSERT_EQ(walked.offset_at(t), searched_offset(pristine, t)) << name << " at " << t;
         // The wall times on both sides of the change, each as a log would write it: the repeated and
         // the skipped ones among them.
-        const int offset_before = searched_offset(pristine, before), offset_after = searched_offset(pristine, after);
+        const int offset_before = searched_offset(pristine, before),
+                  offset_after = searched_offset(pristine, after);
         for (int shift : {-3600, -1, 0, 1, 1800, 3600, 7200})
             for (int offset : {offset_before, offset_after}) {
                 const std::int64_t local = after + offset + shift;
-                ASSERT_EQ(kept_instants(walked, local), searched_instants(pristine, local)) << name << " " << wall(local);
+                ASSERT_EQ(kept_instants(walked, local), searched_instants(pristine, local))
+                    << name << " " << wall(local);
             }
     }
     EXPECT_EQ(changes > 0, changes_offset) << name << ": " << changes << " changes";
@@ -686,7 +713,8 @@ void expect_kept_offset_as_searched(const logs::time_zone& pristine, const std::
     std::uniform_int_distribution<std::int64_t> anywhere(first, last);
     for (int i = 0; i < 4000; ++i) {
         const std::int64_t at = anywhere(random);
-        ASSERT_EQ(walked.offset_at(at), searched_offset(pristine, at)) << name << " at " << at << ", out of order";
+        ASSERT_EQ(walked.offset_at(at), searched_offset(pristine, at))
+            << name << " at " << at << ", out of order";
         ASSERT_EQ(kept_instants(walked, at), searched_instants(pristine, at)) << name << " " << wall(at);
     }
 }
@@ -703,8 +731,10 @@ TEST(local_time, TheOffsetKeptForRowsInTimeOrderIsTheOneAFullSearchFinds) {
     zones.write("AllYear", zone_file{{}, {}, {{-18000, false}}}.version_2("EST5EDT,0/0,J365/25"));
     // A last transition (in winter, as its rule has it) long before the table: the years between are
     // worked out from the rule.
-    zones.write("FarPast", zone_file{{-2713111200}, {1}, {{-20000, false}, {-21600, false}}}.version_2("CST6CDT,M3.2.0,M11.1.0"));
-    for (const char* name : {"One", "Footer", "Julian", "FarPast"}) expect_kept_offset_as_searched(zone_named(name), name);
+    zones.write("FarPast", zone_file{{-2713111200}, {1}, {{-20000, false}, {-21600, false}}}.version_2(
+                               "CST6CDT,M3.2.0,M11.1.0"));
+    for (const char* name : {"One", "Footer", "Julian", "FarPast"})
+        expect_kept_offset_as_searched(zone_named(name), name);
     expect_kept_offset_as_searched(zone_named("AllYear"), "AllYear", false);  // daylight time all year
 }
 

@@ -30,7 +30,8 @@ written power_written(double power_kw) {
     row.d.how = rule::method::meter;
     row.d.measured = true;
     row.d.nominal_kw = 10;
-    for (input i : cli::inputs_of(rule::method::meter)) row.d.value[rule::index_of(i)] = row.value[rule::index_of(i)];
+    for (input i : cli::inputs_of(rule::method::meter))
+        row.d.value[rule::index_of(i)] = row.value[rule::index_of(i)];
     row.r = rule::determine(row.d);
 
     written w;

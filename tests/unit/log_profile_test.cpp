@@ -74,9 +74,10 @@ TEST(log_profile, EveryExampleProfileReads) {
 TEST(log_profile, OneModeAtTheTopLevelAndColumnsByPosition) {
     logs::station_profile p;
     std::string error;
-    ASSERT_TRUE(logs::parse_profile("nominal_kw = 5\nantenna = \"da\"\n[log]\ntime = [1, 2]\n"
-                                    "[log.columns]\nvoltage = { position = 3, unit = \"kV\" }\n",
-                                    "p.toml", p, error))
+    ASSERT_TRUE(
+        logs::parse_profile("nominal_kw = 5\nantenna = \"da\"\n[log]\ntime = [1, 2]\n"
+                            "[log.columns]\nvoltage = { position = 3, unit = \"kV\" }\n",
+                            "p.toml", p, error))
         << error;
     ASSERT_EQ(p.modes.size(), 1u);
     EXPECT_EQ(p.modes[0].name, "");
@@ -89,9 +90,10 @@ TEST(log_profile, OneModeAtTheTopLevelAndColumnsByPosition) {
 TEST(log_profile, ChoicesAreTakenInAnyCase) {
     logs::station_profile p;
     std::string error;
-    ASSERT_TRUE(logs::parse_profile("method = \"INDIRECT\"\n[mode.day]\nnominal_kw = 5\nantenna = \"Nda\"\n"
-                                    "[mode.night]\nnominal_kw = 1\nantenna = \"DA\"\n[log]\nlayout = \"Wide\"\n",
-                                    "p.toml", p, error))
+    ASSERT_TRUE(
+        logs::parse_profile("method = \"INDIRECT\"\n[mode.day]\nnominal_kw = 5\nantenna = \"Nda\"\n"
+                            "[mode.night]\nnominal_kw = 1\nantenna = \"DA\"\n[log]\nlayout = \"Wide\"\n",
+                            "p.toml", p, error))
         << error;
     EXPECT_EQ(p.how, rule::method::indirect);
     ASSERT_EQ(p.modes.size(), 2u);
@@ -224,13 +226,16 @@ TEST(log_profile, NumbersOutsideTheirRangeAreShownAsWritten) {
     };
     // Integers beyond 2^53 have no exact double; the message must show the integer, not a stray value.
     const case_ cases[] = {
-        {"nominal_kw = 9007199254740993\n" + antenna, "p.toml:1: nominal_kw: 9007199254740993: outside 0.01 to 50 kW"},
+        {"nominal_kw = 9007199254740993\n" + antenna,
+         "p.toml:1: nominal_kw: 9007199254740993: outside 0.01 to 50 kW"},
         {"nominal_kw = -9223372036854775808\n" + antenna,
          "p.toml:1: nominal_kw: -9223372036854775808: outside 0.01 to 50 kW"},
-        {"nominal_kw = 10\n" + antenna + "f = 9007199254740993\n", "p.toml:3: f: 9007199254740993: outside 0.01 to 0.99"},
+        {"nominal_kw = 10\n" + antenna + "f = 9007199254740993\n",
+         "p.toml:3: f: 9007199254740993: outside 0.01 to 0.99"},
         {"nominal_kw = 10\n" + antenna + "resistance_ohm = 9_007_199_254_740_993\n",
          "p.toml:3: resistance_ohm: 9_007_199_254_740_993: outside 0.01 to 1000 ohms"},
-        {"nominal_kw = 50.0000000001\n" + antenna, "p.toml:1: nominal_kw: 50.0000000001: outside 0.01 to 50 kW"},
+        {"nominal_kw = 50.0000000001\n" + antenna,
+         "p.toml:1: nominal_kw: 50.0000000001: outside 0.01 to 50 kW"},
         {"nominal_kw = 5e1_0\n" + antenna, "p.toml:1: nominal_kw: 5e1_0: outside 0.01 to 50 kW"},
         {"nominal_kw = inf\n" + antenna, "p.toml:1: nominal_kw: inf: outside 0.01 to 50 kW"},
         {"nominal_kw = nan\n" + antenna, "p.toml:1: nominal_kw: nan: outside 0.01 to 50 kW"},
@@ -261,12 +266,14 @@ TEST(log_profile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
         out += static_cast<char>(0x80 | (c & 0x3f));
         return out;
     };
-    const std::string refused = ": a character beyond ASCII outside a text in quotes or a comment "
-                                "(names such as a mode's are written in quotes: [mode.\"nuit\"])";
+    const std::string refused =
+        ": a character beyond ASCII outside a text in quotes or a comment "
+        "(names such as a mode's are written in quotes: [mode.\"nuit\"])";
     for (char32_t c = 0xa1; c <= 0x3f9; ++c) {
         const std::string letter = utf8(c);
-        for (const std::string& text : {letter + " = 1\n" + mode, mode + "[mode." + letter + "x]\nnominal_kw = 1\n",
-                                        mode + "f = " + letter + "\n", mode + "station = '''x'''" + letter + "\n"}) {
+        for (const std::string& text :
+             {letter + " = 1\n" + mode, mode + "[mode." + letter + "x]\nnominal_kw = 1\n",
+              mode + "f = " + letter + "\n", mode + "station = '''x'''" + letter + "\n"}) {
             logs::station_profile p;
             std::string error;
             ASSERT_FALSE(logs::parse_profile(text, "p.toml", p, error)) << text;
@@ -284,11 +291,12 @@ TEST(log_profile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
         EXPECT_EQ(error, "p.toml:3" + refused) << text;
     }
     // In quotes of every kind and in comments they are text like any other.
-    const std::string quoted = "\xef\xbb\xbfstation = \"Radio \xc3\xa9t\xc3\xa9 \\\" \xc2\xa1\" # \xc3\xa9\n"
-                               "transmitter = '''\n\xc3\xa9'''\n"
-                               "[mode.\"nuit \xc3\xa9\"]  # \xcf\x80\n"
-                               "nominal_kw = 5\nantenna = \"nda\"\nf_source = \"\"\"\xc3\xa9\"\"\"\"\"\n"
-                               "[mode.'jour \xc3\xa9']\nnominal_kw = 5\nantenna = \"nda\"\n";
+    const std::string quoted =
+        "\xef\xbb\xbfstation = \"Radio \xc3\xa9t\xc3\xa9 \\\" \xc2\xa1\" # \xc3\xa9\n"
+        "transmitter = '''\n\xc3\xa9'''\n"
+        "[mode.\"nuit \xc3\xa9\"]  # \xcf\x80\n"
+        "nominal_kw = 5\nantenna = \"nda\"\nf_source = \"\"\"\xc3\xa9\"\"\"\"\"\n"
+        "[mode.'jour \xc3\xa9']\nnominal_kw = 5\nantenna = \"nda\"\n";
     logs::station_profile p;
     std::string error;
     ASSERT_TRUE(logs::parse_profile(quoted, "p.toml", p, error)) << error;
@@ -301,7 +309,8 @@ TEST(log_profile, CharactersBeyondAsciiOnlyInQuotesAndComments) {
     EXPECT_EQ(night->f_source, "\xc3\xa9\"\"");
     EXPECT_EQ(error, "");
     // A character after a quoted text ends it is outside again; the line is the one it stands on.
-    EXPECT_FALSE(logs::parse_profile(mode + "station = \"a\"\n\"b\" = \"\"\"x\n\"\"\" \xc3\xa9\n", "p.toml", p, error));
+    EXPECT_FALSE(logs::parse_profile(mode + "station = \"a\"\n\"b\" = \"\"\"x\n\"\"\" \xc3\xa9\n", "p.toml",
+                                     p, error));
     EXPECT_EQ(error, "p.toml:5" + refused);
     // In a """ text the TOML reader asks whether the character after a backslash, or the first after
     // the blanks and line ends a line-ending backslash skips, is a blank: one beyond ASCII is refused

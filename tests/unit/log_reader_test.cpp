@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -21,7 +21,7 @@ struct seen {
     long long line;
     std::string iso;  // the time as ISO 8601, "" without one
     std::string mode;
-    double percent;   // reading: the percentage of the authorized power
+    double percent;  // reading: the percentage of the authorized power
     std::string message;
     bool f_known;     // reading: whether F was determined
     std::string fix;  // refused: the profile's key that would read the row, "" for none
@@ -82,8 +82,10 @@ protected:
 };
 
 // A station of one mode, 10 kW on a directional antenna: 10.53 kW authorized.
-const std::string meter_station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
-const std::string plain_columns = "[log.columns]\nvoltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n";
+const std::string meter_station =
+    "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+const std::string plain_columns =
+    "[log.columns]\nvoltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n";
 
 }  // namespace
 
@@ -91,8 +93,8 @@ TEST_F(log_reader, TheHeaderIsTheFirstLineNamingTheColumnsWithItsDelimiter) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
     for (char d : {',', ';', '\t'}) {
         std::string s(1, d);
-        std::string log = "Export of station WXYZ" + s + "V and I\n\nTime" + s + "V" + s + "I" + s + "P (W)\n" +
-                          "2025-01-19T09:30" + s + "5000" + s + "2" + s + "9500\n";
+        std::string log = "Export of station WXYZ" + s + "V and I\n\nTime" + s + "V" + s + "I" + s +
+                          "P (W)\n" + "2025-01-19T09:30" + s + "5000" + s + "2" + s + "9500\n";
         outcome o = read(p, {file("log.csv", log)});
         ASSERT_EQ(o.rows.size(), 1u) << d << o.failure_message;
         EXPECT_EQ(o.rows[0].what, kind::reading);
@@ -128,14 +130,17 @@ TEST_F(log_reader, ALogWithoutTheColumnsOrWithAUnitOfAnotherQuantityIsRefusedWho
         EXPECT_EQ(o.failure_message, path + ":" + (c.message[0] == '1' ? "" : " ") + c.message) << c.header;
     }
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" +
-                        "[log.columns]\nvoltage = { name = \"V\", unit = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n");
+                        "[log.columns]\nvoltage = { name = \"V\", unit = \"V\" }\ncurrent = { name = \"I\" "
+                        "}\npower = { name = \"P\" }\n");
     std::string path = file("log.csv", "Time,V (kV),I,P\n");
-    EXPECT_EQ(read(p, {path}).failure_message, path + ":1: column \"V (kV)\": the header says kV, station.toml says V");
+    EXPECT_EQ(read(p, {path}).failure_message,
+              path + ":1: column \"V (kV)\": the header says kV, station.toml says V");
     // A unit in brackets is the column's unit even when the profile names the whole header text.
     auto whole = profile_of(meter_station + "[log]\ntime = \"Time\"\n" +
                             "[log.columns]\nvoltage = { name = \"V (Chan 1)\" }\ncurrent = { name = \"I\" }\n"
                             "power = { name = \"Fwd Pwr [W]\" }\n");
-    outcome in_watts = read(whole, {file("log.csv", "Time,V (Chan 1),I,Fwd Pwr [W]\n2025-01-19 09:30,5000,2,9500\n")});
+    outcome in_watts =
+        read(whole, {file("log.csv", "Time,V (Chan 1),I,Fwd Pwr [W]\n2025-01-19 09:30,5000,2,9500\n")});
     ASSERT_EQ(in_watts.rows.size(), 1u) << in_watts.failure_message;
     EXPECT_NEAR(in_watts.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
     outcome none = read(p, {dir.path + "/none.csv"});
@@ -180,8 +185,9 @@ TEST_F(log_reader, RowsRefusedOneByOneWithTheirLine) {
         EXPECT_EQ(o.rows[k + 1].what, kind::refused) << k;
         std::string expected = path + ":" + messages[k];
         // The step back names the row before by the file's name as the reader was given it.
-        if (k == 6) expected = path + ":9: time 2025-01-19T09:29 (2025-01-19T09:29:00-06:00) goes back, after " + path +
-                               ":8 2025-01-19T09:36 (2025-01-19T09:36:00-06:00)";
+        if (k == 6)
+            expected = path + ":9: time 2025-01-19T09:29 (2025-01-19T09:29:00-06:00) goes back, after " +
+                       path + ":8 2025-01-19T09:36 (2025-01-19T09:36:00-06:00)";
         EXPECT_EQ(o.rows[k + 1].message, expected) << k;
     }
 }
@@ -190,21 +196,24 @@ TEST_F(log_reader, RowsRefusedOneByOneWithTheirLine) {
 // judged against the band. 50 kW ND is 50 kW authorized; with the meter the power is judged without
 // Ep or Ip, F then unknown; with indirect, Ep and Ip are the power and a gap in one is a missing reading.
 TEST_F(log_reader, EveryLoggedReadingIsJudged) {
-    auto meter = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 50\nantenna = \"nda\"\n"
-                            "[log]\ntime = \"Time\"\n" + plain_columns);
+    auto meter = profile_of(
+        "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 50\nantenna = \"nda\"\n"
+        "[log]\ntime = \"Time\"\n" +
+        plain_columns);
     struct {
         const char* row;
         kind what;
         double percent;
         bool f_known;
     } const cases[] = {
-        {"2025-01-19T09:30,20000,3.5,61", kind::reading, 122, true},        // above the 60 kW entry limit
+        {"2025-01-19T09:30,20000,3.5,61", kind::reading, 122, true},  // above the 60 kW entry limit
         {"2025-01-19T09:31,20000,3.5,130 kW", kind::reading, 260, true},
-        {"2025-01-19T09:32,30 kV,2000,50", kind::reading, 100, true},       // 60000 kW of DC input: F 0.0008
-        {"2025-01-19T09:33,20000,--.---,65", kind::reading, 130, false},    // Ip missing: the power still judged
+        {"2025-01-19T09:32,30 kV,2000,50", kind::reading, 100, true},  // 60000 kW of DC input: F 0.0008
+        {"2025-01-19T09:33,20000,--.---,65", kind::reading, 130,
+         false},  // Ip missing: the power still judged
         {"2025-01-19T09:34,,,45", kind::reading, 90, false},
-        {"2025-01-19T09:35,20000,0,50", kind::reading, 100, false},         // no DC input: no F
-        {"2025-01-19T09:36,20000,3.5,0", kind::reading, 0, true},           // a logged 0 kW is a reading
+        {"2025-01-19T09:35,20000,0,50", kind::reading, 100, false},  // no DC input: no F
+        {"2025-01-19T09:36,20000,3.5,0", kind::reading, 0, true},    // a logged 0 kW is a reading
         {"2025-01-19T09:37,20000,3.5,NULL", kind::missing, 0, true},
     };
     std::string log = "Time,V,I,P\n";
@@ -221,10 +230,12 @@ TEST_F(log_reader, EveryLoggedReadingIsJudged) {
     }
 
     // Indirect, F 0.7, 50 kW ND: 30000 V x 3 A x 0.7 = 63 kW, 126 %.
-    auto indirect = profile_of("time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 50\nantenna = \"nda\"\n"
-                               "f = 0.7\n[log]\ntime = \"Time\"\n[log.columns]\nvoltage = { name = \"V\" }\n"
-                               "current = { name = \"I\" }\n");
-    outcome in = read(indirect, {file("ind.csv", "Time,V,I\n2025-01-19T09:30,30000,3\n2025-01-19T09:31,30000,\n")});
+    auto indirect = profile_of(
+        "time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 50\nantenna = \"nda\"\n"
+        "f = 0.7\n[log]\ntime = \"Time\"\n[log.columns]\nvoltage = { name = \"V\" }\n"
+        "current = { name = \"I\" }\n");
+    outcome in =
+        read(indirect, {file("ind.csv", "Time,V,I\n2025-01-19T09:30,30000,3\n2025-01-19T09:31,30000,\n")});
     ASSERT_EQ(in.rows.size(), 2u);
     EXPECT_EQ(in.rows[0].what, kind::reading) << in.rows[0].message;
     EXPECT_NEAR(in.rows[0].percent, 126, 1e-9);
@@ -235,8 +246,9 @@ TEST_F(log_reader, EveryLoggedReadingIsJudged) {
 // evening in Chicago logged as the next day in UTC falls on Chicago's day.
 TEST_F(log_reader, AStampWithAnOffsetIsShownOnTheStationsClock) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-20T02:00:00Z,5000,2,9.5\n"
-                                         "2025-01-20T10:00:00+02:00,5000,2,9.5\n2025-07-20T02:00:00Z,5000,2,9.5\n")});
+    outcome o = read(p, {file("log.csv",
+                              "Time,V,I,P\n2025-01-20T02:00:00Z,5000,2,9.5\n"
+                              "2025-01-20T10:00:00+02:00,5000,2,9.5\n2025-07-20T02:00:00Z,5000,2,9.5\n")});
     ASSERT_EQ(o.rows.size(), 3u);
     EXPECT_EQ(o.rows[0].iso, "2025-01-19T20:00:00-06:00");
     EXPECT_EQ(o.rows[1].iso, "2025-01-20T02:00:00-06:00");
@@ -264,9 +276,15 @@ TEST_F(log_reader, NoSilentDayMonthSwap) {
         std::vector<std::string> iso;  // the rows read, before any failure
         bool fails;
     } const cases[] = {
-        {"13/06/2025 09:30|02/06/2025 09:30", {"2025-06-13T09:30:00-05:00", "2025-06-02T09:30:00-05:00"}, false},
-        {"06/13/2025 09:30|06/02/2025 09:30", {"2025-06-13T09:30:00-05:00", "2025-06-02T09:30:00-05:00"}, false},
-        {"06/06/2025 09:30|13/06/2025 09:30", {"2025-06-06T09:30:00-05:00", "2025-06-13T09:30:00-05:00"}, false},
+        {"13/06/2025 09:30|02/06/2025 09:30",
+         {"2025-06-13T09:30:00-05:00", "2025-06-02T09:30:00-05:00"},
+         false},
+        {"06/13/2025 09:30|06/02/2025 09:30",
+         {"2025-06-13T09:30:00-05:00", "2025-06-02T09:30:00-05:00"},
+         false},
+        {"06/06/2025 09:30|13/06/2025 09:30",
+         {"2025-06-06T09:30:00-05:00", "2025-06-13T09:30:00-05:00"},
+         false},
         {"06/06/2025 09:30|02/06/2025 09:30|13/06/2025 09:30", {"2025-06-06T09:30:00-05:00"}, true},
     };
     for (const auto& c : cases) {
@@ -278,14 +296,17 @@ TEST_F(log_reader, NoSilentDayMonthSwap) {
         EXPECT_EQ(o.failure,
                   c.fails ? logs::log_reader::failure::unusable_log : logs::log_reader::failure::none);
         if (c.fails) {
-            EXPECT_EQ(o.failure_message,
-                      dir.path + "/log.csv:3: time 02/06/2025 09:30: day and month could change places, and no row "
-                      "says which; set time_format in [log] of station.toml (\"%m/%d/%Y %H:%M\" month first, "
-                      "\"%d/%m/%Y %H:%M\" day first)");
+            EXPECT_EQ(
+                o.failure_message,
+                dir.path +
+                    "/log.csv:3: time 02/06/2025 09:30: day and month could change places, and no row "
+                    "says which; set time_format in [log] of station.toml (\"%m/%d/%Y %H:%M\" month first, "
+                    "\"%d/%m/%Y %H:%M\" day first)");
         }
     }
     // time_format says which, and no row needs to.
-    auto day_first = profile_of(meter_station + "[log]\ntime = \"Time\"\ntime_format = \"%d/%m/%Y %H:%M\"\n" + plain_columns);
+    auto day_first = profile_of(meter_station + "[log]\ntime = \"Time\"\ntime_format = \"%d/%m/%Y %H:%M\"\n" +
+                                plain_columns);
     outcome o = read(day_first, {file("log.csv", "Time,V,I,P\n02/06/2025 09:30,5000,2,9.5\n")});
     ASSERT_EQ(o.rows.size(), 1u);
     EXPECT_EQ(o.rows[0].iso, "2025-06-02T09:30:00-05:00");
@@ -295,18 +316,20 @@ TEST_F(log_reader, NoSilentDayMonthSwap) {
 // in daylight time, then in standard time, and a log that runs on takes the second as the later.
 TEST_F(log_reader, TheChangesToAndFromDaylightTime) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    std::string path = file("log.csv", "Time,V,I,P\n"
-                                       "2025-03-09 01:59,5000,2,9.5\n"
-                                       "2025-03-09 02:30,5000,2,9.5\n"
-                                       "2025-03-09 03:00,5000,2,9.5\n"
-                                       "2025-11-02 01:30,5000,2,9.5\n"
-                                       "2025-11-02 01:30,5000,2,9.5\n"
-                                       "2025-11-02 01:00,5000,2,9.5\n");
+    std::string path = file("log.csv",
+                            "Time,V,I,P\n"
+                            "2025-03-09 01:59,5000,2,9.5\n"
+                            "2025-03-09 02:30,5000,2,9.5\n"
+                            "2025-03-09 03:00,5000,2,9.5\n"
+                            "2025-11-02 01:30,5000,2,9.5\n"
+                            "2025-11-02 01:30,5000,2,9.5\n"
+                            "2025-11-02 01:00,5000,2,9.5\n");
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 6u);
     EXPECT_EQ(o.rows[0].iso, "2025-03-09T01:59:00-06:00");
     EXPECT_EQ(o.rows[1].what, kind::refused);
-    EXPECT_EQ(o.rows[1].message, path + ":3: time 2025-03-09 02:30: skipped at the change to daylight time in America/Chicago");
+    EXPECT_EQ(o.rows[1].message,
+              path + ":3: time 2025-03-09 02:30: skipped at the change to daylight time in America/Chicago");
     EXPECT_EQ(o.rows[2].iso, "2025-03-09T03:00:00-05:00");
     EXPECT_EQ(o.rows[3].iso, "2025-11-02T01:30:00-05:00");
     EXPECT_EQ(o.rows[4].iso, "2025-11-02T01:30:00-05:00");  // the same instant again: not back
@@ -316,16 +339,18 @@ TEST_F(log_reader, TheChangesToAndFromDaylightTime) {
 }
 
 TEST_F(log_reader, StatusAndModeColumns) {
-    auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
-                        "[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\n[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n"
-                        "[log]\ntime = \"Time\"\nmode = \"Pattern\"\nstatus = { column = \"TX\", on = [\"ON\", \"1\"] }\n" +
-                        plain_columns);
-    std::string path = file("log.csv", "Time,TX,Pattern,V,I,P\n"
-                                       "2025-01-19 05:00,1,NIGHT,5000,3,10.53\n"
-                                       "2025-01-19 06:00,off,Night,0,0,0\n"
-                                       "2025-01-19 06:30,off,,0,0,0\n"
-                                       "2025-01-19 07:00,ON,day,20000,3.5,50\n"
-                                       "2025-01-19 08:00,ON,DA-2,20000,3.5,50\n");
+    auto p = profile_of(
+        "time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
+        "[mode.day]\nnominal_kw = 50\nantenna = \"nda\"\n[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n"
+        "[log]\ntime = \"Time\"\nmode = \"Pattern\"\nstatus = { column = \"TX\", on = [\"ON\", \"1\"] }\n" +
+        plain_columns);
+    std::string path = file("log.csv",
+                            "Time,TX,Pattern,V,I,P\n"
+                            "2025-01-19 05:00,1,NIGHT,5000,3,10.53\n"
+                            "2025-01-19 06:00,off,Night,0,0,0\n"
+                            "2025-01-19 06:30,off,,0,0,0\n"
+                            "2025-01-19 07:00,ON,day,20000,3.5,50\n"
+                            "2025-01-19 08:00,ON,DA-2,20000,3.5,50\n");
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 5u);
     EXPECT_EQ(o.rows[0].mode, "night");
@@ -359,22 +384,24 @@ TEST_F(log_reader, OfModesNamedAlikeButForCaseTheLogNamesTheFirst) {
 TEST_F(log_reader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
     auto p = profile_of(meter_station +
                         "[log]\ntime = \"TS\"\nheader_line = 2\nunits_line = 3\ndata_line = 5\n"
-                        "missing = [\"-9999\", \"ERR\"]\n" + plain_columns);
-    std::string path = file("table.dat", "\"TOA5\",\"site\",\"CR1000\"\n"
-                                         "\"TS\",\"RN\",\"P\",\"V\",\"I\"\n"
-                                         "\"TS\",\"RN\",\"kW\",\"kV\",\"\"\n"
-                                         "\"\",\"\",\"Avg\",\"Avg\",\"Avg\"\n"
-                                         "\"2025-01-19 09:30:00\",1,9.5,5,2\n"
-                                         "\"2025-01-19 09:31:00\",2,\"NAN\",5,2\n"
-                                         "\"2025-01-19 09:32:00\",3,-9999,5,2\n"
-                                         "\"2025-01-19 09:33:00\",4,err,5,2\n"
-                                         "\"2025-01-19 09:34:00\",5,9.5,#N/A,2\n");
+                        "missing = [\"-9999\", \"ERR\"]\n" +
+                        plain_columns);
+    std::string path = file("table.dat",
+                            "\"TOA5\",\"site\",\"CR1000\"\n"
+                            "\"TS\",\"RN\",\"P\",\"V\",\"I\"\n"
+                            "\"TS\",\"RN\",\"kW\",\"kV\",\"\"\n"
+                            "\"\",\"\",\"Avg\",\"Avg\",\"Avg\"\n"
+                            "\"2025-01-19 09:30:00\",1,9.5,5,2\n"
+                            "\"2025-01-19 09:31:00\",2,\"NAN\",5,2\n"
+                            "\"2025-01-19 09:32:00\",3,-9999,5,2\n"
+                            "\"2025-01-19 09:33:00\",4,err,5,2\n"
+                            "\"2025-01-19 09:34:00\",5,9.5,#N/A,2\n");
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
     EXPECT_EQ(o.rows[0].what, kind::reading);
     EXPECT_EQ(o.rows[0].line, 5);
     EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);  // kW from the units line, not W
-    EXPECT_TRUE(o.rows[0].f_known);                             // 5 kV x 2 A: 10 kW DC input
+    EXPECT_TRUE(o.rows[0].f_known);                           // 5 kV x 2 A: 10 kW DC input
     for (int r = 1; r < 4; ++r) EXPECT_EQ(o.rows[r].what, kind::missing) << r;
     EXPECT_EQ(o.rows[4].what, kind::reading);  // a plate voltage of #N/A leaves F unknown only
     EXPECT_FALSE(o.rows[4].f_known);
@@ -385,7 +412,8 @@ TEST_F(log_reader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
     EXPECT_EQ(o.failure, logs::log_reader::failure::unusable_log);
     EXPECT_EQ(o.failure_message, wrong + ":3: column \"P\": kA is not a unit of power (W, kW, MW)");
     // A meter log of the power alone: the units line has no field to give Ep and Ip.
-    auto power_only = profile_of(meter_station + "[log]\ntime = \"TS\"\nunits_line = 2\n[log.columns]\npower = { name = \"P\" }\n");
+    auto power_only = profile_of(
+        meter_station + "[log]\ntime = \"TS\"\nunits_line = 2\n[log.columns]\npower = { name = \"P\" }\n");
     o = read(power_only, {file("power.dat", "TS,P\nTS,W\n2025-01-19 09:30:00,9500\n")});
     ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
     EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
@@ -417,7 +445,8 @@ TEST_F(log_reader, AUnitsLineAndTheLinesBeforeTheDataUnderTheHeader) {
 }
 
 TEST_F(log_reader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
-    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n[log.columns]\npower = { name = \"P\", unit = \"W\" }\n");
+    auto p = profile_of(meter_station +
+                        "[log]\ntime = \"Time\"\n[log.columns]\npower = { name = \"P\", unit = \"W\" }\n");
     logs::run_inputs in;
     in.how = rule::method::meter;
     in.given[rule::index_of(rule::input::voltage)] = in.given[rule::index_of(rule::input::current)] = true;
@@ -433,19 +462,23 @@ TEST_F(log_reader, OptionsOverrideTheProfileAndGiveInputsTheLogHasNot) {
 
     // A log without a header must place every input the options do not give, but for Ep and Ip with
     // the meter method: a meter log of the power alone is read, its F empty.
-    auto by_position = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\nvoltage = { position = 2 }\n");
+    auto by_position =
+        profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\nvoltage = { position = 2 }\n");
     logs::run_inputs only_method;
     only_method.how = rule::method::meter;
     logs::log_reader reader(by_position, only_method, {});
     std::string message;
     EXPECT_FALSE(reader.check(message));
     EXPECT_EQ(message, "--method meter needs --power or [log.columns] power in station.toml (0.01 to 60 kW)");
-    auto power_only = profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\npower = { position = 2 }\n");
+    auto power_only =
+        profile_of(meter_station + "[log]\ntime = 1\n[log.columns]\npower = { position = 2 }\n");
     o = read(power_only, {file("meter.csv", "2025-01-19 05:00,9.5\n")});
     ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
     EXPECT_NEAR(o.rows[0].percent, 9.5 / 10.53 * 100, 1e-9);
     EXPECT_FALSE(o.rows[0].f_known);
-    auto named = profile_of(meter_station + "[log]\ntime = \"Time (s)\"\n[log.columns]\npower = { name = \"Fwd_Power\", unit = \"W\" }\n");
+    auto named = profile_of(
+        meter_station +
+        "[log]\ntime = \"Time (s)\"\n[log.columns]\npower = { name = \"Fwd_Power\", unit = \"W\" }\n");
     o = read(named, {file("rf.csv", "Time (s),Fwd_Power (W)\n2025-01-19 05:00,9500\n")});
     ASSERT_EQ(o.rows.size(), 1u) << o.failure_message;
     EXPECT_FALSE(o.rows[0].f_known);
@@ -460,30 +493,36 @@ TEST_F(log_reader, TheCommandsOwnColumnNamesWithoutLogColumns) {
 }
 
 TEST_F(log_reader, ALogWithoutAHeaderByPositions) {
-    auto p = profile_of("time_zone = \"America/New_York\"\nmethod = \"rf\"\nnominal_kw = 5\nantenna = \"da\"\n"
-                        "resistance_ohm = 50\n[log]\ntime = 1\nstatus = { column = 2, on = [\"1\"] }\n"
-                        "[log.columns]\nrf_current = { position = 3 }\nvoltage = { position = 4, unit = \"kV\" }\n"
-                        "current = { position = 5 }\n");
+    auto p = profile_of(
+        "time_zone = \"America/New_York\"\nmethod = \"rf\"\nnominal_kw = 5\nantenna = \"da\"\n"
+        "resistance_ohm = 50\n[log]\ntime = 1\nstatus = { column = 2, on = [\"1\"] }\n"
+        "[log.columns]\nrf_current = { position = 3 }\nvoltage = { position = 4, unit = \"kV\" }\n"
+        "current = { position = 5 }\n");
     // 5 kW DA: 5.4 kW authorized; 10.392 A squared x 50 ohms is 5.400 kW.
-    outcome o = read(p, {file("log.tsv", "2025-01-19 09:30\t1\t10.392\t7.5\t1.0\n2025-01-19 09:31\t0\t\t\t\n"
-                                         "2025-01-19 09:32\t1\t10.392\n")});
+    outcome o = read(p, {file("log.tsv",
+                              "2025-01-19 09:30\t1\t10.392\t7.5\t1.0\n2025-01-19 09:31\t0\t\t\t\n"
+                              "2025-01-19 09:32\t1\t10.392\n")});
     ASSERT_EQ(o.rows.size(), 3u);
     EXPECT_EQ(o.rows[0].what, kind::reading);
     EXPECT_NEAR(o.rows[0].percent, 10.392 * 10.392 * 50 / 1000 / 5.4 * 100, 1e-9);
     EXPECT_EQ(o.rows[0].iso, "2025-01-19T09:30:00-05:00");
     EXPECT_EQ(o.rows[1].what, kind::off);
     EXPECT_EQ(o.rows[2].what, kind::refused);
-    EXPECT_NE(o.rows[2].message.find(":3: 3 fields, the columns need 5"), std::string::npos) << o.rows[2].message;
+    EXPECT_NE(o.rows[2].message.find(":3: 3 fields, the columns need 5"), std::string::npos)
+        << o.rows[2].message;
 }
 
 TEST_F(log_reader, TheLongLayoutGathersATimeStamp) {
-    auto p = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\n"
-                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\nunit = \"U\"\n" + plain_columns);
-    std::string path = file("long.csv", "T,Ch,Val,U\n"
-                                        "2025-01-19 09:30,V,5,kV\n2025-01-19 09:30,I,2000,mA\n2025-01-19 09:30,P,9.5,\n"
-                                        "2025-01-19 09:31,V,5,kV\n2025-01-19 09:31,V,5,kV\n"
-                                        "2025-01-19 09:32,V,N/A,\n2025-01-19 09:32,I,2,A\n2025-01-19 09:32,P,9.5,kW\n"
-                                        "2025-01-19 09:33,P,9500,W\n2025-01-19 09:33,I,2,A\n2025-01-19 09:33,V,5000,V");
+    auto p = profile_of(meter_station +
+                        "[log]\nlayout = \"long\"\ntime = \"T\"\n"
+                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\nunit = \"U\"\n" +
+                        plain_columns);
+    std::string path = file("long.csv",
+                            "T,Ch,Val,U\n"
+                            "2025-01-19 09:30,V,5,kV\n2025-01-19 09:30,I,2000,mA\n2025-01-19 09:30,P,9.5,\n"
+                            "2025-01-19 09:31,V,5,kV\n2025-01-19 09:31,V,5,kV\n"
+                            "2025-01-19 09:32,V,N/A,\n2025-01-19 09:32,I,2,A\n2025-01-19 09:32,P,9.5,kW\n"
+                            "2025-01-19 09:33,P,9500,W\n2025-01-19 09:33,I,2,A\n2025-01-19 09:33,V,5000,V");
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 4u);
     EXPECT_EQ(o.rows[0].what, kind::reading);
@@ -501,41 +540,51 @@ TEST_F(log_reader, TheLongLayoutGathersATimeStamp) {
 // A transmitter that did not answer the logger is not a transmitter switched off; a reading the logger
 // marked bad, or a row it could not read, is missing, and nothing else of it is read.
 TEST_F(log_reader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
-    auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
-                        "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 1\nantenna = \"nda\"\n"
-                        "[log]\ntime = \"Time\"\nmode = \"Mode\"\n"
-                        "status = { column = \"rf_state\", on = [\"1\"], off = [\"0\", \"2\"] }\n"
-                        "quality = { column = \"Q\", good = [\"G\"] }\nerror = { column = \"Error\", ok = [\"0\"] }\n" +
-                        plain_columns);
-    std::string path = file("log.csv", "Time,rf_state,Mode,Q,Error,V,I,P\n"
-                                       "2025-01-19 09:30,1,day,G,0,5000,2,9.5\n"
-                                       "2025-01-19 09:31,0,,G,0,0,0,0\n"
-                                       "2025-01-19 09:32,2,,G,0,0,0,0\n"
-                                       "2025-01-19 09:33,,,G,0,,,\n"
-                                       "2025-01-19 09:34,offline,,G,0,,,\n"
-                                       "2025-01-19 09:35,1,day,B,0,5000,2,9.5\n"
-                                       "2025-01-19 09:36,1,,G,1,5000,2,9.5\n");
+    auto p = profile_of(
+        "time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
+        "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 1\nantenna = \"nda\"\n"
+        "[log]\ntime = \"Time\"\nmode = \"Mode\"\n"
+        "status = { column = \"rf_state\", on = [\"1\"], off = [\"0\", \"2\"] }\n"
+        "quality = { column = \"Q\", good = [\"G\"] }\nerror = { column = \"Error\", ok = [\"0\"] }\n" +
+        plain_columns);
+    std::string path = file("log.csv",
+                            "Time,rf_state,Mode,Q,Error,V,I,P\n"
+                            "2025-01-19 09:30,1,day,G,0,5000,2,9.5\n"
+                            "2025-01-19 09:31,0,,G,0,0,0,0\n"
+                            "2025-01-19 09:32,2,,G,0,0,0,0\n"
+                            "2025-01-19 09:33,,,G,0,,,\n"
+                            "2025-01-19 09:34,offline,,G,0,,,\n"
+                            "2025-01-19 09:35,1,day,B,0,5000,2,9.5\n"
+                            "2025-01-19 09:36,1,,G,1,5000,2,9.5\n");
     outcome o = read(p, {path});
-    const kind expected[] = {kind::reading, kind::off, kind::off, kind::missing, kind::missing, kind::missing,
-                             kind::missing};
+    const kind expected[] = {kind::reading, kind::off,     kind::off,    kind::missing,
+                             kind::missing, kind::missing, kind::missing};
     ASSERT_EQ(o.rows.size(), std::size(expected)) << o.failure_message;
     for (std::size_t r = 0; r < std::size(expected); ++r) EXPECT_EQ(o.rows[r].what, expected[r]) << r;
-    EXPECT_EQ(o.rows[6].iso, "2025-01-19T09:36:00-06:00");  // an error row keeps its time: silence for the gaps
+    EXPECT_EQ(o.rows[6].iso,
+              "2025-01-19T09:36:00-06:00");  // an error row keeps its time: silence for the gaps
 
     // Without a list of what means off, every value but on does, as before.
-    auto q = profile_of(meter_station + "[log]\ntime = \"Time\"\nstatus = { column = \"rf_state\", on = [\"1\"] }\n" +
+    auto q = profile_of(meter_station +
+                        "[log]\ntime = \"Time\"\nstatus = { column = \"rf_state\", on = [\"1\"] }\n" +
                         plain_columns);
-    o = read(q, {file("plain.csv", "Time,rf_state,V,I,P\n2025-01-19 09:33,,,,\n2025-01-19 09:34,offline,,,\n")});
+    o = read(q,
+             {file("plain.csv", "Time,rf_state,V,I,P\n2025-01-19 09:33,,,,\n2025-01-19 09:34,offline,,,\n")});
     ASSERT_EQ(o.rows.size(), 2u);
     EXPECT_EQ(o.rows[0].what, kind::off);
     EXPECT_EQ(o.rows[1].what, kind::off);
 
     // In the long layout each channel's row has its own mark: the bad power is a gap, so the row is missing.
-    auto l = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\nquality = { column = \"Q\", good = [\"G\"] }\n"
-                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" + plain_columns);
-    o = read(l, {file("long.csv", "T,Ch,Val,Q\n2025-01-19 09:30,V,5000,G\n2025-01-19 09:30,I,2,G\n2025-01-19 09:30,P,9.5,G\n"
-                                  "2025-01-19 09:31,V,5000,G\n2025-01-19 09:31,I,2,B\n2025-01-19 09:31,P,9.5,G\n"
-                                  "2025-01-19 09:32,V,5000,G\n2025-01-19 09:32,I,2,G\n2025-01-19 09:32,P,x,B\n")});
+    auto l =
+        profile_of(meter_station +
+                   "[log]\nlayout = \"long\"\ntime = \"T\"\nquality = { column = \"Q\", good = [\"G\"] }\n"
+                   "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" +
+                   plain_columns);
+    o = read(l,
+             {file("long.csv",
+                   "T,Ch,Val,Q\n2025-01-19 09:30,V,5000,G\n2025-01-19 09:30,I,2,G\n2025-01-19 09:30,P,9.5,G\n"
+                   "2025-01-19 09:31,V,5000,G\n2025-01-19 09:31,I,2,B\n2025-01-19 09:31,P,9.5,G\n"
+                   "2025-01-19 09:32,V,5000,G\n2025-01-19 09:32,I,2,G\n2025-01-19 09:32,P,x,B\n")});
     ASSERT_EQ(o.rows.size(), 3u) << o.failure_message;
     EXPECT_EQ(o.rows[0].what, kind::reading);
     EXPECT_TRUE(o.rows[0].f_known);
@@ -547,13 +596,15 @@ TEST_F(log_reader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
 // Two transmitters in one file: the standby's rows are another's, read no further than their mark,
 // so their clock cannot put the station's rows out of order.
 TEST_F(log_reader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
-    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\nselect = { column = \"tx_id\", values = [\"main\"] }\n" +
+    auto p = profile_of(meter_station +
+                        "[log]\ntime = \"Time\"\nselect = { column = \"tx_id\", values = [\"main\"] }\n" +
                         plain_columns);
-    std::string path = file("log.csv", "Time,tx_id,V,I,P\n"
-                                       "2025-01-19 09:30:00,main,5000,2,9.5\n"
-                                       "2025-01-19 09:30:07,standby,5000,2,2\n"
-                                       "2025-01-19 09:20:00,aux,x,x,x\n"
-                                       "2025-01-19 09:40:00,MAIN,5000,2,9.5\n");
+    std::string path = file("log.csv",
+                            "Time,tx_id,V,I,P\n"
+                            "2025-01-19 09:30:00,main,5000,2,9.5\n"
+                            "2025-01-19 09:30:07,standby,5000,2,2\n"
+                            "2025-01-19 09:20:00,aux,x,x,x\n"
+                            "2025-01-19 09:40:00,MAIN,5000,2,9.5\n");
     outcome o = read(p, {path});
     const kind expected[] = {kind::reading, kind::other, kind::other, kind::reading};
     ASSERT_EQ(o.rows.size(), std::size(expected)) << o.failure_message;
@@ -561,12 +612,16 @@ TEST_F(log_reader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
     EXPECT_EQ(o.rows[1].iso, "");  // never placed in time
     EXPECT_EQ(o.rows[3].iso, "2025-01-19T09:40:00-06:00");
 
-    auto l = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\nselect = { column = \"Site\", values = [\"A\"] }\n"
-                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" + plain_columns);
-    o = read(l, {file("long.csv", "T,Site,Ch,Val\n2025-01-19 09:30,A,V,5000\n2025-01-19 09:30,A,I,2\n"
-                                  "2025-01-19 09:31,B,P,1\n2025-01-19 09:30,A,P,9.5\n")});
+    auto l = profile_of(
+        meter_station +
+        "[log]\nlayout = \"long\"\ntime = \"T\"\nselect = { column = \"Site\", values = [\"A\"] }\n"
+        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" +
+        plain_columns);
+    o = read(l, {file("long.csv",
+                      "T,Site,Ch,Val\n2025-01-19 09:30,A,V,5000\n2025-01-19 09:30,A,I,2\n"
+                      "2025-01-19 09:31,B,P,1\n2025-01-19 09:30,A,P,9.5\n")});
     ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
-    EXPECT_EQ(o.rows[0].what, kind::other);     // told as it comes, the station's time stamp still gathering
+    EXPECT_EQ(o.rows[0].what, kind::other);  // told as it comes, the station's time stamp still gathering
     EXPECT_EQ(o.rows[1].what, kind::reading);
     EXPECT_TRUE(o.rows[1].f_known);
 }
@@ -574,24 +629,31 @@ TEST_F(log_reader, RowsOfAnotherTransmitterAreOtherAndNotRead) {
 // Time columns that are no whole stamp: a daily file's time of day, its date in the file's name;
 // seconds since a start the name gives, or the profile; seconds since 1970 in UTC.
 TEST_F(log_reader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
-    const std::string station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+    const std::string station =
+        "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
     const std::string power = "[log.columns]\npower = { name = \"P\", unit = \"W\" }\n";
     // 2026-03-08: Chicago's clock goes from 02:00 CST to 03:00 CDT.
     auto daily = profile_of(station + "[log]\ntime = \"Time\"\ndate_from_name = \"%Y_%m_%d\"\n" + power);
     ::mkdir((dir.path + "/2026_03").c_str(), 0700);
-    std::string day = file("2026_03/2026_03_08.csv", "Time,P\n01:50:00,9500\n02:30:00,9500\n03:10:00,9500\n3:20,9500\n25:00:00,9500\n");
+    std::string day = file("2026_03/2026_03_08.csv",
+                           "Time,P\n01:50:00,9500\n02:30:00,9500\n03:10:00,9500\n3:20,9500\n25:00:00,9500\n");
     outcome o = read(daily, {day});
     ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
     EXPECT_EQ(o.rows[0].iso, "2026-03-08T01:50:00-06:00");
     EXPECT_EQ(o.rows[1].what, kind::refused);  // skipped by the change
     EXPECT_EQ(o.rows[2].iso, "2026-03-08T03:10:00-05:00");
     EXPECT_EQ(o.rows[3].iso, "2026-03-08T03:20:00-05:00");
-    EXPECT_EQ(o.rows[4].message, day + ":6: time 25:00:00: not a time of day (HH:MM[:SS]) on 2026-03-08, the date in the file's name");
+    EXPECT_EQ(
+        o.rows[4].message,
+        day + ":6: time 25:00:00: not a time of day (HH:MM[:SS]) on 2026-03-08, the date in the file's name");
     o = read(daily, {file("today.csv", "Time,P\n01:50:00,9500\n")});
-    EXPECT_EQ(o.failure_message, dir.path + "/today.csv: no date in the file's name (date_from_name \"%Y_%m_%d\")");
+    EXPECT_EQ(o.failure_message,
+              dir.path + "/today.csv: no date in the file's name (date_from_name \"%Y_%m_%d\")");
 
-    auto elapsed = profile_of(station + "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\n"
-                              "start_from_name = \"%Y-%m-%d_%H-%M-%S\"\n" + power);
+    auto elapsed = profile_of(station +
+                              "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\n"
+                              "start_from_name = \"%Y-%m-%d_%H-%M-%S\"\n" +
+                              power);
     std::string rf = file("rf_power_data_2026-03-05_00-00-00.csv",
                           "Time (s),P\n0,9500\n60.7,9500\n86400,9500\n-1,9500\n9000000000000,9500\n");
     o = read(elapsed, {rf});
@@ -602,7 +664,9 @@ TEST_F(log_reader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
     EXPECT_EQ(o.rows[3].message, rf + ":5: time -1: not a count of seconds since the start");
     EXPECT_EQ(o.rows[4].message,
               rf + ":6: time 9000000000000: not a count of seconds since the start (past the year 9999)");
-    auto started = profile_of(station + "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\nstart = \"2026-03-08T01:00\"\n" + power);
+    auto started = profile_of(
+        station + "[log]\ntime = \"Time (s)\"\ntime_format = \"elapsed\"\nstart = \"2026-03-08T01:00\"\n" +
+        power);
     o = read(started, {file("run.csv", "Time (s),P\n3600,9500\n3660,9500\n")});
     ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
     EXPECT_EQ(o.rows[0].iso, "2026-03-08T03:00:00-05:00");  // an hour of real time across the change
@@ -626,7 +690,8 @@ TEST_F(log_reader, DatesAndStartsFromTheFilesNameAndSecondsCounted) {
 // A log kept on another clock than the station's: read in its zone, shown on the station's. An offset
 // column beside a local time settles the hour repeated at the change back, and refuses what fits not.
 TEST_F(log_reader, ALogsOwnClockAndAnOffsetColumn) {
-    const std::string station = "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
+    const std::string station =
+        "time_zone = \"America/Chicago\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n";
     const std::string power = "[log.columns]\npower = { name = \"P\", unit = \"W\" }\n";
     auto utc = profile_of(station + "[log]\ntime = \"T\"\ntime_zone = \"UTC\"\n" + power);
     outcome o = read(utc, {file("gw.csv", "T,P\n2026-03-05 05:59:00,9500\n2026-03-05 06:00:00,9500\n")});
@@ -635,19 +700,25 @@ TEST_F(log_reader, ALogsOwnClockAndAnOffsetColumn) {
     EXPECT_EQ(o.rows[1].iso, "2026-03-05T00:00:00-06:00");
 
     // 2026-11-01: Chicago's 01:00 to 02:00 comes twice, first at -05:00 (-300 min), then at -06:00.
-    auto offset = profile_of(station + "[log]\ntime = \"Local\"\noffset = { column = \"UTC Offset (Minutes)\", unit = \"min\" }\n" + power);
-    std::string path = file("off.csv", "Local,UTC Offset (Minutes),P\n"
-                                       "2026-11-01 01:40,-300,9500\n"
-                                       "2026-11-01 01:10,-360,9500\n"  // after the change: no step back
-                                       "2026-11-01 01:50,-360,9500\n"
-                                       "2026-11-01 03:00,-300,9500\n"
-                                       "2026-11-01 03:10,x,9500\n");
+    auto offset = profile_of(
+        station +
+        "[log]\ntime = \"Local\"\noffset = { column = \"UTC Offset (Minutes)\", unit = \"min\" }\n" + power);
+    std::string path = file("off.csv",
+                            "Local,UTC Offset (Minutes),P\n"
+                            "2026-11-01 01:40,-300,9500\n"
+                            "2026-11-01 01:10,-360,9500\n"  // after the change: no step back
+                            "2026-11-01 01:50,-360,9500\n"
+                            "2026-11-01 03:00,-300,9500\n"
+                            "2026-11-01 03:10,x,9500\n");
     o = read(offset, {path});
     ASSERT_EQ(o.rows.size(), 5u) << o.failure_message;
     EXPECT_EQ(o.rows[0].iso, "2026-11-01T01:40:00-05:00");
     EXPECT_EQ(o.rows[1].iso, "2026-11-01T01:10:00-06:00");
     EXPECT_EQ(o.rows[2].iso, "2026-11-01T01:50:00-06:00");
-    EXPECT_EQ(o.rows[3].message, path + ":5: time 2026-11-01 03:00 with offset -300 min: not a time of America/Chicago (there -06:00)");
+    EXPECT_EQ(
+        o.rows[3].message,
+        path +
+            ":5: time 2026-11-01 03:00 with offset -300 min: not a time of America/Chicago (there -06:00)");
     EXPECT_EQ(o.rows[4].message, path + ":6: offset x: not a number of min");
     // A row the logger could not read may leave its offset empty: it is missing, its time taken in
     // order; a reading still needs its offset.
@@ -667,18 +738,21 @@ TEST_F(log_reader, ALogsOwnClockAndAnOffsetColumn) {
 // two overlap, the step back names the row of each.
 TEST_F(log_reader, SeveralFilesInTimeOrder) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    std::string day10 = file("day10.csv", "Time,V,I,P\n2025-01-19 09:40,5000,2,9.5\n2025-01-19 09:50,5000,2,9.5\n");
+    std::string day10 =
+        file("day10.csv", "Time,V,I,P\n2025-01-19 09:40,5000,2,9.5\n2025-01-19 09:50,5000,2,9.5\n");
     std::string day9 = file("day9.csv", "Report\nTime;V;I;P\n2025-01-19 09:30;5000;2;9\n");
     // Two logs joined end to end: the second header is no row.
-    std::string late = file("late.csv", "Time,V,I,P\n2025-01-19 09:44,5000,2,9.5\nTime,V,I,P\n2025-01-19 09:45,5000,2,9.5\n");
+    std::string late = file(
+        "late.csv", "Time,V,I,P\n2025-01-19 09:44,5000,2,9.5\nTime,V,I,P\n2025-01-19 09:45,5000,2,9.5\n");
     outcome o = read(p, {day10, late, day9});
     ASSERT_EQ(o.rows.size(), 5u);
     EXPECT_EQ(o.rows[0].line, 3);  // day9.csv, after its report line
     EXPECT_NEAR(o.rows[0].percent, 9 / 10.53 * 100, 1e-9);
     EXPECT_EQ(o.rows[1].iso, "2025-01-19T09:40:00-06:00");
     EXPECT_EQ(o.rows[2].iso, "2025-01-19T09:50:00-06:00");
-    EXPECT_EQ(o.rows[3].message, late + ":2: time 2025-01-19 09:44 (2025-01-19T09:44:00-06:00) goes back, after " +
-                                     day10 + ":3 2025-01-19 09:50 (2025-01-19T09:50:00-06:00)");
+    EXPECT_EQ(o.rows[3].message,
+              late + ":2: time 2025-01-19 09:44 (2025-01-19T09:44:00-06:00) goes back, after " + day10 +
+                  ":3 2025-01-19 09:50 (2025-01-19T09:50:00-06:00)");
     EXPECT_EQ(o.rows[4].line, 4);
     EXPECT_EQ(o.rows[4].what, kind::refused);  // 09:45 is still before 09:50
 }
@@ -687,17 +761,24 @@ TEST_F(log_reader, SeveralFilesInTimeOrder) {
 // line the search ended on.
 TEST_F(log_reader, AMissingColumnIsToldOnTheLineAHeaderStandsOn) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    std::string path = file("log.csv", "Time;V;I;Pwr\n2025-01-19T09:30;5000;2;9500\n2025-01-19T09:31;5000;2;9500\n");
+    std::string path =
+        file("log.csv", "Time;V;I;Pwr\n2025-01-19T09:30;5000;2;9500\n2025-01-19T09:31;5000;2;9500\n");
     EXPECT_EQ(read(p, {path}).failure_message,
-              path + ": no line names the columns of station.toml: line 1 names \"Time\", \"V\", \"I\" but no column for power \"P\"");
+              path +
+                  ": no line names the columns of station.toml: line 1 names \"Time\", \"V\", \"I\" but no "
+                  "column for power \"P\"");
     // The nearest header is the line that names the most of the columns, wherever it stands.
     path = file("log.csv", "Time,Site\nTime,V (kV),Pwr,I\n2025-01-19T09:30,5,9500,2\n");
     EXPECT_EQ(read(p, {path}).failure_message,
-              path + ": no line names the columns of station.toml: line 2 names \"Time\", \"V (kV)\", \"I\" but no column for power \"P\"");
+              path +
+                  ": no line names the columns of station.toml: line 2 names \"Time\", \"V (kV)\", \"I\" but "
+                  "no column for power \"P\"");
     path = file("log.csv", "Date,Hour\n");
-    EXPECT_EQ(read(p, {path}).failure_message,
-              path + ": no line names the columns of station.toml: line 1 names none of the columns (time \"Time\", "
-                     "power \"P\", voltage \"V\", current \"I\")");
+    EXPECT_EQ(
+        read(p, {path}).failure_message,
+        path +
+            ": no line names the columns of station.toml: line 1 names none of the columns (time \"Time\", "
+            "power \"P\", voltage \"V\", current \"I\")");
 }
 
 // An input comes from the options or from the log, never from both.
@@ -712,36 +793,42 @@ TEST_F(log_reader, AnInputGivenAsAnOptionAndByTheLogIsRefused) {
     EXPECT_EQ(message, "--power: station.toml gives power from the log (column \"P\"): one or the other");
 
     auto implied = profile_of(meter_station + "[log]\ntime = \"Time\"\n");
-    outcome o = read(implied, {file("log.csv", "Time,voltage,current,power [kW]\n2025-01-19 09:30,5000,2,9.5\n")}, in);
+    outcome o = read(implied,
+                     {file("log.csv", "Time,voltage,current,power [kW]\n2025-01-19 09:30,5000,2,9.5\n")}, in);
     EXPECT_EQ(o.failure, logs::log_reader::failure::unusable_log);
-    EXPECT_EQ(o.failure_message,
-              dir.path + "/log.csv:1: column \"power [kW]\" gives power, and so does --power: one or the other");
+    EXPECT_EQ(
+        o.failure_message,
+        dir.path + "/log.csv:1: column \"power [kW]\" gives power, and so does --power: one or the other");
 }
 
 // At the change back, a step back is the change only when the row is then the next reading; a row that
 // goes back within the repeated hour is refused like any other.
 TEST_F(log_reader, AStepBackWithinTheRepeatedHour) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    std::string path = file("log.csv", "Time,V,I,P\n"
-                                       "2025-11-02 01:10,5000,2,9.5\n"
-                                       "2025-11-02 01:30,5000,2,9.5\n"
-                                       "2025-11-02 01:10,5000,2,9.5\n"
-                                       "2025-11-02 01:50,5000,2,9.5\n"
-                                       "2025-11-02 01:10,5000,2,9.5\n"
-                                       "2025-11-02 01:30,5000,2,9.5\n");
+    std::string path = file("log.csv",
+                            "Time,V,I,P\n"
+                            "2025-11-02 01:10,5000,2,9.5\n"
+                            "2025-11-02 01:30,5000,2,9.5\n"
+                            "2025-11-02 01:10,5000,2,9.5\n"
+                            "2025-11-02 01:50,5000,2,9.5\n"
+                            "2025-11-02 01:10,5000,2,9.5\n"
+                            "2025-11-02 01:30,5000,2,9.5\n");
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 6u);
     EXPECT_EQ(o.rows[2].what, kind::refused);
-    EXPECT_EQ(o.rows[2].message, path + ":4: time 2025-11-02 01:10 (2025-11-02T01:10:00-05:00) goes back, after " + path +
-                                     ":3 2025-11-02 01:30 (2025-11-02T01:30:00-05:00)");
+    EXPECT_EQ(o.rows[2].message,
+              path + ":4: time 2025-11-02 01:10 (2025-11-02T01:10:00-05:00) goes back, after " + path +
+                  ":3 2025-11-02 01:30 (2025-11-02T01:30:00-05:00)");
     EXPECT_EQ(o.rows[3].iso, "2025-11-02T01:50:00-05:00");
     EXPECT_EQ(o.rows[4].iso, "2025-11-02T01:10:00-06:00");  // twenty minutes on: the clock went back
     EXPECT_EQ(o.rows[5].iso, "2025-11-02T01:30:00-06:00");
 }
 
 TEST_F(log_reader, ADaySkippedByTheZoneIsCalledOne) {
-    auto p = profile_of("time_zone = \"Pacific/Apia\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
-                        "[log]\ntime = \"Time\"\n" + plain_columns);
+    auto p = profile_of(
+        "time_zone = \"Pacific/Apia\"\nmethod = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
+        "[log]\ntime = \"Time\"\n" +
+        plain_columns);
     std::string path = file("log.csv", "Time,V,I,P\n2011-12-30 12:00,5000,2,9.5\n");
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 1u);
@@ -751,17 +838,20 @@ TEST_F(log_reader, ADaySkippedByTheZoneIsCalledOne) {
 // The long layout reads a time stamp as its instant, a channel's name as modes and units are read, and
 // the transmitter's state and the mode from whichever row of the time stamp gives them.
 TEST_F(log_reader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
-    auto p = profile_of("time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
-                        "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 5\nantenna = \"da\"\n"
-                        "[log]\nlayout = \"long\"\ntime = \"T\"\nmode = \"M\"\nstatus = { column = \"S\", on = [\"ON\"] }\n"
-                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" + plain_columns);
-    std::string path = file("long.csv", "T,M,S,Ch,Val\n"
-                                        "2025-01-19T15:30:00Z,,,v,5000\n"
-                                        "2025-01-19T09:30:00-06:00,day,ON,i,2\n"
-                                        "2025-01-19T15:30:00Z,,,p,9.5\n"
-                                        "2025-01-19T09:31:00-06:00,,,V,5000\n"
-                                        "2025-01-19T09:31:00-06:00,day,OFF,I,2\n"
-                                        "2025-01-19T09:31:00-06:00,,,P,9.5\n");
+    auto p = profile_of(
+        "time_zone = \"America/Chicago\"\nmethod = \"meter\"\n"
+        "[mode.day]\nnominal_kw = 10\nantenna = \"da\"\n[mode.night]\nnominal_kw = 5\nantenna = \"da\"\n"
+        "[log]\nlayout = \"long\"\ntime = \"T\"\nmode = \"M\"\nstatus = { column = \"S\", on = [\"ON\"] }\n"
+        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" +
+        plain_columns);
+    std::string path = file("long.csv",
+                            "T,M,S,Ch,Val\n"
+                            "2025-01-19T15:30:00Z,,,v,5000\n"
+                            "2025-01-19T09:30:00-06:00,day,ON,i,2\n"
+                            "2025-01-19T15:30:00Z,,,p,9.5\n"
+                            "2025-01-19T09:31:00-06:00,,,V,5000\n"
+                            "2025-01-19T09:31:00-06:00,day,OFF,I,2\n"
+                            "2025-01-19T09:31:00-06:00,,,P,9.5\n");
     outcome o = read(p, {path});
     ASSERT_EQ(o.rows.size(), 2u) << o.failure_message;
     EXPECT_EQ(o.rows[0].what, kind::reading) << o.rows[0].message;
@@ -770,11 +860,14 @@ TEST_F(log_reader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
     EXPECT_EQ(o.rows[1].what, kind::off);
 
     // A channel no row carries is a name mistyped: one message, the log unusable.
-    auto typo = profile_of(meter_station + "[log]\nlayout = \"long\"\ntime = \"T\"\n"
+    auto typo = profile_of(meter_station +
+                           "[log]\nlayout = \"long\"\ntime = \"T\"\n"
                            "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n"
-                           "[log.columns]\nvoltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"Pwr\" }\n");
-    outcome mistyped = read(typo, {file("typo.csv", "T,Ch,Val\n2025-01-19 09:30,V,5000\n2025-01-19 09:30,I,2\n"
-                                                    "2025-01-19 09:30,P,9.5\n2025-01-19 09:31,V,5000\n")});
+                           "[log.columns]\nvoltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { "
+                           "name = \"Pwr\" }\n");
+    outcome mistyped = read(typo, {file("typo.csv",
+                                        "T,Ch,Val\n2025-01-19 09:30,V,5000\n2025-01-19 09:30,I,2\n"
+                                        "2025-01-19 09:30,P,9.5\n2025-01-19 09:31,V,5000\n")});
     ASSERT_EQ(mistyped.rows.size(), 2u);
     EXPECT_EQ(mistyped.rows[0].what, kind::missing);
     EXPECT_EQ(mistyped.failure, logs::log_reader::failure::unusable_log);
@@ -784,10 +877,12 @@ TEST_F(log_reader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
 // The status column's "on" values in any case: a logger that writes "On" one day and "ON" the next is
 // on the air both days.
 TEST_F(log_reader, TheStatusOnValuesInAnyCase) {
-    auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\nstatus = { column = \"TX\", on = [\"on\"] }\n" +
-                        plain_columns);
-    outcome o = read(p, {file("log.csv", "Time,TX,V,I,P\n2025-01-19 05:00,ON,5000,2,9.5\n"
-                                         "2025-01-19 05:01,On,5000,2,9.5\n2025-01-19 05:02,off,5000,2,9.5\n")});
+    auto p =
+        profile_of(meter_station + "[log]\ntime = \"Time\"\nstatus = { column = \"TX\", on = [\"on\"] }\n" +
+                   plain_columns);
+    outcome o = read(p, {file("log.csv",
+                              "Time,TX,V,I,P\n2025-01-19 05:00,ON,5000,2,9.5\n"
+                              "2025-01-19 05:01,On,5000,2,9.5\n2025-01-19 05:02,off,5000,2,9.5\n")});
     ASSERT_EQ(o.rows.size(), 3u);
     EXPECT_EQ(o.rows[0].what, kind::reading);
     EXPECT_EQ(o.rows[1].what, kind::reading);
@@ -797,7 +892,8 @@ TEST_F(log_reader, TheStatusOnValuesInAnyCase) {
 // Two rows at one time stamp are both readings: only a step back is refused.
 TEST_F(log_reader, TwoRowsAtOneTimeStampAreBothRead) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-19 05:00,5000,2,9.5\n2025-01-19 05:00,5000,2,9\n")});
+    outcome o =
+        read(p, {file("log.csv", "Time,V,I,P\n2025-01-19 05:00,5000,2,9.5\n2025-01-19 05:00,5000,2,9\n")});
     ASSERT_EQ(o.rows.size(), 2u);
     for (const seen& s : o.rows) {
         EXPECT_EQ(s.what, kind::reading) << s.line << ": " << s.message;
@@ -809,16 +905,20 @@ TEST_F(log_reader, TwoRowsAtOneTimeStampAreBothRead) {
 // A row whose power inputs both dropped out names the first of them, in the method's order, in both
 // layouts.
 TEST_F(log_reader, ARowWithTwoGapsNamesTheFirst) {
-    const std::string indirect = "time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 10\n"
-                                 "antenna = \"nda\"\nf = 0.7\n";
+    const std::string indirect =
+        "time_zone = \"America/Chicago\"\nmethod = \"indirect\"\nnominal_kw = 10\n"
+        "antenna = \"nda\"\nf = 0.7\n";
     struct case_ {
         const char* name;
         std::string profile, log;
     };
     const case_ cases[] = {
-        {"wide", indirect + "[log]\ntime = \"Time\"\n" + plain_columns, "Time,V,I\n2025-01-19 05:00,--,N/A\n"},
-        {"long", indirect + "[log]\nlayout = \"long\"\ntime = \"T\"\n[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" +
-                     plain_columns,
+        {"wide", indirect + "[log]\ntime = \"Time\"\n" + plain_columns,
+         "Time,V,I\n2025-01-19 05:00,--,N/A\n"},
+        {"long",
+         indirect +
+             "[log]\nlayout = \"long\"\ntime = \"T\"\n[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" +
+             plain_columns,
          "T,Ch,Val\n2025-01-19 05:00,I,--\n2025-01-19 05:00,V,--\n"},
     };
     for (const case_& c : cases) {
@@ -837,8 +937,9 @@ TEST_F(log_reader, ARowWithTwoGapsNamesTheFirst) {
 // in its own.
 TEST_F(log_reader, AUnitInTheFieldChangingFromRowToRow) {
     auto p = profile_of(meter_station + "[log]\ntime = \"Time\"\n" + plain_columns);
-    outcome o = read(p, {file("log.csv", "Time,V,I,P\n2025-01-19 05:00,5 kV,2,9.5 kW\n"
-                                         "2025-01-19 05:01,5000 V,2,9500 W\n2025-01-19 05:02,5 kV,2,9.5 kW\n")});
+    outcome o = read(p, {file("log.csv",
+                              "Time,V,I,P\n2025-01-19 05:00,5 kV,2,9.5 kW\n"
+                              "2025-01-19 05:01,5000 V,2,9500 W\n2025-01-19 05:02,5 kV,2,9.5 kW\n")});
     ASSERT_EQ(o.rows.size(), 3u);
     for (const seen& s : o.rows) {
         EXPECT_EQ(s.what, kind::reading) << s.line << ": " << s.message;

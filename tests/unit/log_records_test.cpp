@@ -66,7 +66,8 @@ private:
     std::size_t next_ = 0;
 };
 
-std::vector<read_record> read_from(logs::byte_source& source, char delimiter, std::vector<std::string>* bytes = nullptr) {
+std::vector<read_record> read_from(logs::byte_source& source, char delimiter,
+                                   std::vector<std::string>* bytes = nullptr) {
     auto reader = std::make_unique<record_reader>(source);
     reader->use_delimiter(delimiter);
     std::vector<read_record> records;
@@ -103,7 +104,9 @@ TEST(log_records, LineEndsOfEveryKindAndLineNumbers) {
         {"LF", "a,b\n1,2\n\n3,4\n"},
         {"CR LF", "a,b\r\n1,2\r\n\r\n3,4"},
         {"CR alone", "a,b\r1,2\r\r3,4\r"},
-        {"byte order mark", "\xEF\xBB\xBF" "a,b\n1,2\n\n3,4\n"},
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "a,b\n1,2\n\n3,4\n"},
     };
     // Read whole, and as a pipe written a byte at a time gives them.
     for (const case_& c : cases) {
@@ -194,7 +197,11 @@ TEST(log_records, FaultsOfARecordAndTheRecordsAfterIt) {
     std::string too_long(logs::max_record_bytes + 1, 'x');
     std::string exactly(logs::max_record_bytes, 'y');
     std::string many_fields(logs::max_fields, ',');  // one field more than the limit
-    std::string bytes = too_long + "\n" + exactly + "\r\n" + many_fields + "\n" + std::string("50\0" "00,1\n", 8) +
+    std::string bytes = too_long + "\n" + exactly + "\r\n" + many_fields + "\n" +
+                        std::string(
+                            "50\0"
+                            "00,1\n",
+                            8) +
                         "ok,1\n\"open";
     auto records = read_all(bytes, ',');
     ASSERT_EQ(records.size(), 6u);
@@ -242,12 +249,16 @@ TEST(log_records, LinesTheByteReaderTakesOverFromTheWholeLineReader) {
     const case_ cases[] = {
         // The LF found first lies past a lone CR: the CR ends the record before it.
         {"a lone CR after an LF line", "a,b\n1,2\r3,4\n", {{"a", "b"}, {"1", "2"}, {"3", "4"}}, {1, 2, 3}},
-        {"a lone CR before the last LF", "a,b\n1,2,3,4,5,6\r7\n", {{"a", "b"}, {"1", "2", "3", "4", "5", "6"}, {"7"}},
+        {"a lone CR before the last LF",
+         "a,b\n1,2,3,4,5,6\r7\n",
+         {{"a", "b"}, {"1", "2", "3", "4", "5", "6"}, {"7"}},
          {1, 2, 3}},
         // A quoted record ends at its CR; the LF after it is the same line end, not a blank line.
         {"CR LF after a quoted record", "\"x\",1\r\n2,3\r\n", {{"x", "1"}, {"2", "3"}}, {1, 2}},
         // A lone CR ends the quoted record; the blank line after the next one is a blank line.
-        {"a lone CR, a line, a blank line", "\"x\"\r1,2\n\n3,4\n", {{"x"}, {"1", "2"}, {""}, {"3", "4"}},
+        {"a lone CR, a line, a blank line",
+         "\"x\"\r1,2\n\n3,4\n",
+         {{"x"}, {"1", "2"}, {""}, {"3", "4"}},
          {1, 2, 3, 4}},
     };
     for (const case_& c : cases) {
@@ -287,8 +298,14 @@ TEST(log_records, NothingIsPendingAfterALiveRowForEveryLineEnd) {
         reader.use_delimiter(',');
         for (std::size_t row = 1; row <= source.pieces.size(); ++row) {
             ASSERT_EQ(reader.next(), record_reader::got::record);
-            EXPECT_EQ(source.reads, row) << "line end " << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
-            EXPECT_FALSE(reader.pending()) << "row " << row << ", line end " << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+            EXPECT_EQ(source.reads, row) << "line end "
+                                         << (end == "\n"   ? "LF"
+                                             : end == "\r" ? "CR"
+                                                           : "CR LF");
+            EXPECT_FALSE(reader.pending()) << "row " << row << ", line end "
+                                           << (end == "\n"   ? "LF"
+                                               : end == "\r" ? "CR"
+                                                             : "CR LF");
         }
         EXPECT_EQ(reader.next(), record_reader::got::end);
     }

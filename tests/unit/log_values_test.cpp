@@ -15,13 +15,20 @@ TEST(log_values, NumbersWithTheirUnitReadWhole) {
         const char* unit;
     };
     const case_ cases[] = {
-        {"14.95", '.', 14.95, ""},     {" 14.95 kV ", '.', 14.95, "kV"}, {"14,95", ',', 14.95, ""},
-        {"4100mA", '.', 4100, "mA"},   {"52.6 kW", '.', 52.6, "kW"},     {"1.5e3", '.', 1500, ""},
-        {"-3", '.', -3, ""},           {".5", '.', 0.5, ""},             {"50 \u03a9", '.', 50, "\u03a9"},
+        {"14.95", '.', 14.95, ""},
+        {" 14.95 kV ", '.', 14.95, "kV"},
+        {"14,95", ',', 14.95, ""},
+        {"4100mA", '.', 4100, "mA"},
+        {"52.6 kW", '.', 52.6, "kW"},
+        {"1.5e3", '.', 1500, ""},
+        {"-3", '.', -3, ""},
+        {".5", '.', 0.5, ""},
+        {"50 \u03a9", '.', 50, "\u03a9"},
         {"5 e", '.', 5, "e"},
     };
     // Long numbers are read to their last digit.
-    const std::string long_power = "52.6" + std::string(200, '0') + "e-3", long_voltage = std::string(61, '0') + "5000",
+    const std::string long_power = "52.6" + std::string(200, '0') + "e-3",
+                      long_voltage = std::string(61, '0') + "5000",
                       long_comma = "14,95" + std::string(300, '0') + " kV";
     const case_ long_cases[] = {{long_power.c_str(), '.', 0.0526, ""},
                                 {long_voltage.c_str(), '.', 5000, ""},
@@ -44,18 +51,33 @@ TEST(log_values, GapMarkersAndWhatIsNoNumber) {
         value_kind kind;
     };
     const case_ cases[] = {
-        {"", '.', value_kind::gap},           {"   ", '.', value_kind::gap},        {"NULL", '.', value_kind::gap},
-        {"null", '.', value_kind::gap},       {"N/A", '.', value_kind::gap},        {"--.---", '.', value_kind::gap},
-        {"---", '.', value_kind::gap},        {"-", '.', value_kind::gap},          {"*14.95", '.', value_kind::gap},
-        {"14.95#", '.', value_kind::gap},     {"#", '.', value_kind::gap},          {"5,5", '.', value_kind::not_a_number},
-        {"5.5", ',', value_kind::not_a_number}, {"1 000", '.', value_kind::not_a_number},
-        {"1.234,5", ',', value_kind::not_a_number}, {"kV", '.', value_kind::not_a_number},
-        {"nan", '.', value_kind::gap},        {"NAN", '.', value_kind::gap},        {"NaN", '.', value_kind::gap},
-        {"#N/A", '.', value_kind::gap},       {"nano", '.', value_kind::not_a_number},
+        {"", '.', value_kind::gap},
+        {"   ", '.', value_kind::gap},
+        {"NULL", '.', value_kind::gap},
+        {"null", '.', value_kind::gap},
+        {"N/A", '.', value_kind::gap},
+        {"--.---", '.', value_kind::gap},
+        {"---", '.', value_kind::gap},
+        {"-", '.', value_kind::gap},
+        {"*14.95", '.', value_kind::gap},
+        {"14.95#", '.', value_kind::gap},
+        {"#", '.', value_kind::gap},
+        {"5,5", '.', value_kind::not_a_number},
+        {"5.5", ',', value_kind::not_a_number},
+        {"1 000", '.', value_kind::not_a_number},
+        {"1.234,5", ',', value_kind::not_a_number},
+        {"kV", '.', value_kind::not_a_number},
+        {"nan", '.', value_kind::gap},
+        {"NAN", '.', value_kind::gap},
+        {"NaN", '.', value_kind::gap},
+        {"#N/A", '.', value_kind::gap},
+        {"nano", '.', value_kind::not_a_number},
         {"inf", '.', value_kind::not_a_number},
         {"1.5.5", '.', value_kind::not_a_number},
         // Points without a dash are no gap mark, and no number either.
-        {".", '.', value_kind::not_a_number}, {"...", '.', value_kind::not_a_number}, {"-.", '.', value_kind::gap},
+        {".", '.', value_kind::not_a_number},
+        {"...", '.', value_kind::not_a_number},
+        {"-.", '.', value_kind::gap},
     };
     for (const case_& c : cases) {
         double number = 0;
@@ -71,8 +93,11 @@ TEST(log_values, HeaderNamesWithTheirUnits) {
         const char* unit;
     };
     const case_ cases[] = {
-        {"PA Volts (kV)", "PA Volts", "kV"}, {" Fwd Pwr [W] ", "Fwd Pwr", "W"}, {"PA Current", "PA Current", ""},
-        {"Chan 3 ( mA )", "Chan 3", "mA"},   {"odd)", "odd)", ""},
+        {"PA Volts (kV)", "PA Volts", "kV"},
+        {" Fwd Pwr [W] ", "Fwd Pwr", "W"},
+        {"PA Current", "PA Current", ""},
+        {"Chan 3 ( mA )", "Chan 3", "mA"},
+        {"odd)", "odd)", ""},
     };
     for (const case_& c : cases) {
         std::string_view name, unit;

@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "session.h"
-#include "toolkit/identity.h"
 #include "shell/menu.h"
+#include "toolkit/identity.h"
 #include "toolkit/prompt.h"
 
 namespace {

@@ -12,7 +12,8 @@ namespace {
 // The number read both ways must be the same double (its bits: -0 is not 0) and take the same text.
 void expect_as_from_chars(const std::string& text) {
     double want = 0;
-    auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), want, std::chars_format::general);
+    auto [stop, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), want, std::chars_format::general);
     if (ec != std::errc()) return;  // beyond the doubles: told apart by its own test
     double got = 1;
     std::size_t taken = read_decimal(text, got);
@@ -39,11 +40,13 @@ TEST(number_text, random_numbers_read_as_from_chars_reads_them) {
     std::uniform_int_distribution<int> length(0, 24), coin(0, 3), exponent(-340, 340);
     for (int i = 0; i < 1'000'000; ++i) {
         std::string text = coin(random) == 0 ? "-" : "";
-        std::string whole = random_digits(random, length(random)), fraction = random_digits(random, length(random));
+        std::string whole = random_digits(random, length(random)),
+                    fraction = random_digits(random, length(random));
         if (whole.empty() && fraction.empty()) whole = "0";
         text += whole;
         if (!fraction.empty() || coin(random) == 0) text += "." + fraction;
-        if (coin(random) == 0) text += (coin(random) ? "e" : "E") + std::to_string(exponent(random) / (1 + coin(random) * 20));
+        if (coin(random) == 0)
+            text += (coin(random) ? "e" : "E") + std::to_string(exponent(random) / (1 + coin(random) * 20));
         expect_as_from_chars(text);
     }
 }
@@ -55,29 +58,60 @@ TEST(number_text, readings_as_a_log_writes_them_read_as_from_chars_reads_them) {
     for (int i = 0; i < 1'000'000; ++i) {
         std::string digits = std::to_string(units(random));
         int after = std::min<int>(places(random), static_cast<int>(digits.size()) - 1);
-        expect_as_from_chars(digits.substr(0, digits.size() - after) + (after ? "." + digits.substr(digits.size() - after) : ""));
+        expect_as_from_chars(digits.substr(0, digits.size() - after) +
+                             (after ? "." + digits.substr(digits.size() - after) : ""));
     }
 }
 
 TEST(number_text, hard_numbers_read_as_from_chars_reads_them) {
     const char* const hard[] = {
         // About 2^53, where the one-step conversion stops being exact.
-        "9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995", "18014398509481985",
+        "9007199254740992",
+        "9007199254740993",
+        "9007199254740994",
+        "9007199254740995",
+        "18014398509481985",
         // 17 digits and more, halfway between two doubles and just off it.
-        "0.30000000000000004", "0.1000000000000000055511151231257827", "0.1000000000000000055511151231257828",
+        "0.30000000000000004",
+        "0.1000000000000000055511151231257827",
+        "0.1000000000000000055511151231257828",
         "2.00000000000000011102230246251565404236316680908203125",
         "2.00000000000000011102230246251565404236316680908203124",
-        "2.00000000000000011102230246251565404236316680908203126", "12345678901234567890123",
-        "1234567890123456789", "12345678901234567890", "00000000000000000000000000001.5",
+        "2.00000000000000011102230246251565404236316680908203126",
+        "12345678901234567890123",
+        "1234567890123456789",
+        "12345678901234567890",
+        "00000000000000000000000000001.5",
         // 2^64 and 2^65: twenty digits whose low 64 bits are all 0.
-        "18446744073709551616", "36893488147419103232", "1844674407370955161.6", "0.0000000000000000000001",
-        "0.000000000000000000000000000000000000000001234", "5000.00000000000000000000000",
+        "18446744073709551616",
+        "36893488147419103232",
+        "1844674407370955161.6",
+        "0.0000000000000000000001",
+        "0.000000000000000000000000000000000000000001234",
+        "5000.00000000000000000000000",
         // The exponents on either side of 10^22, and past them.
-        "1e22", "1e23", "9007199254740993e22", "123456789e-22", "1e-23", "4.5e15", "1.7e-7",
+        "1e22",
+        "1e23",
+        "9007199254740993e22",
+        "123456789e-22",
+        "1e-23",
+        "4.5e15",
+        "1.7e-7",
         // The ends of the double range.
-        "1.7976931348623157e308", "1.7976931348623158e308", "2.2250738585072014e-308", "2.2250738585072011e-308",
-        "4.9406564584124654e-324", "2.4703282292062328e-324", "1e-320", "0e999999999", "-0", "-0.0e-5", "0.",
-        ".5", "5.e3", "-.25E+2",
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "2.2250738585072014e-308",
+        "2.2250738585072011e-308",
+        "4.9406564584124654e-324",
+        "2.4703282292062328e-324",
+        "1e-320",
+        "0e999999999",
+        "-0",
+        "-0.0e-5",
+        "0.",
+        ".5",
+        "5.e3",
+        "-.25E+2",
     };
     for (const char* text : hard) expect_as_from_chars(text);
 }
@@ -89,9 +123,10 @@ TEST(number_text, what_is_no_number_or_only_the_start_of_one_is_read_as_before) 
         double value;
     };
     const case_ cases[] = {
-        {"", 0, 0},       {"+", 0, 0},       {".", 0, 0},         {"-.", 0, 0},       {"e5", 0, 0},
-        {"inf", 0, 0},    {"nan", 0, 0},     {"0x10", 1, 0},      {"5e", 1, 5},       {"5e+", 1, 5},
-        {"5e-x", 1, 5},   {"  +2.5kW", 8 - 2, 2.5}, {"1.5.5", 3, 1.5}, {"\t7 V", 2, 7},
+        {"", 0, 0},        {"+", 0, 0},     {".", 0, 0},    {"-.", 0, 0},
+        {"e5", 0, 0},      {"inf", 0, 0},   {"nan", 0, 0},  {"0x10", 1, 0},
+        {"5e", 1, 5},      {"5e+", 1, 5},   {"5e-x", 1, 5}, {"  +2.5kW", 8 - 2, 2.5},
+        {"1.5.5", 3, 1.5}, {"\t7 V", 2, 7},
     };
     for (const case_& c : cases) {
         double value = 1;

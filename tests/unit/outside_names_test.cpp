@@ -27,14 +27,22 @@ struct hostile_station {
     temp_dir dir;
     std::string profile = dir.path + "/p.toml", log = dir.path + "/log\xff.csv";
     hostile_station() {
-        std::ofstream(profile) << "time_zone = \"America/Chicago\"\nmethod = \"METER\"\n"
-                                  "[mode.\"" + mode_in_profile + "\"]\nnominal_kw = 10\nantenna = \"DA\"\n"
-                                  "[log]\ntime = \"Time\"\nmode = \"Pattern\"\n[log.columns]\n"
-                                  "voltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n";
+        std::ofstream(profile)
+            << "time_zone = \"America/Chicago\"\nmethod = \"METER\"\n"
+               "[mode.\"" +
+                   mode_in_profile +
+                   "\"]\nnominal_kw = 10\nantenna = \"DA\"\n"
+                   "[log]\ntime = \"Time\"\nmode = \"Pattern\"\n[log.columns]\n"
+                   "voltage = { name = \"V\" }\ncurrent = { name = \"I\" }\npower = { name = \"P\" }\n";
         std::ofstream(log) << "Time,Pattern,V,I,P\n"
-                              "2025-01-19 05:00," + mode_in_log + ",5000,3,10.53\n"
-                              "2025-01-19 05:01," + mode_in_log + ",5000,3,8.5\n"  // below 90 %
-                              "2025-01-19 05:02," + mode_in_log + "\x1b]0;t\x07,5000,3,10.53\n";  // no such mode
+                              "2025-01-19 05:00," +
+                                  mode_in_log +
+                                  ",5000,3,10.53\n"
+                                  "2025-01-19 05:01," +
+                                  mode_in_log +
+                                  ",5000,3,8.5\n"  // below 90 %
+                                  "2025-01-19 05:02," +
+                                  mode_in_log + "\x1b]0;t\x07,5000,3,10.53\n";  // no such mode
     }
 };
 
@@ -42,7 +50,8 @@ struct hostile_station {
 void expect_nothing_raw(const std::string& s) {
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
-        EXPECT_FALSE((c < 0x20 && c != '\n') || c == 0x7f || c == 0x9b || c == 0xff) << "byte " << int(c) << " in " << s;
+        EXPECT_FALSE((c < 0x20 && c != '\n') || c == 0x7f || c == 0x9b || c == 0xff)
+            << "byte " << int(c) << " in " << s;
     }
     EXPECT_EQ(s.find("\xc2\x9b"), std::string::npos) << s;
 }
@@ -55,12 +64,13 @@ TEST(outside_names, are_escaped_in_every_output_of_the_review) {
     } const cases[] = {{"text", mode_escaped}, {"csv", mode_escaped}, {"json", mode_in_json}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        command_outcome o =
-            run_command(review_command, {"--station-file", s.profile, "--readings", s.log, "--format", c.format});
+        command_outcome o = run_command(
+            review_command, {"--station-file", s.profile, "--readings", s.log, "--format", c.format});
         EXPECT_EQ(o.status, 2) << o.err;  // the row naming no mode is refused
         EXPECT_NE(o.out.find(c.mode_shown), std::string::npos) << o.out;
         expect_nothing_raw(o.out);
-        EXPECT_NE(o.err.find("/log\\xff.csv:4: mode " + mode_escaped + "\\x1b]0;t\\x07: none of"), std::string::npos)
+        EXPECT_NE(o.err.find("/log\\xff.csv:4: mode " + mode_escaped + "\\x1b]0;t\\x07: none of"),
+                  std::string::npos)
             << o.err;
         expect_nothing_raw(o.err);
     }
@@ -87,11 +97,13 @@ TEST(outside_names, are_escaped_in_every_output_of_the_determination) {
         std::string file_shown, mode_shown;
     } const cases[] = {
         {"csv", s.dir.path + "/log\\xff.csv,2,2025-01-19 05:00,", "," + mode_escaped + ","},
-        {"json", "{\"file\": \"" + s.dir.path + "/log\\ufffd.csv\", \"line\": 2,", "\"mode\": " + mode_in_json},
+        {"json", "{\"file\": \"" + s.dir.path + "/log\\ufffd.csv\", \"line\": 2,",
+         "\"mode\": " + mode_in_json},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        command_outcome o = run_determine({"--station-file", s.profile, "--readings", s.log, "--format", c.format});
+        command_outcome o =
+            run_determine({"--station-file", s.profile, "--readings", s.log, "--format", c.format});
         EXPECT_EQ(o.status, 2) << o.err;
         EXPECT_NE(o.out.find(c.file_shown), std::string::npos) << o.out;
         EXPECT_NE(o.out.find(c.mode_shown), std::string::npos) << o.out;

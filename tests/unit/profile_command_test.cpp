@@ -19,7 +19,9 @@ namespace {
 const std::string profiles = std::string(TELVANIX_SOURCE_DIR) + "/doc/profiles/";
 const std::string examples = std::string(TELVANIX_SOURCE_DIR) + "/doc/examples/";
 
-command_outcome profile(std::vector<std::string> args) { return run_command(profile_command, std::move(args)); }
+command_outcome profile(std::vector<std::string> args) {
+    return run_command(profile_command, std::move(args));
+}
 
 std::string write(const temp_dir& dir, const std::string& name, const std::string& bytes) {
     std::string path = dir.path + "/" + name;
@@ -74,29 +76,42 @@ struct station_case {
 };
 
 const station_case station_cases[] = {
-    {"wxyz.toml", "WXYZ", &wxyz_log,
+    {"wxyz.toml",
+     "WXYZ",
+     &wxyz_log,
      {"wxyz/2025-03-06.csv", "wxyz/2025-03-07.csv", "wxyz/2025-03-08.csv", "wxyz/2025-03-09.csv",
       "wxyz/2025-03-10.csv", "wxyz/2025-03-11.csv", "wxyz/2025-03-12.csv"},
-     {"method = \"meter\"", "delimiter = \";\"", "decimal = \",\"", "header_line = 3", "time = [\"Date\", \"Time\"]",
-      "time_format = \"%m/%d/%Y %I:%M:%S %p\"", "mode = \"Pattern\"", "status = { column = \"TX\", on = [\"ON\"] }",
-      "[mode.night]", "[mode.day]", "# TODO: day and month could change places",
-      "make it time_format = \"%d/%m/%Y %I:%M:%S %p\""},
+     {"method = \"meter\"", "delimiter = \";\"", "decimal = \",\"", "header_line = 3",
+      "time = [\"Date\", \"Time\"]", "time_format = \"%m/%d/%Y %I:%M:%S %p\"", "mode = \"Pattern\"",
+      "status = { column = \"TX\", on = [\"ON\"] }", "[mode.night]", "[mode.day]",
+      "# TODO: day and month could change places", "make it time_format = \"%d/%m/%Y %I:%M:%S %p\""},
      {{"# time_zone =", "time_zone = \"America/Chicago\""},
-      {"# nominal_kw =", "nominal_kw = 10"}, {"# antenna =", "antenna = \"da\""},
-      {"# nominal_kw =", "nominal_kw = 50"}, {"# antenna =", "antenna = \"nda\""},
+      {"# nominal_kw =", "nominal_kw = 10"},
+      {"# antenna =", "antenna = \"da\""},
+      {"# nominal_kw =", "nominal_kw = 50"},
+      {"# antenna =", "antenna = \"nda\""},
       {"{ name = \"Fwd Pwr\" }", "{ name = \"Fwd Pwr\", unit = \"W\" }"},
       {"{ name = \"PA Volts\" }", "{ name = \"PA Volts\", unit = \"kV\" }"}}},
-    {"kabc-long.toml", "KABC", &kabc_log, {"kabc/week.csv"},
-     {"method = \"indirect\"", "layout = \"long\"", "time = \"Timestamp\"", "channel = \"Channel\"", "value = \"Value\"",
-      "unit = \"Units\"", "voltage = { name = \"PA Volts\" }", "current = { name = \"PA Current\" }",
-      "# not read: the channel Chan 3"},
-     {{"# time_zone =", "time_zone = \"America/Chicago\""}, {"# nominal_kw =", "nominal_kw = 1"},
-      {"# antenna =", "antenna = \"nda\""}, {"# f =", "f = 0.72"}}},
-    {"wqrs-positions.toml", "WQRS", &wqrs_log, {"wqrs/week.tsv"},
+    {"kabc-long.toml",
+     "KABC",
+     &kabc_log,
+     {"kabc/week.csv"},
+     {"method = \"indirect\"", "layout = \"long\"", "time = \"Timestamp\"", "channel = \"Channel\"",
+      "value = \"Value\"", "unit = \"Units\"", "voltage = { name = \"PA Volts\" }",
+      "current = { name = \"PA Current\" }", "# not read: the channel Chan 3"},
+     {{"# time_zone =", "time_zone = \"America/Chicago\""},
+      {"# nominal_kw =", "nominal_kw = 1"},
+      {"# antenna =", "antenna = \"nda\""},
+      {"# f =", "f = 0.72"}}},
+    {"wqrs-positions.toml",
+     "WQRS",
+     &wqrs_log,
+     {"wqrs/week.tsv"},
      {"delimiter = \"\\t\"", "time = 1", "# TODO: column 2 may be the status (seen: ",
       "# TODO: the log has no header: give each input its column's position"},
      {{"# time_zone =", "time_zone = \"America/New_York\""},
-      {"# method =", "method = \"rf\"\nresistance_ohm = 52"}, {"# nominal_kw =", "nominal_kw = 5"},
+      {"# method =", "method = \"rf\"\nresistance_ohm = 52"},
+      {"# nominal_kw =", "nominal_kw = 5"},
       {"# antenna =", "antenna = \"da\""},
       {"# TODO: column 2 may be the status", "status = { column = 2, on = [\"1\"] } #"},
       {"# TODO: the log has no header",
@@ -132,11 +147,13 @@ std::string log_figures(const std::string& review) {
 // The starting profile written from the first of `logs`, with the station's own facts filled in as
 // `answers` says: it reads every one of them with the very figures the shipped profile gives. Before
 // they are filled in, it is refused, not read with guesses.
-void reads_as_the_shipped_profile(const station_case& c, const std::vector<std::string>& logs, const temp_dir& dir) {
+void reads_as_the_shipped_profile(const station_case& c, const std::vector<std::string>& logs,
+                                  const temp_dir& dir) {
     command_outcome made = profile({"--from", logs.front(), "--station", c.call});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err, "");
-    for (const std::string& line : c.written) EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
+    for (const std::string& line : c.written)
+        EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
 
     auto reading = [&](const std::string& profile_path) {
         std::vector<std::string> args{"--station-file", profile_path, "--readings"};
@@ -154,7 +171,8 @@ void reads_as_the_shipped_profile(const station_case& c, const std::vector<std::
     EXPECT_EQ(mine.out, shipped.out) << mine.err;
     EXPECT_EQ(mine.err, shipped.err);
     EXPECT_EQ(mine.status, shipped.status);
-    EXPECT_NE(shipped.out.find('\n'), shipped.out.rfind('\n')) << "a header and rows: " << shipped.out << shipped.err;
+    EXPECT_NE(shipped.out.find('\n'), shipped.out.rfind('\n'))
+        << "a header and rows: " << shipped.out << shipped.err;
 
     // The week's review, its excursions, gaps and refusals, is the same too.
     command_outcome my_review = run_command(review_command, reading(ours));
@@ -188,10 +206,11 @@ TEST(profile_from, ReadsEachExampleLogAsItsShippedProfileDoes) {
 TEST(profile_from, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
     temp_dir dir;
     // The last line is cut short, as a log being written may be.
-    const std::string bytes = "Date;Time;PA Volts;PA Amps;Fwd Pwr (kW);Refl Pwr (W);Mode\n"
-                              "2025-02-14;10:00;4980;1,32;5,02;12;Day\n"
-                              "2025-02-14;22:00;2010;0,61;1,01;3;Night\n"
-                              "2025-02-14;22:1";
+    const std::string bytes =
+        "Date;Time;PA Volts;PA Amps;Fwd Pwr (kW);Refl Pwr (W);Mode\n"
+        "2025-02-14;10:00;4980;1,32;5,02;12;Day\n"
+        "2025-02-14;22:00;2010;0,61;1,01;3;Night\n"
+        "2025-02-14;22:1";
     std::string log = write(dir, "log.csv", bytes);
     command_outcome made = profile({"--from", log});
     ASSERT_EQ(made.status, 0) << made.err;
@@ -200,9 +219,10 @@ TEST(profile_from, AUnitInTheHeaderIsWrittenAndAColumnWithoutOneAsked) {
     command_outcome piped = run_command(profile_command, {"--from", "-"}, bytes);
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out.substr(piped.out.find("\n\n")), made.out.substr(made.out.find("\n\n")));
-    for (const char* line : {"power = { name = \"Fwd Pwr\", unit = \"kW\" }", "current = { name = \"PA Amps\" }",
-                             "# TODO: no unit in the header (4980): read in V", "# not read: the column Refl Pwr (such as 12)",
-                             "mode = \"Mode\"", "# the time stamps are ISO 8601", "# station ="})
+    for (const char* line :
+         {"power = { name = \"Fwd Pwr\", unit = \"kW\" }", "current = { name = \"PA Amps\" }",
+          "# TODO: no unit in the header (4980): read in V", "# not read: the column Refl Pwr (such as 12)",
+          "mode = \"Mode\"", "# the time stamps are ISO 8601", "# station ="})
         EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
     EXPECT_EQ(made.out.find("time_format ="), std::string::npos) << made.out;
 }
@@ -243,12 +263,14 @@ TEST(profile_from, AUnitsLineUnderTheHeaderAndTheLinesBeforeTheFirstRow) {
                              "# not read: the column RN (such as 1)"})
         EXPECT_NE(made.out.find(line), std::string::npos) << line << " in\n" << made.out;
 
-    std::string ours = write(dir, "ours.toml",
-                             answered(made.out, {{"# nominal_kw =", "nominal_kw = 5"}, {"# antenna =", "antenna = \"nda\""}}));
-    std::string by_hand = write(dir, "by_hand.toml",
-                                "nominal_kw = 5\nantenna = \"nda\"\nmethod = \"meter\"\n[log]\nheader_line = 2\n"
-                                "units_line = 3\ndata_line = 5\ntime = \"TS\"\n[log.columns]\npower = { name = \"Fwd\" }\n"
-                                "voltage = { name = \"PA_V\" }\ncurrent = { name = \"PA_I\" }\n");
+    std::string ours = write(
+        dir, "ours.toml",
+        answered(made.out, {{"# nominal_kw =", "nominal_kw = 5"}, {"# antenna =", "antenna = \"nda\""}}));
+    std::string by_hand =
+        write(dir, "by_hand.toml",
+              "nominal_kw = 5\nantenna = \"nda\"\nmethod = \"meter\"\n[log]\nheader_line = 2\n"
+              "units_line = 3\ndata_line = 5\ntime = \"TS\"\n[log.columns]\npower = { name = \"Fwd\" }\n"
+              "voltage = { name = \"PA_V\" }\ncurrent = { name = \"PA_I\" }\n");
     command_outcome mine = run_determine({"--station-file", ours, "--readings", log});
     command_outcome theirs = run_determine({"--station-file", by_hand, "--readings", log});
     EXPECT_EQ(mine.status, 0) << mine.err;
@@ -259,8 +281,11 @@ TEST(profile_from, AUnitsLineUnderTheHeaderAndTheLinesBeforeTheFirstRow) {
 
     command_outcome told = run_determine({"--station-file", by_hand, "--readings", log, "--explain"});
     EXPECT_EQ(told.status, 0) << told.err;
-    EXPECT_NE(told.out.find("power: column 3 \"Fwd\", in W (the units line's unit, line 3)"), std::string::npos) << told.out;
-    EXPECT_NE(told.out.find("voltage: column 4 \"PA_V\", in kV (the units line's unit, line 3)"), std::string::npos)
+    EXPECT_NE(told.out.find("power: column 3 \"Fwd\", in W (the units line's unit, line 3)"),
+              std::string::npos)
+        << told.out;
+    EXPECT_NE(told.out.find("voltage: column 4 \"PA_V\", in kV (the units line's unit, line 3)"),
+              std::string::npos)
         << told.out;
 }
 
@@ -274,12 +299,19 @@ TEST(profile_from, RefusalsAreOneLine) {
         std::string line;
     } const cases[] = {
         {{}, 2, "telvanix: profile needs --from LOG (the station's log)\n"},
-        {{"--from", empty, "--method", "meter"}, 2, "telvanix: --method: not an option of profile (telvanix profile --help)\n"},
+        {{"--from", empty, "--method", "meter"},
+         2,
+         "telvanix: --method: not an option of profile (telvanix profile --help)\n"},
         {{"--from", empty}, 2, "telvanix: --from " + empty + ": empty: no line to look at\n"},
-        {{"--from", one_column}, 2,
-         "telvanix: --from " + one_column + ": no delimiter (comma, semicolon or tab) splits its lines into columns\n"},
-        {{"--from", dir.path + "/none.csv"}, 1, "telvanix: --from " + dir.path + "/none.csv: No such file or directory\n"},
-        {{"--from", empty, "--station", "WAYTOOLONGCALL"}, 2,
+        {{"--from", one_column},
+         2,
+         "telvanix: --from " + one_column +
+             ": no delimiter (comma, semicolon or tab) splits its lines into columns\n"},
+        {{"--from", dir.path + "/none.csv"},
+         1,
+         "telvanix: --from " + dir.path + "/none.csv: No such file or directory\n"},
+        {{"--from", empty, "--station", "WAYTOOLONGCALL"},
+         2,
          "telvanix: --station WAYTOOLONGCALL: at most 12 printable ASCII characters\n"},
     };
     for (const auto& c : cases) {
@@ -339,14 +371,22 @@ TEST(input_named, ByTheWordsOfTheNameThenByTheUnit) {
         bool known;
         input which;
     } const cases[] = {
-        {"PA Volts", "", true, input::voltage},          {"Plate Voltage", "", true, input::voltage},
-        {"Ep", "", true, input::voltage},                {"PA Current", "", true, input::current},
-        {"PA Amps", "", true, input::current},           {"Ip", "", true, input::current},
-        {"Fwd Pwr", "", true, input::power},             {"Power Out", "", true, input::power},
-        {"Antenna Current", "", true, input::rf_current}, {"RF Amps", "", true, input::rf_current},
-        {"Output", "kW", true, input::power},            {"Chan 1", "kV", true, input::voltage},
-        {"Refl Pwr", "W", false, input::power},          {"DC Input Power", "kW", true, input::power},
-        {"Chan 3", "", false, input::power},             {"Pattern", "", false, input::power},
+        {"PA Volts", "", true, input::voltage},
+        {"Plate Voltage", "", true, input::voltage},
+        {"Ep", "", true, input::voltage},
+        {"PA Current", "", true, input::current},
+        {"PA Amps", "", true, input::current},
+        {"Ip", "", true, input::current},
+        {"Fwd Pwr", "", true, input::power},
+        {"Power Out", "", true, input::power},
+        {"Antenna Current", "", true, input::rf_current},
+        {"RF Amps", "", true, input::rf_current},
+        {"Output", "kW", true, input::power},
+        {"Chan 1", "kV", true, input::voltage},
+        {"Refl Pwr", "W", false, input::power},
+        {"DC Input Power", "kW", true, input::power},
+        {"Chan 3", "", false, input::power},
+        {"Pattern", "", false, input::power},
     };
     for (const auto& c : cases) {
         input which = input::count;
@@ -361,28 +401,33 @@ TEST(input_named, ByTheWordsOfTheNameThenByTheUnit) {
 TEST(explain, TellsHowTheProfileReadsTheLog) {
     temp_dir dir;
     std::string log = write(dir, "log.csv", wxyz_log);
-    command_outcome o = run_determine({"--station-file", profiles + "wxyz.toml", "--readings", log, "--explain"});
+    command_outcome o =
+        run_determine({"--station-file", profiles + "wxyz.toml", "--readings", log, "--explain"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out,
-              "profile " + profiles + "wxyz.toml: method meter\n"
-              "log " + log + ": delimiter \";\", decimal mark \",\"\n"
-              "header: line 3, 7 columns: Date;Time;TX;Pattern;PA Volts;PA Current;Fwd Pwr\n"
-              "time: column 1 \"Date\" and column 2 \"Time\", joined by a blank, read as time_format "
-              "\"%m/%d/%Y %I:%M:%S %p\", in America/Chicago\n"
-              "power: column 7 \"Fwd Pwr\", in W (the profile's unit), or a unit written after the value\n"
-              "voltage: column 5 \"PA Volts\", in kV (the profile's unit), or a unit written after the value\n"
-              "current: column 6 \"PA Current\", in A (the profile's unit), or a unit written after the value\n"
-              "mode: column 4 \"Pattern\"; in the first 5 rows: night (3), day (2)\n"
-              "status: column 3 \"TX\", on: ON, 1; in the first 5 rows: ON (4), OFF (1); 4 on, 1 off\n"
-              "first reading: line 4, 03/09/2025 01:30:00 AM = 2025-03-09T01:30:00-06:00, mode night\n"
-              "  power 10.53 kW, voltage 5000 V, current 3 A\n"
-              "  DC input power: 15.000 kW\n"
-              "  F: 0.702\n"
-              "  F above 0.99: no\n"
-              "  authorized power: 10.530 kW\n"
-              "  percent of authorized power: 100.0 %\n"
-              "  within 90 to 105 % (47 CFR 73.1560): yes\n");
+    EXPECT_EQ(
+        o.out,
+        "profile " + profiles +
+            "wxyz.toml: method meter\n"
+            "log " +
+            log +
+            ": delimiter \";\", decimal mark \",\"\n"
+            "header: line 3, 7 columns: Date;Time;TX;Pattern;PA Volts;PA Current;Fwd Pwr\n"
+            "time: column 1 \"Date\" and column 2 \"Time\", joined by a blank, read as time_format "
+            "\"%m/%d/%Y %I:%M:%S %p\", in America/Chicago\n"
+            "power: column 7 \"Fwd Pwr\", in W (the profile's unit), or a unit written after the value\n"
+            "voltage: column 5 \"PA Volts\", in kV (the profile's unit), or a unit written after the value\n"
+            "current: column 6 \"PA Current\", in A (the profile's unit), or a unit written after the value\n"
+            "mode: column 4 \"Pattern\"; in the first 5 rows: night (3), day (2)\n"
+            "status: column 3 \"TX\", on: ON, 1; in the first 5 rows: ON (4), OFF (1); 4 on, 1 off\n"
+            "first reading: line 4, 03/09/2025 01:30:00 AM = 2025-03-09T01:30:00-06:00, mode night\n"
+            "  power 10.53 kW, voltage 5000 V, current 3 A\n"
+            "  DC input power: 15.000 kW\n"
+            "  F: 0.702\n"
+            "  F above 0.99: no\n"
+            "  authorized power: 10.530 kW\n"
+            "  percent of authorized power: 100.0 %\n"
+            "  within 90 to 105 % (47 CFR 73.1560): yes\n");
 }
 
 // A profile that reads nothing of the log: one line says why, and the status is 2.
@@ -401,7 +446,8 @@ TEST(explain, AProfileThatReadsNothingSaysWhyInOneLine) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "telvanix: " + log +
-                         ":3: the header names \"Date\", \"Time\", \"Pattern\", \"TX\", \"PA Volts\", \"PA Current\" but no column "
+                         ":3: the header names \"Date\", \"Time\", \"Pattern\", \"TX\", \"PA Volts\", \"PA "
+                         "Current\" but no column "
                          "for power \"Fwd Power\"\n");
 
     // Every number refused: the explanation shows the rows refused with the key that would read them,
@@ -431,7 +477,8 @@ TEST(explain, AProfileThatReadsNothingSaysWhyInOneLine) {
 
     o = run_determine({"--readings", log, "--explain", "--method", "meter"});
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, "telvanix: --explain: only with --station-file (how a station's profile reads its log)\n");
+    EXPECT_EQ(o.err,
+              "telvanix: --explain: only with --station-file (how a station's profile reads its log)\n");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ struct kybrd_case {
     const char* name;
     std::vector<int> keys;  // each arrives on its own; Enter is added at the end
     int limit;
-    const char* buf;        // what get_kybrd must return
-    const char* echo;       // row 25 afterwards, trimmed
+    const char* buf;   // what get_kybrd must return
+    const char* echo;  // row 25 afterwards, trimmed
     int bells;
 };
 
@@ -24,8 +24,12 @@ using namespace keycode;
 
 const kybrd_case kybrd_cases[] = {
     {"three_digits", {'1', '2', '3'}, 10, "123       ", "123", 0},
-    {"eleventh_key_rings", {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1'}, 10, "1234567890",
-     "1234567890", 1},
+    {"eleventh_key_rings",
+     {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1'},
+     10,
+     "1234567890",
+     "1234567890",
+     1},
     {"backspace_at_limit_frees_a_place", {'a', 'b', 'c', backspace, 'x'}, 3, "abx", "abx", 0},
     {"backspace_on_empty_line_is_silent", {backspace, backspace, 'z'}, 4, "z   ", "z", 0},
     {"esc_discards_but_echo_stays", {'a', 'b', 'c', esc}, 5, "     ", "abc", 0},

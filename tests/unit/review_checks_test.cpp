@@ -35,14 +35,15 @@ TEST(antenna_monitor, PhasesAreComparedModulo360) {
         double phase, licensed, deviation;
     };
     const case_ cases[] = {
-        {-179.5, 178.0, 2.5},   // across 180 from the other side
-        {179.5, 178.0, 1.5},    {-108.0, -112.0, 4.0},
-        {248.0, -112.0, 0.0},   // the same phase written from 0 to 360
-        {-175.0, 175.0, 10.0},  {1.0, 359.0, 2.0},
-        {0.0, 180.0, -180.0},   // half a turn off is as far as a phase can be
+        {-179.5, 178.0, 2.5},  // across 180 from the other side
+        {179.5, 178.0, 1.5},   {-108.0, -112.0, 4.0},
+        {248.0, -112.0, 0.0},  // the same phase written from 0 to 360
+        {-175.0, 175.0, 10.0}, {1.0, 359.0, 2.0},
+        {0.0, 180.0, -180.0},  // half a turn off is as far as a phase can be
     };
     for (const case_& c : cases)
-        EXPECT_NEAR(review::phase_deviation(c.phase, c.licensed), c.deviation, 1e-9) << c.phase << " vs " << c.licensed;
+        EXPECT_NEAR(review::phase_deviation(c.phase, c.licensed), c.deviation, 1e-9)
+            << c.phase << " vs " << c.licensed;
 }
 
 TEST(antenna_monitor, BoundsAreTheRulesOneComparison) {
@@ -90,13 +91,18 @@ TEST(antenna_monitor, ADeviationOutsideIsNeverShownAtItsBound) {
 TEST(schedule_clock, TheDaylightHourIsAdded) {
     logs::station_profile p;
     std::string error;
-    ASSERT_TRUE(logs::parse_profile("time_zone = \"America/Chicago\"\n"
-                                    "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\n"
-                                    "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n"
-                                    "[schedule]\nday = \"day\"\nnight = \"night\"\n"
-                                    "sunrise = [\"07:30\",\"07:15\",\"06:15\",\"06:00\",\"05:30\",\"05:15\",\"05:30\",\"05:45\",\"06:15\",\"06:30\",\"07:00\",\"07:30\"]\n"
-                                    "sunset = [\"17:00\",\"17:30\",\"18:00\",\"18:30\",\"19:00\",\"19:15\",\"19:15\",\"18:45\",\"18:00\",\"17:30\",\"16:45\",\"16:45\"]\n",
-                                    "s.toml", p, error))
+    ASSERT_TRUE(
+        logs::parse_profile("time_zone = \"America/Chicago\"\n"
+                            "[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\n"
+                            "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n"
+                            "[schedule]\nday = \"day\"\nnight = \"night\"\n"
+                            "sunrise = "
+                            "[\"07:30\",\"07:15\",\"06:15\",\"06:00\",\"05:30\",\"05:15\",\"05:30\",\"05:"
+                            "45\",\"06:15\",\"06:30\",\"07:00\",\"07:30\"]\n"
+                            "sunset = "
+                            "[\"17:00\",\"17:30\",\"18:00\",\"18:30\",\"19:00\",\"19:15\",\"19:15\",\"18:"
+                            "45\",\"18:00\",\"17:30\",\"16:45\",\"16:45\"]\n",
+                            "s.toml", p, error))
         << error;
     logs::schedule_clock clock(p);
     constexpr int day = 0, night = 1;
@@ -106,12 +112,17 @@ TEST(schedule_clock, TheDaylightHourIsAdded) {
         int mode;
     };
     const case_ cases[] = {
-        {"2025-03-08 06:14 CST", 1741436040, night}, {"2025-03-08 06:15 CST", 1741436100, day},
-        {"2025-03-08 17:59 CST", 1741478340, day},   {"2025-03-08 18:00 CST", 1741478400, night},
-        {"2025-03-10 07:14 CDT", 1741608840, night}, {"2025-03-10 07:15 CDT", 1741608900, day},
-        {"2025-03-10 18:59 CDT", 1741651140, day},   {"2025-03-10 19:00 CDT", 1741651200, night},
+        {"2025-03-08 06:14 CST", 1741436040, night},
+        {"2025-03-08 06:15 CST", 1741436100, day},
+        {"2025-03-08 17:59 CST", 1741478340, day},
+        {"2025-03-08 18:00 CST", 1741478400, night},
+        {"2025-03-10 07:14 CDT", 1741608840, night},
+        {"2025-03-10 07:15 CDT", 1741608900, day},
+        {"2025-03-10 18:59 CDT", 1741651140, day},
+        {"2025-03-10 19:00 CDT", 1741651200, night},
         // July: sunrise 05:30 standard time is 06:30 on the clock.
-        {"2025-07-01 06:29 CDT", 1751369340, night}, {"2025-07-01 06:30 CDT", 1751369400, day},
+        {"2025-07-01 06:29 CDT", 1751369340, night},
+        {"2025-07-01 06:30 CDT", 1751369400, day},
     };
     for (const case_& c : cases) EXPECT_EQ(clock.required_mode(c.utc), c.mode) << c.when;
 }
@@ -144,8 +155,8 @@ TEST(reduced_power, DaysInARow) {
         EXPECT_EQ(got.longest.restored, c.restored) << c.name;
     }
     review::reduced_run run{12, 20122, false};  // 2025-02-03
-    EXPECT_EQ(run.tenth_day(), 20131);           // 2025-02-12
-    EXPECT_EQ(run.thirtieth_day(), 20151);       // 2025-03-04
+    EXPECT_EQ(run.tenth_day(), 20131);          // 2025-02-12
+    EXPECT_EQ(run.thirtieth_day(), 20151);      // 2025-03-04
 }
 
 // F by mode: the median of an even count is the mean of the two middle ones; a reading above 0.99 is
@@ -153,9 +164,10 @@ TEST(reduced_power, DaysInARow) {
 TEST(f_drift, EachModesFigures) {
     logs::station_profile p;
     std::string error;
-    ASSERT_TRUE(logs::parse_profile("[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nf = 0.70\n"
-                                    "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n",
-                                    "p.toml", p, error))
+    ASSERT_TRUE(
+        logs::parse_profile("[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\nf = 0.70\n"
+                            "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n",
+                            "p.toml", p, error))
         << error;
     review::f_drift drift(p, rule::method::meter);
     auto add = [&](int mode, double f) {
@@ -217,29 +229,45 @@ TEST(f_drift, TheMedianOfFewStepsAndOfMany) {
 
 TEST(review_profile, TowersAndScheduleRefusedWithTheirKey) {
     const std::string night = "[mode.night]\nnominal_kw = 10\nantenna = \"da\"\n";
-    const std::string months = "[\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\"]";
-    const std::string evenings = "[\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\"]";
+    const std::string months =
+        "[\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:"
+        "00\",\"06:00\",\"06:00\"]";
+    const std::string evenings =
+        "[\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:00\",\"18:"
+        "00\",\"18:00\",\"18:00\"]";
     struct case_ {
         std::string text;
         const char* error;
     };
     const case_ cases[] = {
-        {"[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\ntowers = [ { name = \"2\", ratio = 0.8, phase = 10 } ]\n",
+        {"[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\ntowers = [ { name = \"2\", ratio = 0.8, phase = 10 "
+         "} ]\n",
          "p.toml:1: mode.day.towers: only a directional mode (antenna = \"da\") has towers"},
-        {night + "towers = [ { name = \"2\", ratio = 0.8 } ]\n", "p.toml:4: mode.night.towers.phase: missing: the licensed phase in degrees"},
-        {night + "towers = [ { name = \"2\", ratio = 0, phase = 0 } ]\n", "p.toml:4: mode.night.towers.ratio: 0: outside 0.001 to 100"},
-        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 }, { name = \"2\", ratio = 1, phase = 0 } ]\n",
+        {night + "towers = [ { name = \"2\", ratio = 0.8 } ]\n",
+         "p.toml:4: mode.night.towers.phase: missing: the licensed phase in degrees"},
+        {night + "towers = [ { name = \"2\", ratio = 0, phase = 0 } ]\n",
+         "p.toml:4: mode.night.towers.ratio: 0: outside 0.001 to 100"},
+        {night +
+             "towers = [ { name = \"2\", ratio = 1, phase = 0 }, { name = \"2\", ratio = 1, phase = 0 } ]\n",
          "p.toml:4: mode.night.towers: tower \"2\" twice"},
-        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 } ]\n[log.towers]\n\"3\" = { ratio = \"T3\" }\n",
+        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 } ]\n[log.towers]\n\"3\" = { ratio = "
+                 "\"T3\" }\n",
          "p.toml:5: log.towers.3: no mode lists a tower \"3\""},
-        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 } ]\n[log.towers]\n\"2\" = { ratio = \"T2\", ratio_unit = \"pct\" }\n",
+        {night + "towers = [ { name = \"2\", ratio = 1, phase = 0 } ]\n[log.towers]\n\"2\" = { ratio = "
+                 "\"T2\", ratio_unit = \"pct\" }\n",
          "p.toml:6: log.towers.2.ratio_unit: \"%\" or \"fraction\""},
-        {night + "[schedule]\nsunrise = " + months + "\nsunset = " + evenings + "\nday = \"day\"\nnight = \"night\"\n",
+        {night + "[schedule]\nsunrise = " + months + "\nsunset = " + evenings +
+             "\nday = \"day\"\nnight = \"night\"\n",
          "p.toml:4: schedule.day: \"day\": none of the modes (night)"},
-        {night + "[schedule]\nsunrise = [\"06:00\"]\n", "p.toml:5: schedule.sunrise: twelve times \"HH:MM\", January to December"},
-        {night + "[schedule]\nsunrise = " + evenings + "\nsunset = " + months + "\nday = \"night\"\nnight = \"night\"\n",
+        {night + "[schedule]\nsunrise = [\"06:00\"]\n",
+         "p.toml:5: schedule.sunrise: twelve times \"HH:MM\", January to December"},
+        {night + "[schedule]\nsunrise = " + evenings + "\nsunset = " + months +
+             "\nday = \"night\"\nnight = \"night\"\n",
          "p.toml:4: schedule: sunrise is not before sunset in month 1"},
-        {night + "[schedule]\nsunset = " + evenings + "\nsunrise = [\"06:00\",\"25:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\"]\n",
+        {night + "[schedule]\nsunset = " + evenings +
+             "\nsunrise = "
+             "[\"06:00\",\"25:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\",\"06:00\","
+             "\"06:00\",\"06:00\",\"06:00\"]\n",
          "p.toml:6: schedule.sunrise: \"25:00\": not a time \"HH:MM\" (00:00 to 23:59)"},
     };
     for (const case_& c : cases) {
@@ -265,13 +293,14 @@ TEST(review_profile, TowersReadFromALongLog) {
                                              "2025-01-20T20:20:00,T2 Ratio,high,\n";
     logs::station_profile p;
     std::string error;
-    ASSERT_TRUE(logs::parse_profile("method = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
-                                    "towers = [ { name = \"2\", ratio = 0.85, phase = -112 } ]\n"
-                                    "[log]\ntime = \"Time\"\nlayout = \"long\"\n"
-                                    "[log.long]\nchannel = \"Channel\"\nvalue = \"Value\"\nunit = \"Units\"\n"
-                                    "[log.columns]\npower = { name = \"Fwd Pwr\" }\n"
-                                    "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
-                                    "p.toml", p, error))
+    ASSERT_TRUE(
+        logs::parse_profile("method = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
+                            "towers = [ { name = \"2\", ratio = 0.85, phase = -112 } ]\n"
+                            "[log]\ntime = \"Time\"\nlayout = \"long\"\n"
+                            "[log.long]\nchannel = \"Channel\"\nvalue = \"Value\"\nunit = \"Units\"\n"
+                            "[log.columns]\npower = { name = \"Fwd Pwr\" }\n"
+                            "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
+                            "p.toml", p, error))
         << error;
     logs::log_reader reader(p, ep_and_ip_given(), {path});
     logs::log_row row;
@@ -311,12 +340,13 @@ TEST(review_checks, a_units_line_gives_a_towers_ratio_in_percent) {
                                              "2025-01-20T20:00:00,10.53,90.1,-108.0\n";
     logs::station_profile p;
     std::string error;
-    ASSERT_TRUE(logs::parse_profile("method = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
-                                    "towers = [ { name = \"2\", ratio = 0.85, phase = -112 } ]\n"
-                                    "[log]\ntime = \"Time\"\nunits_line = 2\n"
-                                    "[log.columns]\npower = { name = \"Fwd Pwr\" }\n"
-                                    "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
-                                    "p.toml", p, error))
+    ASSERT_TRUE(
+        logs::parse_profile("method = \"meter\"\nnominal_kw = 10\nantenna = \"da\"\n"
+                            "towers = [ { name = \"2\", ratio = 0.85, phase = -112 } ]\n"
+                            "[log]\ntime = \"Time\"\nunits_line = 2\n"
+                            "[log.columns]\npower = { name = \"Fwd Pwr\" }\n"
+                            "[log.towers]\n\"2\" = { ratio = \"T2 Ratio\", phase = \"T2 Phase\" }\n",
+                            "p.toml", p, error))
         << error;
     logs::log_reader reader(p, ep_and_ip_given(), {path});
     logs::log_row row;

@@ -23,9 +23,9 @@
 #include <unistd.h>
 
 #include "cli/review_command.h"
+#include "command_run.h"
 #include "review/review_output.h"
 #include "review_week.h"
-#include "command_run.h"
 #include "temp_dir.h"
 
 namespace {
@@ -79,12 +79,14 @@ TEST(review_command, TheLogGivesTheSameReviewAsTheWeeksSamples) {
 TEST(review_command, ThePageWrittenBesideTheText) {
     station s;
     std::string page = s.dir.path + "/week.html";
-    command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--html=" + page, "--gap", "30"});
+    command_outcome o =
+        run({"--station-file", s.profile, "--readings", s.log, "--html=" + page, "--gap", "30"});
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.out.find("a gap is longer than 30 min"), std::string::npos) << o.out;
     std::ifstream in(page);
     std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(html.find("<h1>Operating power review: WXYZ &lt;AM&gt; &amp; &quot;Sons&quot;</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Operating power review: WXYZ &lt;AM&gt; &amp; &quot;Sons&quot;</h1>"),
+              std::string::npos);
     EXPECT_NE(html.find("<svg"), std::string::npos);
     EXPECT_NE(html.find("</html>"), std::string::npos);
 }
@@ -104,26 +106,42 @@ TEST(review_command, RefusalsAndFailures) {
         int status;
         std::string line;
     } const cases[] = {
-        {{"--readings", s.log}, 2, "telvanix: review needs --station-file FILE (the station's profile), or --group FILE\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--paper", "legal"}, 2, "telvanix: --paper legal: one of letter, a4\n"},
-        {{"--group", s.dir.path + "/group.toml", "--station-file", s.profile}, 2,
-         "telvanix: --group " + s.dir.path + "/group.toml: the group file names each station's profile and logs: no --station-file\n"},
-        {{"--group", s.dir.path + "/group.toml", "--format", "csv"}, 2,
+        {{"--readings", s.log},
+         2,
+         "telvanix: review needs --station-file FILE (the station's profile), or --group FILE\n"},
+        {{"--station-file", s.profile, "--readings", s.log, "--paper", "legal"},
+         2,
+         "telvanix: --paper legal: one of letter, a4\n"},
+        {{"--group", s.dir.path + "/group.toml", "--station-file", s.profile},
+         2,
+         "telvanix: --group " + s.dir.path +
+             "/group.toml: the group file names each station's profile and logs: no --station-file\n"},
+        {{"--group", s.dir.path + "/group.toml", "--format", "csv"},
+         2,
          "telvanix: --format csv: a group gives text or json (one line, or one object, a station)\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--format", "xml"}, 2,
+        {{"--station-file", s.profile, "--readings", s.log, "--format", "xml"},
+         2,
          "telvanix: --format xml: one of text, json, csv\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--gap", "0"}, 2,
+        {{"--station-file", s.profile, "--readings", s.log, "--gap", "0"},
+         2,
          "telvanix: --gap 0: outside 0.1 to 43200 minutes\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--gap", "5", "--gap=6"}, 2, "telvanix: review: --gap given twice\n"
+        {{"--station-file", s.profile, "--readings", s.log, "--gap", "5", "--gap=6"},
+         2,
+         "telvanix: review: --gap given twice\n"
          "usage: telvanix review --station-file FILE --readings LOG... [OPTIONS] (telvanix review --help)\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--html"}, 2, "telvanix: review: --html needs a value\n"
+        {{"--station-file", s.profile, "--readings", s.log, "--html"},
+         2,
+         "telvanix: review: --html needs a value\n"
          "usage: telvanix review --station-file FILE --readings LOG... [OPTIONS] (telvanix review --help)\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--record", "x.txt"}, 2,
+        {{"--station-file", s.profile, "--readings", s.log, "--record", "x.txt"},
+         2,
          "telvanix: --record: not with --readings (its output is one line per reading)\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--colour"}, 2,
+        {{"--station-file", s.profile, "--readings", s.log, "--colour"},
+         2,
          "telvanix: review: unknown option --colour\n"
          "usage: telvanix review --station-file FILE --readings LOG... [OPTIONS] (telvanix review --help)\n"},
-        {{"--station-file", s.profile, "--readings", s.log, "--html", s.dir.path + "/no/such/dir/week.html"}, 1,
+        {{"--station-file", s.profile, "--readings", s.log, "--html", s.dir.path + "/no/such/dir/week.html"},
+         1,
          "telvanix: --html " + s.dir.path + "/no/such/dir/week.html: No such file or directory\n"},
         {{"--station-file", s.profile, "--readings", s.dir.path + "/missing.csv"}, 1, ""},
     };
@@ -244,7 +262,8 @@ TEST(review_command, ThePaperInAnyCase) {
 TEST(review_command, ThePageReplacesOnlyWhatItMay) {
     station s;
     const std::string log = file_text(s.log);
-    const std::string old = s.dir.path + "/old.html", hard = s.dir.path + "/hard.csv", link = s.dir.path + "/link.html";
+    const std::string old = s.dir.path + "/old.html", hard = s.dir.path + "/hard.csv",
+                      link = s.dir.path + "/link.html";
     ASSERT_EQ(::link(s.log.c_str(), hard.c_str()), 0);
     ASSERT_EQ(symlink(s.log.c_str(), link.c_str()), 0);
     ASSERT_EQ(mkfifo((s.dir.path + "/fifo").c_str(), 0600), 0);
@@ -317,7 +336,8 @@ TEST(review_command, ThePageReplacesOnlyWhatItMay) {
 
     // With --force a file gives way, and so does a link itself: the log it names stays as it was.
     for (const std::string& page : {old, link}) {
-        command_outcome o = run({"--station-file", s.profile, "--readings", s.log, "--html", page, "--force"});
+        command_outcome o =
+            run({"--station-file", s.profile, "--readings", s.log, "--html", page, "--force"});
         EXPECT_EQ(o.status, 3) << o.err;
         EXPECT_NE(file_text(page).find("</html>"), std::string::npos);
     }
@@ -340,7 +360,8 @@ TEST(review_command, TheFileSizeLimitIsOneLineAndStatusOne) {
     } const cases[] = {
         // The page fails first: the excursions as CSV fit in the room left, the whole text would not.
         {{"--html", page, "--force", "--format", "csv"},
-         "telvanix: --html " + page + ": File too large (no page written; a file that was there is kept as it was)\n"},
+         "telvanix: --html " + page +
+             ": File too large (no page written; a file that was there is kept as it was)\n"},
         {{"--format", "json"}, "telvanix: standard output: File too large\n"},
     };
     for (const auto& c : cases) {
@@ -368,7 +389,8 @@ TEST(review_command, TheFileSizeLimitIsOneLineAndStatusOne) {
         close(pipe_ends[1]);
         std::string err;
         char chunk[512];
-        for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) err.append(chunk, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+            err.append(chunk, static_cast<std::size_t>(n));
         close(pipe_ends[0]);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -388,7 +410,8 @@ namespace {
 // thousand years and thirty modes gives a page of a few kilobytes, every label inside the chart.
 TEST(review_command, TheChartStaysWithinItselfWhateverTheSpanAndTheModes) {
     temp_dir dir;
-    const std::string profile = dir.path + "/many.toml", log = dir.path + "/years.csv", page = dir.path + "/p.html";
+    const std::string profile = dir.path + "/many.toml", log = dir.path + "/years.csv",
+                      page = dir.path + "/p.html";
     {
         std::ofstream p(profile);
         p << "method = \"meter\"\n[log]\ntime = \"Time\"\nmode = \"Mode\"\n";

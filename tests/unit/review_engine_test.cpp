@@ -32,7 +32,7 @@ TEST(review_week, CountsAndEveryExcursionAsWorkedOutByHand) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(r.readings, 10003);  // 10080 rows, 47 missing, 30 off
     EXPECT_EQ(r.within, 9967);
-    EXPECT_EQ(r.outside, 36);      // 1 + 10 + 20 + 5
+    EXPECT_EQ(r.outside, 36);  // 1 + 10 + 20 + 5
     EXPECT_EQ(r.missing, 47);
     EXPECT_EQ(r.off, 30);
     EXPECT_EQ(r.first.utc, at("2025-01-13 00:00"));
@@ -108,13 +108,12 @@ TEST(review_week, DaysAndTheRunOfDaysBelow) {
         const char* mode;
         double lowest, highest;
     } const cases[] = {
-        {0, "night", 97.0, 103.0},  // the 13th
-        {3, "day", 88.5, 103.0},    // the 14th
-        {4, "night", 87.0, 103.0},  // the 15th, the evening before midnight
-        {6, "night", 86.0, 103.0},  // the 16th
-        {9, "day", 89.0, 103.0},    // the 17th
-        {8, "night", 89.0, 103.0},
-        {11, "day", 97.0, 107.5},   // the 18th
+        {0, "night", 97.0, 103.0},                            // the 13th
+        {3, "day", 88.5, 103.0},                              // the 14th
+        {4, "night", 87.0, 103.0},                            // the 15th, the evening before midnight
+        {6, "night", 86.0, 103.0},                            // the 16th
+        {9, "day", 89.0, 103.0},                              // the 17th
+        {8, "night", 89.0, 103.0}, {11, "day", 97.0, 107.5},  // the 18th
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -154,30 +153,65 @@ TEST(review_ends, AnExcursionEndsBackWithinOnTheOtherSideOffTheAirOrWithTheLog) 
         int end_minute;
         std::size_t excursions;
     } const cases[] = {
-        {"back within", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::reading, 95}},
-         ending::back_within, 2, 1},
+        {"back within",
+         {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::reading, 95}},
+         ending::back_within,
+         2,
+         1},
         {"a missing row does not end it",
          {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0}, {3, kind::reading, 95}},
-         ending::back_within, 3, 1},
-        {"below, then above", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::reading, 110},
-                               {3, kind::reading, 100}},
-         ending::other_side, 2, 2},
-        {"off the air", {{0, kind::reading, 100}, {1, kind::reading, 80}, {4, kind::off, 0}, {5, kind::reading, 80}},
-         ending::transmitter_off, 4, 2},
+         ending::back_within,
+         3,
+         1},
+        {"below, then above",
+         {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::reading, 110}, {3, kind::reading, 100}},
+         ending::other_side,
+         2,
+         2},
+        {"off the air",
+         {{0, kind::reading, 100}, {1, kind::reading, 80}, {4, kind::off, 0}, {5, kind::reading, 80}},
+         ending::transmitter_off,
+         4,
+         2},
         // Nothing says what the power did after the last reading outside: the excursion ends there.
-        {"the log ends outside", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0}},
-         ending::end_of_log, 1, 1},
-        {"a gap ends it", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0},
-                           {3, kind::missing, 0}, {4, kind::missing, 0}, {5, kind::missing, 0},
-                           {6, kind::missing, 0}, {7, kind::reading, 95}},
-         ending::gap, 1, 1},
-        {"the log falls silent outside", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0},
-                                          {3, kind::missing, 0}, {4, kind::missing, 0}, {5, kind::missing, 0}},
-         ending::gap, 1, 1},
-        {"silence, then off the air", {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0},
-                                       {3, kind::missing, 0}, {4, kind::missing, 0}, {5, kind::missing, 0},
-                                       {6, kind::off, 0}},
-         ending::gap, 1, 1},
+        {"the log ends outside",
+         {{0, kind::reading, 100}, {1, kind::reading, 80}, {2, kind::missing, 0}},
+         ending::end_of_log,
+         1,
+         1},
+        {"a gap ends it",
+         {{0, kind::reading, 100},
+          {1, kind::reading, 80},
+          {2, kind::missing, 0},
+          {3, kind::missing, 0},
+          {4, kind::missing, 0},
+          {5, kind::missing, 0},
+          {6, kind::missing, 0},
+          {7, kind::reading, 95}},
+         ending::gap,
+         1,
+         1},
+        {"the log falls silent outside",
+         {{0, kind::reading, 100},
+          {1, kind::reading, 80},
+          {2, kind::missing, 0},
+          {3, kind::missing, 0},
+          {4, kind::missing, 0},
+          {5, kind::missing, 0}},
+         ending::gap,
+         1,
+         1},
+        {"silence, then off the air",
+         {{0, kind::reading, 100},
+          {1, kind::reading, 80},
+          {2, kind::missing, 0},
+          {3, kind::missing, 0},
+          {4, kind::missing, 0},
+          {5, kind::missing, 0},
+          {6, kind::off, 0}},
+         ending::gap,
+         1,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,10 +227,17 @@ TEST(review_ends, AnExcursionEndsBackWithinOnTheOtherSideOffTheAirOrWithTheLog) 
 
 TEST(review_ends, AGapAtEitherEdgeOfTheLog) {
     // Rows a minute apart: a gap is more than 3 minutes without a reading.
-    review::report r = review_of({{0, kind::missing, 0}, {1, kind::missing, 0}, {2, kind::missing, 0},
-                                  {3, kind::missing, 0}, {4, kind::reading, 100}, {5, kind::reading, 100},
-                                  {6, kind::missing, 0}, {7, kind::missing, 0}, {8, kind::missing, 0},
-                                  {9, kind::missing, 0}, {10, kind::missing, 0}});
+    review::report r = review_of({{0, kind::missing, 0},
+                                  {1, kind::missing, 0},
+                                  {2, kind::missing, 0},
+                                  {3, kind::missing, 0},
+                                  {4, kind::reading, 100},
+                                  {5, kind::reading, 100},
+                                  {6, kind::missing, 0},
+                                  {7, kind::missing, 0},
+                                  {8, kind::missing, 0},
+                                  {9, kind::missing, 0},
+                                  {10, kind::missing, 0}});
     ASSERT_EQ(r.gaps.size(), 2u);
     EXPECT_EQ(r.gaps[0].start.utc, 1'700'000'000);
     EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 4);
@@ -206,8 +247,12 @@ TEST(review_ends, AGapAtEitherEdgeOfTheLog) {
 }
 
 TEST(review_ends, AJumpInTimeWithoutMissingRowsIsAGapToo) {
-    review::report r = review_of({{0, kind::reading, 100}, {1, kind::reading, 100}, {2, kind::reading, 100},
-                                  {20, kind::reading, 100}, {21, kind::reading, 100}, {22, kind::reading, 100}});
+    review::report r = review_of({{0, kind::reading, 100},
+                                  {1, kind::reading, 100},
+                                  {2, kind::reading, 100},
+                                  {20, kind::reading, 100},
+                                  {21, kind::reading, 100},
+                                  {22, kind::reading, 100}});
     EXPECT_EQ(r.median_step, 60);
     ASSERT_EQ(r.gaps.size(), 1u);
     EXPECT_DOUBLE_EQ(r.gaps[0].minutes(), 18);
@@ -379,7 +424,8 @@ review::report days_below(std::initializer_list<std::pair<int, bool>> days) {
     review::reviewer rv(3600);
     for (auto [day, below] : days) {
         double percent = below ? 80 : 100;
-        rv.add({(first_day + day) * 86400 + 12 * 3600, 0, "", kind::reading, percent, !below, percent / 10, 10});
+        rv.add(
+            {(first_day + day) * 86400 + 12 * 3600, 0, "", kind::reading, percent, !below, percent / 10, 10});
     }
     return rv.finish();
 }

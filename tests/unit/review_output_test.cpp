@@ -14,7 +14,7 @@ namespace {
 TEST(review_output, TheWeekAsText) {
     review::report r = review_week::reviewed();
     EXPECT_EQ(written([&](std::FILE* out) { review::write_text(out, r); }),
-R"(readings 10003, within 9967, outside 36, missing 47, off 30, refused 0
+              R"(readings 10003, within 9967, outside 36, missing 47, off 30, refused 0
 period 2025-01-13 00:00 to 2025-01-19 23:59
 usable readings cover 166.7 of 168.0 h
 usual step 1 min; a gap is longer than 3 min
@@ -55,14 +55,14 @@ excursions: 4
     back within 105.00 % at 2025-01-18 14:05
 gaps: 1
   2025-01-16 09:00 to 09:46, 46 min
-)"
-              );
+)");
 }
 
 TEST(review_output, TheWeeksExcursionsAsCsv) {
     review::report r = review_week::reviewed();
-    EXPECT_EQ(written([&](std::FILE* out) { review::write_csv(out, r); }),
-R"(start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,before_time,before_percent,after_time,after_percent,first_percent,last_percent
+    EXPECT_EQ(
+        written([&](std::FILE* out) { review::write_csv(out, r); }),
+        R"(start,end,minutes,side,worst_percent,mode,mode_at_end,ended,last_outside,before_time,before_percent,after_time,after_percent,first_percent,last_percent
 2025-01-14T10:15:00-06:00,2025-01-14T10:16:00-06:00,1,below,88.50,day,day,back within,2025-01-14T10:15:00-06:00,2025-01-14T10:14:00-06:00,102.30,2025-01-14T10:16:00-06:00,97.50,88.50,88.50
 2025-01-15T23:55:00-06:00,2025-01-16T00:05:00-06:00,10,below,86.00,night,night,back within,2025-01-16T00:04:00-06:00,2025-01-15T23:54:00-06:00,101.20,2025-01-16T00:05:00-06:00,99.20,87.00,86.00
 2025-01-17T17:50:00-06:00,2025-01-17T18:10:00-06:00,20,below,89.00,day,night,back within,2025-01-17T18:09:00-06:00,2025-01-17T17:49:00-06:00,98.10,2025-01-17T18:10:00-06:00,102.60,89.00,89.00
@@ -107,9 +107,10 @@ TEST(review_output, NumbersAsTheyArePrinted) {
     struct {
         double percent;
         const char* text;
-    } const percents[] = {{89.996, "89.99"}, {89.9999999, "89.99"}, {105.0000001, "105.01"}, {105.004, "105.01"},
-                          {85.47, "85.47"}, {106.254, "106.25"}, {90, "90.00"}, {104.996, "105.00"},
-                          {90.004, "90.00"}, {100, "100.00"}};
+    } const percents[] = {{89.996, "89.99"},   {89.9999999, "89.99"}, {105.0000001, "105.01"},
+                          {105.004, "105.01"}, {85.47, "85.47"},      {106.254, "106.25"},
+                          {90, "90.00"},       {104.996, "105.00"},   {90.004, "90.00"},
+                          {100, "100.00"}};
     for (const auto& c : percents) {
         char text[review::number_chars];
         int n = review::format_percent(c.percent, text);
@@ -133,8 +134,10 @@ TEST(review_output, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
     add(change + 20 * 3600 + 1800, cdt, 100);  // 23:30 CDT on the 9th: 04:30Z on the 10th
     review::report r = rv.finish();
     std::string json = written([&](std::FILE* out) { review::write_json(out, r); });
-    EXPECT_NE(json.find(R"("start": "2025-03-09T01:59:00-06:00", "end": "2025-03-09T03:00:00-05:00", "minutes": 1,)"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            R"("start": "2025-03-09T01:59:00-06:00", "end": "2025-03-09T03:00:00-05:00", "minutes": 1,)"),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find(R"("last": "2025-03-09T23:30:00-05:00")"), std::string::npos);
     ASSERT_EQ(r.days.size(), 2u);  // the 8th (one reading) and the 9th (three, the last at 23:30)
@@ -145,7 +148,8 @@ TEST(review_output, TimesOnTheStationsClockThroughTheChangeToDaylightTime) {
 // A reading a second: the text, the JSON and the page give the step in seconds.
 TEST(review_output, AReadingASecondShowsItsStepInSeconds) {
     review::reviewer rv;
-    for (int i = 0; i < 10; ++i) rv.add({1'700'000'000 + i, 0, "", review::sample::kind::reading, 100, true, 10, 10});
+    for (int i = 0; i < 10; ++i)
+        rv.add({1'700'000'000 + i, 0, "", review::sample::kind::reading, 100, true, 10, 10});
     review::report r = rv.finish();
     std::string text = written([&](std::FILE* out) { review::write_text(out, r); });
     EXPECT_NE(text.find("\nusual step 1 s; a gap is longer than 3 s\n"), std::string::npos) << text;

@@ -41,8 +41,8 @@ TEST(review_page, AYearOfMinutesUnderAMegabyteWithEveryExcursionOnTheChart) {
         double p = percent_at(i);
         int minute_of_day = i % 1440;
         rv.add({1'735'711'200 + static_cast<std::int64_t>(i) * 60, -21600,
-                minute_of_day >= 360 && minute_of_day < 1080 ? "day" : "night", review::sample::kind::reading, p,
-                p >= 90 && p <= 105, p / 10, 10});
+                minute_of_day >= 360 && minute_of_day < 1080 ? "day" : "night", review::sample::kind::reading,
+                p, p >= 90 && p <= 105, p / 10, 10});
     }
     review::report r = rv.finish();
     ASSERT_EQ(r.excursions.size(), 3u);

@@ -22,13 +22,10 @@ struct power_case {
 };
 
 const power_case power_cases[] = {
-    {"10", "50", 5, "   5.000 "},
-    {"10", "500", 50, "  50.000 "},
+    {"10", "50", 5, "   5.000 "},    {"10", "500", 50, "  50.000 "},
     {"10", "550", 55, "  55.000 "},  // above a nominal 50 kW: a 50 kW DA runs at 52.65
-    {"10", "600", 60, "  60.000 "},
-    {"10", "600.01", 0, "         "},
-    {"1", "10", 0.01, "   0.010 "},
-    {"1", "5", 0, "         "},
+    {"10", "600", 60, "  60.000 "},  {"10", "600.01", 0, "         "},
+    {"1", "10", 0.01, "   0.010 "},  {"1", "5", 0, "         "},
     {"100", "1000", 0, "         "},
 };
 
@@ -62,7 +59,8 @@ TEST(rf_entry, current_and_resistance_print_by_their_format) {
         {"C0.01\r", 49, "   0.01"},
         {"r1000\r", 71, "1000.00"},
         {"R0.01\r", 71, "   0.01"},
-        {"c2500mA\r", 49, "   2.50"},  // a unit of the value's quantity is converted
+        // a unit of the value's quantity is converted
+        {"c2500mA\r", 49, "   2.50"},
         {"R50 ohms\r", 71, "  50.00"},
     };
     for (const auto& c : cases) {
@@ -99,14 +97,16 @@ TEST(rf_entry, the_sub_prompt_waits_between_its_brackets_and_beeps_at_other_keys
     s.term.type("R");
     int bells_at_sub_prompt = -1;
     s.term.on_show = [&] {
-        if (bells_at_sub_prompt < 0 && s.row(25).rfind("PRESS:  <C>URRENT", 0) == 0) bells_at_sub_prompt = s.term.bells;
+        if (bells_at_sub_prompt < 0 && s.row(25).rfind("PRESS:  <C>URRENT", 0) == 0)
+            bells_at_sub_prompt = s.term.bells;
     };
     s.term.key('x');
     s.term.key(f1);
     s.run(pwr_rc_direct);
     EXPECT_EQ(s.row_trimmed(25), "PRESS:  <C>URRENT or <R>ESISTANCE or <ENTER>  < >");
     EXPECT_EQ(s.cursor_col(), 48);
-    EXPECT_EQ(s.term.bells - bells_at_sub_prompt, 2) << "x and the extended key, once each; no beep of its own";
+    EXPECT_EQ(s.term.bells - bells_at_sub_prompt, 2)
+        << "x and the extended key, once each; no beep of its own";
 }
 
 TEST(rf_entry, an_empty_entry_forgets_the_value_and_the_power_is_refused) {

@@ -32,7 +32,8 @@ double typed(const char* text) {
     return value;
 }
 
-rule::determination of(method how, const char* nominal, bool da, std::initializer_list<std::pair<input, const char*>> inputs) {
+rule::determination of(method how, const char* nominal, bool da,
+                       std::initializer_list<std::pair<input, const char*>> inputs) {
     rule::determination d{how, typed(nominal), da, {}};
     for (auto [i, text] : inputs) d.value[rule::index_of(i)] = typed(text);
     return d;
@@ -119,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(rule, bounds, ::testing::ValuesIn(bound_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(rule, the_da_factor_changes_above_5_kw) {
-    const std::pair<const char*, double> cases[] = {{"0.01", 1.08}, {"5", 1.08}, {"5.000000001", 1.053},
-                                                    {"5.01", 1.053}, {"50", 1.053}};
+    const std::pair<const char*, double> cases[] = {
+        {"0.01", 1.08}, {"5", 1.08}, {"5.000000001", 1.053}, {"5.01", 1.053}, {"50", 1.053}};
     for (auto [nominal, factor] : cases) EXPECT_EQ(rule::da_factor(true, typed(nominal)), factor) << nominal;
     EXPECT_EQ(rule::da_factor(false, 5.01), 1.0);
 }
@@ -136,8 +137,10 @@ TEST(rule, every_value_holds_its_bounds_and_nothing_past_them) {
     const value_bounds cases[] = {
         {"nominal", rule::nominal_power_kw, "0.01", "0.0099999999", "50", "50.0000000001"},
         {"power", rule::info_of(input::power).range, "0.01", "0.0099999999", "60", "60.0000000001"},
-        {"rf_current", rule::info_of(input::rf_current).range, "0.01", "0.0099999999", "100", "100.0000000001"},
-        {"resistance", rule::info_of(input::resistance).range, "0.01", "0.0099999999", "1000", "1000.000000001"},
+        {"rf_current", rule::info_of(input::rf_current).range, "0.01", "0.0099999999", "100",
+         "100.0000000001"},
+        {"resistance", rule::info_of(input::resistance).range, "0.01", "0.0099999999", "1000",
+         "1000.000000001"},
         {"voltage", rule::info_of(input::voltage).range, "1", "0.9999999999", "25000", "25000.00000001"},
         {"current", rule::info_of(input::current).range, "0.01", "0.0099999999", "1000", "1000.000000001"},
         {"f", rule::info_of(input::f).range, "0.01", "0.0099999999", "0.99", "0.9900000001"},
@@ -158,8 +161,8 @@ TEST(rule, every_value_holds_its_bounds_and_nothing_past_them) {
 int exit_status_of(std::vector<std::string> args) { return run_determine(std::move(args)).status; }
 
 TEST(rule, the_command_takes_the_same_bounds) {
-    const std::vector<std::string> ten_kw = {"--method", "meter", "--nominal", "10", "--antenna", "nda",
-                                             "--voltage", "15000", "--current", "1", "--power"};
+    const std::vector<std::string> ten_kw = {"--method",  "meter", "--nominal", "10", "--antenna", "nda",
+                                             "--voltage", "15000", "--current", "1",  "--power"};
     auto with = [](std::vector<std::string> a, const char* last) {
         a.push_back(last);
         return a;
@@ -168,11 +171,14 @@ TEST(rule, the_command_takes_the_same_bounds) {
     EXPECT_EQ(exit_status_of(with(ten_kw, "10.5")), 0);
     EXPECT_EQ(exit_status_of(with(ten_kw, "8.9999999999")), 3);
     EXPECT_EQ(exit_status_of(with(ten_kw, "10.5000000001")), 3);
-    const std::vector<std::string> rf = {"--method", "rf", "--nominal", "50", "--antenna", "da", "--voltage",
-                                         "25000", "--current", "4", "--rf-current"};
-    EXPECT_EQ(exit_status_of(with(with(with(rf, "12.8"), "--resistance"), "366.2109375")), 3) << "60 kW: a result";
-    EXPECT_EQ(exit_status_of(with(with(with(rf, "25.6"), "--resistance"), "91.552734375")), 3) << "60 kW: a result";
-    EXPECT_EQ(exit_status_of(with(with(with(rf, "12.8"), "--resistance"), "366.211")), 2) << "past 60 kW: none";
+    const std::vector<std::string> rf = {"--method",  "rf",    "--nominal", "50", "--antenna",   "da",
+                                         "--voltage", "25000", "--current", "4",  "--rf-current"};
+    EXPECT_EQ(exit_status_of(with(with(with(rf, "12.8"), "--resistance"), "366.2109375")), 3)
+        << "60 kW: a result";
+    EXPECT_EQ(exit_status_of(with(with(with(rf, "25.6"), "--resistance"), "91.552734375")), 3)
+        << "60 kW: a result";
+    EXPECT_EQ(exit_status_of(with(with(with(rf, "12.8"), "--resistance"), "366.211")), 2)
+        << "past 60 kW: none";
 }
 
 // The RF entry takes 60 kW exactly from a current and a resistance too long to type at its prompt but

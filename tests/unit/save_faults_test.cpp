@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 #include "session.h"
-#include "temp_dir.h"
 #include "shell/menu.h"
+#include "temp_dir.h"
 #include "toolkit/screen_store.h"
 #include "worksheet_reset.h"
 #include "worksheets/worksheet_state.h"
@@ -29,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,7 +44,8 @@ struct snapshot {
     std::string texts[5];
 
     static snapshot now() {
-        return {{values.nom_power, values.meas_power, values.voltage, values.current, values.input_power, values.f_factor, values.da, values.rf_current, values.rf_resistance},
+        return {{values.nom_power, values.meas_power, values.voltage, values.current, values.input_power,
+                 values.f_factor, values.da, values.rf_current, values.rf_resistance},
                 values.ant,
                 {values.station, values.device, values.r_data, values.factor_src, values.transmitter}};
     }
@@ -88,13 +88,13 @@ struct leave_watch {
     std::string replace_asked;  // row 25 at the replace question, trimmed
     int replace_cursor = 0;     // the cursor's column then
     int bells_at_replace = -1;
-    int name_prompts = 0;       // how often the first save asked for a name
+    int name_prompts = 0;  // how often the first save asked for a name
     bool paused = false;
     std::string message;              // row 25 during the pause
     std::string screen_while_paused;  // rows 1 to 25 during the pause, as one string
     int bells_at_pause = -1;
     bool restart_seen = false;
-    screen_type cells_at_restart;     // at the first restart question
+    screen_type cells_at_restart;  // at the first restart question
 };
 
 std::string rows_joined(int last) {
@@ -251,7 +251,8 @@ TEST(save_faults, a_name_that_cannot_be_written_is_refused_at_once_with_the_bell
         EXPECT_EQ(watch.bells_at_pause, watch.bells_at_question + 1) << "one bell for the failure";
         EXPECT_EQ(watch.screen_while_paused.substr(0, 24 * 80), watch.rows_before)
             << "the worksheet itself is untouched";
-        EXPECT_EQ(dir.names(), (std::set<std::string>{"sheets", "file.txt", "pipe", "loop", "term", "retry.txt"}));
+        EXPECT_EQ(dir.names(),
+                  (std::set<std::string>{"sheets", "file.txt", "pipe", "loop", "term", "retry.txt"}));
         EXPECT_EQ(read_file("file.txt"), "kept");
         EXPECT_TRUE(fs::is_empty("sheets"));
         EXPECT_TRUE(term.received_nothing());
@@ -266,7 +267,8 @@ TEST(save_faults, a_full_device_is_shown_at_the_refused_cell_and_then_the_screen
     // A key typed while the message is held answers nothing: the restart question waits for its own.
     leave_watch watch = run_with_save_to(s, "/dev/full", [](scripted_terminal& t) { t.during_pause({'Y'}); });
     ASSERT_TRUE(watch.paused) << "the failure was never shown";
-    EXPECT_EQ(watch.screen_while_paused.substr(0, 24), device_error) << "on the first cell, whose byte failed";
+    EXPECT_EQ(watch.screen_while_paused.substr(0, 24), device_error)
+        << "on the first cell, whose byte failed";
     EXPECT_EQ(watch.screen_while_paused.substr(24, 24 * 80 - 24), watch.rows_before.substr(24));
     EXPECT_EQ(watch.bells_at_pause, watch.bells_at_question + 1) << "one bell for the failure";
     EXPECT_EQ(s.term.now_ms, failed_save_hold_ms);
@@ -284,7 +286,10 @@ TEST(save_faults, an_existing_file_is_kept_on_no_and_replaced_whole_on_yes) {
     };
     const answer_case answers[] = {
         {"no, then no name", [](scripted_terminal& t) { t.type("N\r"); }, 2, false, {"ws.txt", "retry.txt"}},
-        {"no, then another name", [](scripted_terminal& t) { t.type("nother.txt\r"); }, 2, false,
+        {"no, then another name",
+         [](scripted_terminal& t) { t.type("nother.txt\r"); },
+         2,
+         false,
          {"ws.txt", "other.txt", "retry.txt"}},
         {"yes", [](scripted_terminal& t) { t.type("y"); }, 1, true, {"ws.txt", "retry.txt"}},
     };
@@ -355,7 +360,8 @@ void in_child(const std::function<void()>& body) {
         int parts_before = result.total_part_count();
         body();
         bool failed = false;
-        for (int i = parts_before; i < result.total_part_count(); ++i) failed |= result.GetTestPartResult(i).failed();
+        for (int i = parts_before; i < result.total_part_count(); ++i)
+            failed |= result.GetTestPartResult(i).failed();
         std::fflush(stdout);
         _exit(failed ? 1 : 0);
     }
@@ -387,7 +393,10 @@ TEST(save_faults, a_file_size_limit_part_way_leaves_the_old_file_whole_and_no_ne
             reset_worksheet_state();
             session s;
             leave_watch watch = run_with_save_to(
-                s, c.name, [&](scripted_terminal& t) { if (c.exists) t.type("Y"); },
+                s, c.name,
+                [&](scripted_terminal& t) {
+                    if (c.exists) t.type("Y");
+                },
                 [&] { setrlimit(RLIMIT_FSIZE, &lim); });  // the next save has room again
             ASSERT_TRUE(watch.paused) << "the failure was never shown";
             EXPECT_EQ(watch.screen_while_paused.substr(12 * 80 + 16, 24), device_error)

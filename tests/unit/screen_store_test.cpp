@@ -23,7 +23,6 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
-
 // A screen with something in every row, a reverse cell and a code page 437 byte.
 void paint_sample() {
     for (int r = 1; r <= 25; ++r) {
@@ -125,9 +124,9 @@ TEST(screen_store, a_name_of_24_characters_is_used_whole_and_the_25th_key_rings)
 // What a failed save shows while it holds its message, and what it leaves afterwards.
 struct failed_save {
     save_result result;
-    std::string held;           // rows 1 to 25 while the message is held, as one string
-    std::string held_attrs_r1;  // the attributes of row 1's first 24 cells then
-    unsigned long long held_ms; // the time the message was held
+    std::string held;            // rows 1 to 25 while the message is held, as one string
+    std::string held_attrs_r1;   // the attributes of row 1's first 24 cells then
+    unsigned long long held_ms;  // the time the message was held
     int bells;
 };
 
@@ -198,8 +197,8 @@ TEST(screen_store, write_record_keeps_an_existing_file_unless_told_to_replace) {
         const char* name;
         bool replace;
         record_status want;
-        const char* file;      // the file to look at afterwards, or nullptr
-        std::string content;   // what it holds then
+        const char* file;     // the file to look at afterwards, or nullptr
+        std::string content;  // what it holds then
     };
     const write_case cases[] = {
         {"new.txt", false, record_status::written, "new.txt", whole},

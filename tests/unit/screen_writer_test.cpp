@@ -91,7 +91,8 @@ struct shown_cell {
 
 class test_terminal {
 public:
-    std::vector<std::vector<shown_cell>> cells = std::vector<std::vector<shown_cell>>(25, std::vector<shown_cell>(80));
+    std::vector<std::vector<shown_cell>> cells =
+        std::vector<std::vector<shown_cell>>(25, std::vector<shown_cell>(80));
     int row = 0, col = 0;
     int bells = 0;
 
@@ -149,35 +150,59 @@ private:
         if (p.empty()) pen_ = shown_cell{};
         for (std::size_t i = 0; i < p.size(); ++i) {
             const int v = p[i];
-            if (v == 0) pen_ = shown_cell{};
-            else if (v == 1) pen_.flags |= 1;
-            else if (v == 5) pen_.flags |= 2;
-            else if (v == 7) pen_.flags |= 4;
-            else if (v == 4) pen_.flags |= 8;
-            else if (v >= 30 && v <= 37) pen_.fg = v - 30;
-            else if (v >= 40 && v <= 47) pen_.bg = v - 40;
-            else if (v == 39) pen_.fg = -1;
-            else if (v == 49) pen_.bg = -1;
-            else ADD_FAILURE() << "SGR " << v;
+            if (v == 0)
+                pen_ = shown_cell{};
+            else if (v == 1)
+                pen_.flags |= 1;
+            else if (v == 5)
+                pen_.flags |= 2;
+            else if (v == 7)
+                pen_.flags |= 4;
+            else if (v == 4)
+                pen_.flags |= 8;
+            else if (v >= 30 && v <= 37)
+                pen_.fg = v - 30;
+            else if (v >= 40 && v <= 47)
+                pen_.bg = v - 40;
+            else if (v == 39)
+                pen_.fg = -1;
+            else if (v == 49)
+                pen_.bg = -1;
+            else
+                ADD_FAILURE() << "SGR " << v;
         }
     }
     void csi(const std::vector<int>& p, char final) {
         auto n = [&](std::size_t i, int d = 1) { return i < p.size() && p[i] > 0 ? p[i] : d; };
         if (final != 'm') wrap_pending_ = false;  // as xterm: attributes leave a pending wrap alone
         switch (final) {
-        case 'H': row = std::min(n(0), 25) - 1; col = std::min(n(1), 80) - 1; break;
+        case 'H':
+            row = std::min(n(0), 25) - 1;
+            col = std::min(n(1), 80) - 1;
+            break;
         case 'A': row = std::max(row - n(0), 0); break;
         case 'B': row = std::min(row + n(0), 24); break;
         case 'C': col = std::min(col + n(0), 79); break;
         case 'D': col = std::max(col - n(0), 0); break;
         case 'G': col = std::min(n(0), 80) - 1; break;
         case 'd': row = std::min(n(0), 25) - 1; break;
-        case 'K': for (int c = col; c < 80; ++c) cells[row][c] = erased(); break;
-        case 'J': for (auto& r : cells) for (auto& c : r) c = erased(); break;
-        case 'r': top_ = n(0) - 1; bottom_ = n(1, 25) - 1; row = col = 0; break;
+        case 'K':
+            for (int c = col; c < 80; ++c) cells[row][c] = erased();
+            break;
+        case 'J':
+            for (auto& r : cells)
+                for (auto& c : r) c = erased();
+            break;
+        case 'r':
+            top_ = n(0) - 1;
+            bottom_ = n(1, 25) - 1;
+            row = col = 0;
+            break;
         case 'S': scroll(top_, bottom_, n(0)); break;
         case 'T': scroll(top_, bottom_, -n(0)); break;
-        case 'b': for (int i = 0; i < n(0); ++i) put(last_); break;
+        case 'b':
+            for (int i = 0; i < n(0); ++i) put(last_);
+            break;
         case 'm': sgr(p); break;
         default: ADD_FAILURE() << "CSI " << final;
         }
@@ -192,8 +217,10 @@ private:
             }
             if (next == 'M') {
                 wrap_pending_ = false;
-                if (row == top_) scroll(top_, bottom_, -1);
-                else if (row > 0) --row;
+                if (row == top_)
+                    scroll(top_, bottom_, -1);
+                else if (row > 0)
+                    --row;
                 return i + 2;
             }
             EXPECT_EQ(next, '[') << "ESC " << next;
@@ -214,9 +241,18 @@ private:
         }
         switch (b) {
         case 7: ++bells; return i + 1;
-        case 8: wrap_pending_ = false; col = std::max(col - 1, 0); return i + 1;
-        case 10: wrap_pending_ = false; line_feed(); return i + 1;
-        case 13: wrap_pending_ = false; col = 0; return i + 1;
+        case 8:
+            wrap_pending_ = false;
+            col = std::max(col - 1, 0);
+            return i + 1;
+        case 10:
+            wrap_pending_ = false;
+            line_feed();
+            return i + 1;
+        case 13:
+            wrap_pending_ = false;
+            col = 0;
+            return i + 1;
         case 0x0e: shifted_ = true; return i + 1;
         case 0x0f: shifted_ = false; return i + 1;
         default: break;
@@ -236,7 +272,8 @@ struct screen {
             for (scrn_char& c : row) c = {' ', 0x07};
     }
     void text(int row, int col, const std::string& s, unsigned char attr = 0x07) {
-        for (std::size_t i = 0; i < s.size(); ++i) cells[row][col + i] = {static_cast<unsigned char>(s[i]), attr};
+        for (std::size_t i = 0; i < s.size(); ++i)
+            cells[row][col + i] = {static_cast<unsigned char>(s[i]), attr};
     }
 };
 
@@ -264,7 +301,11 @@ shown_cell expected(scrn_char c) {
     case 0x70: s.flags = 4; break;
     case 0x0F: s.flags = 1; break;
     case 0xF0: s.flags = 2 | 4; break;
-    case 0x1E: s.flags = 1; s.fg = 3; s.bg = 4; break;  // bright brown (the terminal's yellow) on blue
+    case 0x1E:
+        s.flags = 1;
+        s.fg = 3;
+        s.bg = 4;
+        break;  // bright brown (the terminal's yellow) on blue
     default: ADD_FAILURE() << "attribute " << int(c.attr);
     }
     return s;
@@ -288,7 +329,8 @@ struct drawing {
     void expect_shows(const screen& s, int col, int row) {
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c)
-                ASSERT_EQ(terminal.cells[r][c], expected(s.cells[r][c])) << "row " << r + 1 << " column " << c + 1;
+                ASSERT_EQ(terminal.cells[r][c], expected(s.cells[r][c]))
+                    << "row " << r + 1 << " column " << c + 1;
         EXPECT_EQ(terminal.row, row - 1);
         EXPECT_EQ(terminal.col, col - 1);
     }
@@ -301,7 +343,8 @@ screen viewer_page(int top) {
     s.text(0, 20, "+++ A TITLE +++", 0x0F);
     for (int r = 1; r < 24; ++r) {
         const int line = top + r - 1;
-        std::string text = "  line " + std::to_string(line) + std::string(line % 37, line % 3 ? '-' : ' ') + "end";
+        std::string text =
+            "  line " + std::to_string(line) + std::string(line % 37, line % 3 ? '-' : ' ') + "end";
         s.text(r, 0, text.substr(0, 80));
     }
     s.text(24, 0, "LC:" + std::to_string(1000 + top).substr(1) + " PRESS: Home End PgUp PgDn", 0x70);
@@ -413,7 +456,11 @@ TEST(screen_writer, without_utf8_the_shade_is_line_drawing_and_the_arrows_ascii)
         const unsigned char band[] = {0xB1, 0xB1, 0x18, 0xB1, 0x19};
         for (int i = 0; i < 5; ++i) s.cells[0][i] = {band[i], 0x07};
         const std::string bytes = d.show(s, 1, 2);
-        EXPECT_NE(bytes.find("\x0e" "aa\x0f^\x0e" "a\x0fv"), std::string::npos) << acsc << ": " << bytes;
+        EXPECT_NE(bytes.find("\x0e"
+                             "aa\x0f^\x0e"
+                             "a\x0fv"),
+                  std::string::npos)
+            << acsc << ": " << bytes;
         EXPECT_EQ(bytes.find("$<"), std::string::npos) << "padding went out";
     }
 }

@@ -22,7 +22,9 @@ struct find {
     bool operator==(const find&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const find& f) { return os << "{top " << f.top << ", row " << f.row << "}"; }
+std::ostream& operator<<(std::ostream& os, const find& f) {
+    return os << "{top " << f.top << ", row " << f.row << "}";
+}
 
 // A row whose 80 cells are all in reverse video: the flash of a find.
 int flashing_row() {
@@ -69,7 +71,9 @@ TEST(search, plate_finds_115_then_116_then_ends_with_a_beep) {
 TEST(search, the_continue_prompt_stands_three_cells_after_the_word) {
     search_run v({alt_k("plate")});
     ASSERT_EQ(v.finds, (std::vector<find>{{115, 2}}));
-    EXPECT_EQ(v.s.row(25), std::string("LC:0115/0231\xB1Key Word: plate   PRESS:\xB1" "Enter\xB1or\xB1" "Esc\xB1<\xB1>") +
+    EXPECT_EQ(v.s.row(25), std::string("LC:0115/0231\xB1Key Word: plate   PRESS:\xB1"
+                                       "Enter\xB1or\xB1"
+                                       "Esc\xB1<\xB1>") +
                                std::string(26, ' '));
     EXPECT_EQ(v.s.attrs(12, 25, 12), "70 07 70 70 70 70 70 70 70 70 70 07");
     EXPECT_EQ(v.s.attrs(24, 25, 8), "07 07 07 07 07 07 07 07") << "the word in the normal attribute";
@@ -92,8 +96,11 @@ void PrintTo(const search_case& c, std::ostream* os) { *os << c.name; }
 
 const search_case search_cases[] = {
     {"power_finds_line_0_itself", {alt_k("power"), press(key::esc)}, {{0, 2}}, 0, 3},
-    {"a_new_search_starts_at_the_top_line", {alt_k("power"), press(key::esc), alt_k("POWER"), press(key::esc)},
-     {{0, 2}, {0, 2}}, 0, 4},
+    {"a_new_search_starts_at_the_top_line",
+     {alt_k("power"), press(key::esc), alt_k("POWER"), press(key::esc)},
+     {{0, 2}, {0, 2}},
+     0,
+     4},
     {"hashes_find_the_last_text_line_on_row_23", {alt_k("###"), press(key::esc)}, {{209, 23}}, 209, 3},
     {"45_finds_line_45_by_its_number", {alt_k("45"), press(key::esc)}, {{45, 2}}, 45, 3},
     {"231_finds_the_end_marker_line_on_row_24", {alt_k("231"), press(key::esc)}, {{209, 24}}, 209, 3},
@@ -104,7 +111,11 @@ const search_case search_cases[] = {
     {"esc_at_once_searches_nothing", {press(key::pgdn), {key::alt_k, "pl\x1b"}}, {}, 23, 3},
     {"no_wrap_past_the_last_line", {press(key::end), alt_k("plate")}, {}, 209, 3},
     // The 0 of the arrow continues; its scan code then answers the next continue prompt.
-    {"extended_key_at_the_prompt_continues_twice", {alt_k("plate"), press(key::down)}, {{115, 2}, {116, 2}}, 116, 3},
+    {"extended_key_at_the_prompt_continues_twice",
+     {alt_k("plate"), press(key::down)},
+     {{115, 2}, {116, 2}},
+     116,
+     3},
 };
 
 class search_cases_ : public ::testing::TestWithParam<search_case> {};
@@ -125,8 +136,12 @@ INSTANTIATE_TEST_SUITE_P(cases, search_cases_, ::testing::ValuesIn(search_cases)
 
 TEST(search, after_the_search_the_status_row_is_drawn_again) {
     search_run v({alt_k("300")});
-    EXPECT_EQ(v.s.row(25).substr(12), "\xB1PRESS:\xB1\xB1Home\xB1\xB1" "End\xB1\xB1PgUp\xB1\xB1PgDn\xB1\xB1\x18\xB1\xB1\x19"
-                                      "\xB1\xB1" "Alt_K=Key_Word\xB1\xB1" "Esc=Quit\xB1\xB1\xB1<\xB1>");
+    EXPECT_EQ(v.s.row(25).substr(12),
+              "\xB1PRESS:\xB1\xB1Home\xB1\xB1"
+              "End\xB1\xB1PgUp\xB1\xB1PgDn\xB1\xB1\x18\xB1\xB1\x19"
+              "\xB1\xB1"
+              "Alt_K=Key_Word\xB1\xB1"
+              "Esc=Quit\xB1\xB1\xB1<\xB1>");
     EXPECT_EQ(v.s.attr(79, 25), 0xF0);
     EXPECT_EQ(v.s.cursor_col(), 79);
 }
@@ -134,7 +149,7 @@ TEST(search, after_the_search_the_status_row_is_drawn_again) {
 TEST(search, the_flash_is_a_short_pause_and_keys_typed_during_it_wait) {
     session s;
     s.term.key(key::alt_k);
-    s.term.type("0\r");  // line 0 by its number
+    s.term.type("0\r");         // line 0 by its number
     s.term.during_pause({27});  // Esc typed while the row flashes: it answers the continue prompt
     s.run([] { info_txt(); });
     EXPECT_GE(s.term.now_ms, 50u);
@@ -154,7 +169,9 @@ TEST(search, a_short_text_shows_its_last_line_lower_down) {
     s.term.type("LAST\r\x1b");
     screen_ptr = screen_addr();
     build_line_index(store, sizeof store - 1);
-    s.run([] { for (;;) cmd_key(); });
+    s.run([] {
+        for (;;) cmd_key();
+    });
     EXPECT_EQ(finds, (std::vector<find>{{0, 6}}));
     EXPECT_EQ(lines.line_count, 0);
 }
@@ -178,7 +195,11 @@ const input_case input_cases[] = {
     {"enter_ends_the_word", false, {'a', 'b', 'c', key::enter}, "abc", 0, "abc"},
     {"esc_gives_an_empty_word_and_leaves_the_echo", false, {'a', 'b', 'c', key::esc}, "", 0, "abc"},
     {"a_21st_character_beeps", true, {'u', key::enter}, twenty, 1, twenty},
-    {"backspace_at_the_limit_frees_a_place", true, {key::backspace, 'X', key::enter}, "abcdefghijklmnopqrsX", 0,
+    {"backspace_at_the_limit_frees_a_place",
+     true,
+     {key::backspace, 'X', key::enter},
+     "abcdefghijklmnopqrsX",
+     0,
      "abcdefghijklmnopqrsX"},
     {"backspace_at_an_empty_word_does_nothing", false, {key::backspace, 'a', key::enter}, "a", 0, "a"},
     {"an_extended_key_below_the_limit_is_dropped", false, {'a', key::f1, 'b', key::enter}, "ab", 0, "ab"},
@@ -212,9 +233,8 @@ INSTANTIATE_TEST_SUITE_P(cases, line_editor, ::testing::ValuesIn(input_cases),
 // its ends; a word without a number in front is line 0.
 TEST(search, a_line_number_wraps_as_a_16_bit_int) {
     const std::pair<const char*, int> cases[] = {
-        {"45", 45},          {"0045 plate", 45}, {"32767", 32767}, {"32768", -32768}, {"65535", -1},
-        {"65536", 0},        {"65581", 45},      {"-32769", 32767}, {"-1", -1},        {"plate", 0},
-        {"", 0},
+        {"45", 45},    {"0045 plate", 45}, {"32767", 32767}, {"32768", -32768}, {"65535", -1}, {"65536", 0},
+        {"65581", 45}, {"-32769", 32767},  {"-1", -1},       {"plate", 0},      {"", 0},
     };
     for (auto [word, line] : cases) EXPECT_EQ(line_number_of(word), line) << word;
 }

@@ -42,30 +42,29 @@ long env_number(const char* name, long fallback) {
 
 // ==== the keys ===========================================================================================
 constexpr int enter = 13, esc = 27, backspace = 8, line_feed = 10;
-constexpr int scan_home = 71, scan_up = 72, scan_pgup = 73, scan_end = 79, scan_down = 80,
-              scan_pgdn = 81, scan_alt_k = 37;
+constexpr int scan_home = 71, scan_up = 72, scan_pgup = 73, scan_end = 79, scan_down = 80, scan_pgdn = 81,
+              scan_alt_k = 37;
 
 // Keys each screen knows; a key listed twice comes twice as often.
 const std::map<screen_kind, std::vector<int>> known_keys = {
-    {screen_kind::menu,
-     {'1', '1', '1', '2', '2', '2', '3', '3', '3', '?', '/', 'I', 'i', 'R', 'r', 'V', 'v', enter, esc,
-      'Q', 'q'}},
+    {screen_kind::menu, {'1', '1', '1', '2', '2', '2', '3',   '3', '3', '?', '/',
+                         'I', 'i', 'R', 'r', 'V', 'v', enter, esc, 'Q', 'q'}},
     {screen_kind::worksheet,
-     {'S', 's', 'N', 'n', 'A', 'a', 'A', 'O', 'o', 'O', 'D', 'd', 'R', 'r', 'R', 'F', 'f', 'F', 'V', 'v',
-      'V', 'C', 'c', 'C', 'T', 't', '?', enter, esc, 'Q', 'q'}},
+     {'S', 's', 'N', 'n', 'A', 'a', 'A', 'O', 'o', 'O', 'D', 'd',   'R', 'r', 'R', 'F',
+      'f', 'F', 'V', 'v', 'V', 'C', 'c', 'C', 'T', 't', '?', enter, esc, 'Q', 'q'}},
     {screen_kind::rf_prompt, {'C', 'c', 'C', 'R', 'r', 'R', enter, esc, 'Q', 'q'}},
     {screen_kind::antenna_prompt, {'D', 'd', 'D', 'N', 'n', 'N', line_feed, enter, esc, 'x'}},
     {screen_kind::question, {'Y', 'y', 'Y', 'N', 'n', 'N', enter, esc, ' '}},
     {screen_kind::viewer,
      {con::extended(scan_home), con::extended(scan_up), con::extended(scan_up), con::extended(scan_pgup),
-      con::extended(scan_end), con::extended(scan_down), con::extended(scan_down),
-      con::extended(scan_pgdn), con::extended(scan_pgdn), con::extended(scan_alt_k),
-      con::extended(scan_alt_k), con::extended(59), esc, esc, 'x', enter}},
+      con::extended(scan_end), con::extended(scan_down), con::extended(scan_down), con::extended(scan_pgdn),
+      con::extended(scan_pgdn), con::extended(scan_alt_k), con::extended(scan_alt_k), con::extended(59), esc,
+      esc, 'x', enter}},
     {screen_kind::continue_search, {enter, enter, 'x', esc, con::extended(scan_down)}},
 };
 
-const char* const numbers[] = {"0.01", "50", "50.001", "0.009", "0.99", "0.991", "1", "25000", "10",
-                               "100", "1000", "0", "5", "5.01", "10.", ".5", "1e3", "-1", "12x"};
+const char* const numbers[] = {"0.01", "50", "50.001", "0.009", "0.99", "0.991", "1",   "25000", "10", "100",
+                               "1000", "0",  "5",      "5.01",  "10.",  ".5",    "1e3", "-1",    "12x"};
 const char* const key_words[] = {"plate", "power", "###", "45", "231", "300", "0", "PoWeR", "zzz", "73.51"};
 constexpr const char* name_chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._- ";
 constexpr const char* text_chars =
@@ -154,8 +153,8 @@ volatile long keys_given = 0;
 
 void say_where() {
     char text[120];
-    int n = std::snprintf(text, sizeof text, "\nsoak: seed %llu, crashed after key index %ld\n",
-                          running_seed, static_cast<long>(keys_given));
+    int n = std::snprintf(text, sizeof text, "\nsoak: seed %llu, crashed after key index %ld\n", running_seed,
+                          static_cast<long>(keys_given));
     if (write(2, text, n) < 0) return;
 }
 
@@ -183,7 +182,9 @@ struct last_words {
 // ==== the working directory ==============================================================================
 // The program saves relative to its working directory: the soak works in a fresh one, in memory
 // where there is a tmpfs, since every save is synced.
-std::string scratch_base() { return fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string(); }
+std::string scratch_base() {
+    return fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+}
 
 TEST(soak, random_keys_keep_every_rule) {
     const long wanted = env_number("TELVANIX_SOAK_KEYS", default_keys);
@@ -205,8 +206,8 @@ TEST(soak, random_keys_keep_every_rule) {
     });
 
     ASSERT_EQ(result.broken, "") << "seed " << seed << ", after key index " << result.keys - 1
-                                 << " (TELVANIX_SOAK_SEED=" << seed
-                                 << " TELVANIX_SOAK_KEYS=" << result.keys << " replays it)";
+                                 << " (TELVANIX_SOAK_SEED=" << seed << " TELVANIX_SOAK_KEYS=" << result.keys
+                                 << " replays it)";
     EXPECT_EQ(result.keys, wanted);
 
     // The stream reached every screen, and every save it made is whole.

@@ -7,8 +7,8 @@
 
 #include "session.h"
 #include "worksheet_reset.h"
-#include "worksheets/worksheets.h"
 #include "worksheets/worksheet_state.h"
+#include "worksheets/worksheets.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ TEST(real_station, an_input_power_too_wide_for_its_cell_rings_the_bell) {
 // A value past its limit is refused with the range message, so it never reaches the worksheet.
 TEST(real_station, values_just_past_the_limits_are_refused) {
     const std::pair<const char*, const double*> past[] = {
-        {"N50.001\r", &values.nom_power}, {"O60.001\r", &values.meas_power}, {"C1000.001\r", &values.current},
+        {"N50.001\r", &values.nom_power},
+        {"O60.001\r", &values.meas_power},
+        {"C1000.001\r", &values.current},
         {"V25000.1\r", &values.voltage},
     };
     for (auto [keys, variable] : past) {

@@ -57,7 +57,10 @@ TEST(text, outside_text_is_escaped_the_same_way_in_a_message_and_in_json) {
 
 TEST(text, an_escaped_text_cut_is_cut_at_its_original_bytes) {
     EXPECT_EQ(texts::escaped_cut("Europe/\x1b[2J", 64), "Europe/\\x1b[2J");
-    EXPECT_EQ(texts::escaped_cut("abc\x1b" "def", 4), "abc\\x1b...");
+    EXPECT_EQ(texts::escaped_cut("abc\x1b"
+                                 "def",
+                                 4),
+              "abc\\x1b...");
     EXPECT_EQ(texts::escaped_cut("abcd", 4), "abcd");
     // A character that would not fit whole is left out, not split into a stray byte.
     EXPECT_EQ(texts::escaped_cut("abc\xc3\xa9", 4), "abc...");
@@ -89,9 +92,11 @@ TEST(text, names_match_in_any_case_of_their_ascii_letters) {
         const char* b;
         bool same;
     } const cases[] = {
-        {"NDA", "nda", true},  {"Nda", "nDA", true},   {"kV", "KV", true},   {"", "", true},
-        {"da", "nda", false},  {"da", "d", false},     {"a", "a ", false},   {"[", "{", false},
-        {"@", "`", false},     {"\xc3\xa9", "\xc3\x89", false},  // only ASCII letters are folded
+        {"NDA", "nda", true}, {"Nda", "nDA", true},
+        {"kV", "KV", true},   {"", "", true},
+        {"da", "nda", false}, {"da", "d", false},
+        {"a", "a ", false},   {"[", "{", false},
+        {"@", "`", false},    {"\xc3\xa9", "\xc3\x89", false},  // only ASCII letters are folded
     };
     for (const auto& c : cases) {
         EXPECT_EQ(texts::same_letters(c.a, c.b), c.same) << c.a << " / " << c.b;
@@ -121,8 +126,8 @@ TEST(text, a_range_is_told_in_the_shortest_numbers_that_read_back) {
 TEST(text, floor_division_rounds_toward_minus_infinity) {
     struct {
         std::int64_t a, b, q;
-    } const cases[] = {{7, 2, 3}, {-7, 2, -4}, {-8, 2, -4}, {0, 86400, 0}, {-1, 86400, -1}, {86399, 86400, 0},
-                       {-86400, 86400, -1}, {-86401, 86400, -2}};
+    } const cases[] = {{7, 2, 3},       {-7, 2, -4},       {-8, 2, -4},         {0, 86400, 0},
+                       {-1, 86400, -1}, {86399, 86400, 0}, {-86400, 86400, -1}, {-86401, 86400, -2}};
     for (const auto& c : cases) EXPECT_EQ(texts::floor_div(c.a, c.b), c.q) << c.a << " / " << c.b;
 }
 

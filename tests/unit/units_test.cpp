@@ -18,11 +18,14 @@ TEST(units, ScalesToTheProgramsOwnUnits) {
         double scale;
     };
     const case_ cases[] = {
-        {quantity::power, "W", 0.001},       {quantity::power, "kW", 1},        {quantity::power, "MW", 1000},
-        {quantity::power, "kw", 1},          {quantity::power, "KW", 1},        {quantity::power, "", 1},
-        {quantity::voltage, "mV", 0.001},    {quantity::voltage, "V", 1},       {quantity::voltage, "kV", 1000},
-        {quantity::voltage, "KV", 1000},     {quantity::current, "mA", 0.001}, {quantity::current, "A", 1},
-        {quantity::resistance, "ohm", 1},    {quantity::resistance, "Ohms", 1}, {quantity::resistance, "\u03a9", 1},
+        {quantity::power, "W", 0.001},       {quantity::power, "kW", 1},
+        {quantity::power, "MW", 1000},       {quantity::power, "kw", 1},
+        {quantity::power, "KW", 1},          {quantity::power, "", 1},
+        {quantity::voltage, "mV", 0.001},    {quantity::voltage, "V", 1},
+        {quantity::voltage, "kV", 1000},     {quantity::voltage, "KV", 1000},
+        {quantity::current, "mA", 0.001},    {quantity::current, "A", 1},
+        {quantity::resistance, "ohm", 1},    {quantity::resistance, "Ohms", 1},
+        {quantity::resistance, "\u03a9", 1},
     };
     for (const case_& c : cases) EXPECT_EQ(rule::unit_scale(c.q, c.unit), c.scale) << c.unit;
 }
@@ -33,8 +36,9 @@ TEST(units, AUnitOfAnotherQuantityOrNoneIsRefused) {
         const char* unit;
     };
     const case_ cases[] = {
-        {quantity::power, "V"},   {quantity::power, "kVA"},   {quantity::voltage, "A"}, {quantity::current, "kA"},
-        {quantity::current, "W"}, {quantity::resistance, "k"}, {quantity::voltage, "kV "}, {quantity::power, "Watt"},
+        {quantity::power, "V"},     {quantity::power, "kVA"},  {quantity::voltage, "A"},
+        {quantity::current, "kA"},  {quantity::current, "W"},  {quantity::resistance, "k"},
+        {quantity::voltage, "kV "}, {quantity::power, "Watt"},
     };
     for (const case_& c : cases) EXPECT_EQ(rule::unit_scale(c.q, c.unit), 0) << c.unit;
 }

@@ -71,10 +71,15 @@ TEST(viewer, title_is_centred_on_a_shade_band) {
 TEST(viewer, status_row_shows_the_counter_and_the_key_legend) {
     viewer_run v({});
     EXPECT_EQ(v.s.row(25),
-              "LC:0000/0231\xB1PRESS:\xB1\xB1Home\xB1\xB1" "End\xB1\xB1PgUp\xB1\xB1PgDn\xB1\xB1\x18\xB1\xB1\x19"
-              "\xB1\xB1" "Alt_K=Key_Word\xB1\xB1" "Esc=Quit\xB1\xB1\xB1<\xB1>");
+              "LC:0000/0231\xB1PRESS:\xB1\xB1Home\xB1\xB1"
+              "End\xB1\xB1PgUp\xB1\xB1PgDn\xB1\xB1\x18\xB1\xB1\x19"
+              "\xB1\xB1"
+              "Alt_K=Key_Word\xB1\xB1"
+              "Esc=Quit\xB1\xB1\xB1<\xB1>");
     // Columns from, to and attribute, as the row is laid out.
-    struct run { int from, to, attr; };
+    struct run {
+        int from, to, attr;
+    };
     const run runs[] = {{1, 12, 0x70},  {13, 13, 0x07}, {14, 19, 0x70}, {20, 21, 0x07}, {22, 25, 0x70},
                         {26, 27, 0x07}, {28, 30, 0x70}, {31, 32, 0x07}, {33, 36, 0x70}, {37, 38, 0x07},
                         {39, 42, 0x70}, {43, 44, 0x07}, {45, 45, 0x70}, {46, 47, 0x07}, {48, 48, 0x70},
@@ -172,7 +177,8 @@ TEST(viewer, blinking_and_reverse_cells_come_back_after_the_viewer) {
     screen_type& cells = *con::screen_addr();
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
-            cells[r][c] = {static_cast<unsigned char>('A' + (r + c) % 26), static_cast<unsigned char>(r * 80 + c)};
+            cells[r][c] = {static_cast<unsigned char>('A' + (r + c) % 26),
+                           static_cast<unsigned char>(r * 80 + c)};
     screen_type before;
     std::memcpy(before, cells, sizeof before);
     s.term.key(key::esc);
@@ -186,8 +192,10 @@ TEST(viewer, blinking_and_reverse_cells_come_back_after_the_viewer) {
 
 // ==== a text of its own ================================================================================
 // Five lines, one with a TAB and one longer than a row, and no end marker.
-const char short_store[] = "one\0two\tx\0three\0" "0123456789012345678901234567890123456789"
-                           "0123456789012345678901234567890123456789TAIL\0last";
+const char short_store[] =
+    "one\0two\tx\0three\0"
+    "0123456789012345678901234567890123456789"
+    "0123456789012345678901234567890123456789TAIL\0last";
 
 void view_short_store(session& s) {
     screen_ptr = screen_addr();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "session.h"
-#include "temp_dir.h"
 #include "shell/menu.h"
+#include "temp_dir.h"
 #include "worksheet_reset.h"
 #include "worksheets/worksheet_state.h"
 #include "worksheets/worksheets.h"
@@ -30,15 +30,16 @@ const char* const common_head =
     "\n";
 const char* const station_row =
     "<S>TATION:              <N>OMINAL POWER:          kW  [ ] DA  [ ] NDA <A>NTENNA\n";
-const char* const border = "+------------------------------------------------------------------------------+\n";
+const char* const border =
+    "+------------------------------------------------------------------------------+\n";
 const char* const blank_tail = "\n\n\n\n\n\n\n";
 
 std::string fresh_screen(const char* title, const char* row8, const char* row10, const char* row16,
                          const char* prompt) {
     return std::string(common_head) + title + "\n" + station_row + border + row8 + border + row10 + border +
            "| INPUT <C>URRENT :          Amperes                                           |\n" + border +
-           "| DC INPUT POWER  =          kW                                                |\n" + border + row16 +
-           border + blank_tail + prompt + "\n";
+           "| DC INPUT POWER  =          kW                                                |\n" + border +
+           row16 + border + blank_tail + prompt + "\n";
 }
 
 const char* const direct_prompt =
@@ -50,19 +51,19 @@ const std::string meter_screen = fresh_screen(
     "| INPUT <V>OLTAGE :          Volts                                             |\n",
     "| DIRECT F factor =                 FOR <T>RANSMITTER:                         |\n", direct_prompt);
 
-const std::string rf_screen = fresh_screen(
-    " +++ DETERMINE OPERATING POWER by DIRECT METHOD using CURRENT & RESISTANCE +++\n",
-    "| OPERATING POWER =          kW BY <R>F CURRENT:          RESISTANCE:          |\n",
-    "| INPUT <V>OLTAGE :          Volts             <D>ATA:                         |\n",
-    "| DIRECT F factor =                 FOR <T>RANSMITTER:                         |\n",
-    "PRESS:  <S> <N> <A> <R> <V> <D> <C> <T> <?> or <ENTER> for the MAIN MENU    < >");
+const std::string rf_screen =
+    fresh_screen(" +++ DETERMINE OPERATING POWER by DIRECT METHOD using CURRENT & RESISTANCE +++\n",
+                 "| OPERATING POWER =          kW BY <R>F CURRENT:          RESISTANCE:          |\n",
+                 "| INPUT <V>OLTAGE :          Volts             <D>ATA:                         |\n",
+                 "| DIRECT F factor =                 FOR <T>RANSMITTER:                         |\n",
+                 "PRESS:  <S> <N> <A> <R> <V> <D> <C> <T> <?> or <ENTER> for the MAIN MENU    < >");
 
-const std::string indirect_screen = fresh_screen(
-    " ++++++ DETERMINE OPERATING POWER by INDIRECT METHOD using an F FACTOR +++++++\n",
-    "| OPERATING POWER =          kW  BY F FACTOR   <D>ATA:                         |\n",
-    "| INPUT <V>OLTAGE :          Volts                                             |\n",
-    "|      <F> factor :                 FOR <T>RANSMITTER:                         |\n",
-    "PRESS:  <S> <N> <A> <D> <V> <C> <F> <T> <?> or <ENTER> to return to MENU    < >");
+const std::string indirect_screen =
+    fresh_screen(" ++++++ DETERMINE OPERATING POWER by INDIRECT METHOD using an F FACTOR +++++++\n",
+                 "| OPERATING POWER =          kW  BY F FACTOR   <D>ATA:                         |\n",
+                 "| INPUT <V>OLTAGE :          Volts                                             |\n",
+                 "|      <F> factor :                 FOR <T>RANSMITTER:                         |\n",
+                 "PRESS:  <S> <N> <A> <D> <V> <C> <F> <T> <?> or <ENTER> to return to MENU    < >");
 
 // Rows 6 to 16, R for a reverse-video cell; every other cell of rows 1 to 24 is normal.
 const char* const meter_cells[] = {
@@ -157,7 +158,8 @@ TEST(worksheets, stored_values_show_in_their_cells_on_a_fresh_screen) {
     values.current = 2;
     std::strcpy(values.station, "WXYZ        ");
     s.run(pwr_direct);
-    EXPECT_EQ(s.row(6), padded("<S>TATION: WXYZ         <N>OMINAL POWER:   10.000 kW  [X] DA  [ ] NDA <A>NTENNA "));
+    EXPECT_EQ(s.row(6),
+              padded("<S>TATION: WXYZ         <N>OMINAL POWER:   10.000 kW  [X] DA  [ ] NDA <A>NTENNA "));
     EXPECT_EQ(s.row(8).substr(20, 8), "   9.500");
     EXPECT_EQ(s.row(10).substr(20, 8), "  5000.0");
     EXPECT_EQ(s.row(12).substr(20, 8), "   2.000");
@@ -183,8 +185,10 @@ TEST(worksheets, each_worksheet_shows_the_values_it_uses) {
     std::strcpy(values.r_data, "PROOF 2026           ");
     s.run(pwr_rc_direct);
     EXPECT_EQ(s.row(6).substr(52, 18), "  [ ] DA  [X] NDA ");
-    EXPECT_EQ(s.row(8), padded("| OPERATING POWER =    0.800 kW BY <R>F CURRENT:   4.00   RESISTANCE:   50.00  |"));
-    EXPECT_EQ(s.row(10), padded("| INPUT <V>OLTAGE :   2500.0 Volts             <D>ATA: PROOF 2026              |"));
+    EXPECT_EQ(s.row(8),
+              padded("| OPERATING POWER =    0.800 kW BY <R>F CURRENT:   4.00   RESISTANCE:   50.00  |"));
+    EXPECT_EQ(s.row(10),
+              padded("| INPUT <V>OLTAGE :   2500.0 Volts             <D>ATA: PROOF 2026              |"));
     EXPECT_EQ(s.row(16).substr(0, 40), "| DIRECT F factor =    0.640        FOR ");
     EXPECT_EQ(s.row(16).substr(55, 21), std::string(21, ' ')) << "no transmitter entered";
 
@@ -291,7 +295,6 @@ TEST(worksheets, no_at_the_restart_question_keeps_the_worksheet) {
     EXPECT_TRUE(t.run(pwr_direct)) << "Y at the restart question returns";
 }
 
-
 std::string read_file(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
@@ -352,7 +355,6 @@ const char* const determined_rows[] = {
     "",
 };
 
-
 TEST(worksheets, the_road_of_one_determination) {
     temp_dir dir;
     const std::string name = dir.path + "/road.txt";
@@ -390,10 +392,11 @@ TEST(worksheets, after_a_restart_a_revisit_shows_the_kept_values) {
     reset_worksheet_state();
     s.term.type("1N10\rANO8\rV5000\rC2\r");
     s.term.key(enter);
-    s.term.type("nY");  // back to the menu
+    s.term.type("nY");   // back to the menu
     s.term.type("RY1");  // the menu's restart, then worksheet 1 again
     s.run(main_menu);
-    EXPECT_EQ(s.row(6), padded("<S>TATION:              <N>OMINAL POWER:   10.000 kW  [ ] DA  [X] NDA <A>NTENNA "));
+    EXPECT_EQ(s.row(6),
+              padded("<S>TATION:              <N>OMINAL POWER:   10.000 kW  [ ] DA  [X] NDA <A>NTENNA "));
     EXPECT_EQ(s.row(8).substr(20, 8), "   8.000");
     EXPECT_EQ(s.row(14).substr(20, 8), "  10.000");
     EXPECT_EQ(s.row(16).substr(20, 8), "   0.800");
