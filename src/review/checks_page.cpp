@@ -77,6 +77,23 @@ void put_antenna(std::FILE* out, const antenna_report& a) {
     table_end(out);
 }
 
+void put_off_air_table(std::FILE* out, const std::vector<off_air>& off) {
+    std::fputs("<h2>Off the air</h2>\n", out);
+    if (off.empty()) {
+        std::fputs("<p>None.</p>\n", out);
+        return;
+    }
+    table_head(out, "off-air", {"from", "to", "minutes"});
+    for (const off_air& o : off) {
+        std::fputs("<tr>", out);
+        put_time_cell(out, o.start);
+        put_time_cell(out, o.end);
+        put_minutes_cell(out, o.minutes());
+        std::fputs("</tr>\n", out);
+    }
+    table_end(out);
+}
+
 void put_hours(std::FILE* out, const mode_hours_report& h) {
     if (!h.checked && !h.scheduled) return;
     std::fputs("<h2>Mode at the licence's hours</h2>\n", out);
@@ -194,6 +211,8 @@ void put_terms_html(std::FILE* out, const station_terms& t, const record_source&
     }
     table_end(out);
 }
+
+void put_off_air_html(std::FILE* out, const checks_report& c) { put_off_air_table(out, c.off); }
 
 void put_checks_html(std::FILE* out, const checks_report& c) {
     put_antenna(out, c.antenna);

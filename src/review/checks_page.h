@@ -27,6 +27,8 @@ struct record_source {
 };
 
 void put_terms_html(std::FILE* out, const station_terms& t, const record_source& source);
+// The stretches logged off the air, each with its times: the chart draws them as bands without.
+void put_off_air_html(std::FILE* out, const checks_report& c);
 void put_checks_html(std::FILE* out, const checks_report& c);
 void put_sign_block(std::FILE* out);
 

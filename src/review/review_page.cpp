@@ -228,6 +228,7 @@ void write_page(std::FILE* out, const report& r, const page_heading& heading) {
     }
     put_excursions(out, r);
     put_gaps(out, r);
+    if (heading.checks) put_off_air_html(out, *heading.checks);
     put_days(out, r);
     if (heading.checks) {
         put_checks_html(out, *heading.checks);

@@ -33,6 +33,7 @@ station_terms terms_of(const logs::station_profile& profile, const logs::run_inp
 // Time logged off the air: from the first row with the transmitter off to the next row on the air.
 struct off_air {
     moment start, end;
+    double minutes() const { return static_cast<double>(end.utc - start.utc) / 60; }
 };
 
 struct checks_report {

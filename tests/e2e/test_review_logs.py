@@ -84,6 +84,15 @@ def gaps_wherever_they_stand_and_the_silence_before_off():
         assert report["excursions"][0]["end"] == "2025-01-20T02:30:00-06:00" and report["excursions"][0]["after"] is None
     text = review("early_gaps").stdout.decode()
     assert "gaps: 3\n" in text and "    ended: gap\n" in text, text
+    # The page gives the time off the air with its times, from the first row off to the first back on.
+    with tempfile.TemporaryDirectory() as d:
+        page = os.path.join(d, "off.html")
+        assert review("early_gaps", "--html", page).returncode == 3
+        with open(page) as f:
+            html = f.read()
+        cell = '<td class="time"><span class="stamp">2025-01-20</span> <span class="stamp">%s</span></td>'
+        row = '<tr>%s%s<td class="number">15</td></tr>' % (cell % "03:00", cell % "03:15")
+        assert '<h2>Off the air</h2>' in html and row in html, html[html.find("<h2>Gaps"):html.find("<h2>Days")]
 
 
 def after_terms(text):
