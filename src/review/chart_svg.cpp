@@ -26,7 +26,6 @@ constexpr int most_time_ticks = 10;
 constexpr std::int64_t hour = 3600, day = 24 * hour;
 constexpr std::int64_t time_steps[] = {hour,    2 * hour, 3 * hour, 6 * hour, 12 * hour, day,      2 * day,
                                        7 * day, 14 * day, 30 * day, 61 * day, 91 * day,  365 * day};
-constexpr std::size_t most_excursion_labels = 40;  // beyond it the table tells the times
 constexpr double label_rows[] = {plot_y - 22, plot_y - 8};
 constexpr double label_char_width = 6.2;  // of the labels' 10 px type, a little more than its widest digit
 constexpr double label_room = 4;          // between two labels on a row
@@ -198,34 +197,59 @@ void put_excursions(std::FILE* out, const report& r, const scale& s) {
             if (e.which == which)
                 b.add(s.x(static_cast<double>(e.start.utc)), s.x(static_cast<double>(e.end.utc)));
     }
-    if (r.excursions.size() > most_excursion_labels) return;
-    // Each label on the first of the two rows where it has room, "3: 10:15" if it fits, else "3" alone;
-    // a label that fits nowhere is left out, its number still in the table.
+    // Each label on the first of the two rows where it has room, "3: 10:15" if it fits, else "3" alone.
+    // One that fits nowhere joins the label last placed, which then names the numbers it covers ("3-9"),
+    // so that every excursion's number stands over the chart, keyed to the table.
+    struct label {
+        int first, last;
+        double left, right;
+        std::size_t row;
+        char text[time_chars + 8];
+    };
+    std::vector<label> labels;
     double right_edge[std::size(label_rows)];
     for (double& edge : right_edge) edge = -1e9;
     int number = 0;
     for (const excursion& e : r.excursions) {
         ++number;
-        char when[time_chars], label[time_chars + 8];
+        char when[time_chars], text[time_chars + 8];
         format_local(e.start, when);
         double x = s.x(static_cast<double>(e.start.utc));
         bool placed = false;
         for (bool with_time : {true, false}) {
-            int n = with_time ? std::snprintf(label, sizeof label, "%d: %s", number, when + 11)
-                              : std::snprintf(label, sizeof label, "%d", number);
+            int n = with_time ? std::snprintf(text, sizeof text, "%d: %s", number, when + 11)
+                              : std::snprintf(text, sizeof text, "%d", number);
             double half = n * label_char_width / 2;
             double centre = std::clamp(x, half, svg_width - half);
             for (std::size_t row = 0; row < std::size(label_rows) && !placed; ++row) {
                 if (centre - half < right_edge[row] + label_room) continue;
-                std::fprintf(out,
-                             "<text class=\"label\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
-                             centre, label_rows[row], label);
+                labels.push_back({number, number, centre - half, centre + half, row, {}});
+                std::memcpy(labels.back().text, text, sizeof text);
                 right_edge[row] = centre + half;
                 placed = true;
             }
             if (placed) break;
         }
+        if (placed || labels.empty()) continue;
+        // The range grows to the right from the last label's left edge, held within the chart and clear of
+        // the label before it on its row.
+        label& last = labels.back();
+        int n = std::snprintf(text, sizeof text, "%d-%d", last.first, number);
+        double width = n * label_char_width;
+        double left = std::min(last.left, svg_width - width);
+        double before = -1e9;
+        for (const label& l : labels)
+            if (&l != &last && l.row == last.row) before = std::max(before, l.right);
+        if (left < before + label_room) continue;  // no room even so: its number is in the table alone
+        last.last = number;
+        last.left = left;
+        last.right = left + width;
+        std::memcpy(last.text, text, sizeof text);
+        right_edge[last.row] = last.right;
     }
+    for (const label& l : labels)
+        std::fprintf(out, "<text class=\"label\" x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%s</text>\n",
+                     (l.left + l.right) / 2, label_rows[l.row], l.text);
 }
 
 void put_off_air(std::FILE* out, const checks_report& c, const scale& s) {

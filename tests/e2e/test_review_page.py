@@ -320,8 +320,11 @@ def check_record(scratch):
         check(seen["scroll"] <= seen["inner"], "%s: the page fits %d px: %d" % (paper, width, seen["scroll"]))
         check(not seen["overlaps"], "%s: no text of the chart over another: %s" % (paper, seen["overlaps"][:5]))
         labels = seen["texts"]
-        check(labels and all(re.fullmatch(r"\d+(: \d\d:\d\d)?", t) for t in labels),
+        check(labels and all(re.fullmatch(r"\d+(-\d+|: \d\d:\d\d)?", t) for t in labels),
               "%s: excursions labelled by number, with the time where it has room: %s" % (paper, labels))
+        numbers = [n for t in labels if re.fullmatch(r"\d+(-\d+|: \d\d:\d\d)?", t)
+                   for n in range(int(re.match(r"\d+", t).group()), int(re.split(r"[-:]", t)[-1 if "-" in t else 0]) + 1)]
+        check(sorted(numbers) == list(range(1, 13)), "%s: each of the 12 numbers in one label: %s" % (paper, labels))
         check(any(":" not in t for t in labels), "%s: crowded labels keep their number alone: %s" % (paper, labels))
         check({"readings", "90 and 105 %", "excursion below", "excursion above", "gap", "off the air", "wrong mode",
                "midnight"} <= set(seen["legend"]), "%s: the legend names every mark: %s" % (paper, seen["legend"]))

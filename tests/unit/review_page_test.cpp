@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "review/review_page.h"
 
@@ -53,6 +55,48 @@ TEST(review_page, AYearOfMinutesUnderAMegabyteWithEveryExcursionOnTheChart) {
     EXPECT_EQ(count(page, "<tr class=\"outside\">"), 3u);
     EXPECT_EQ(count(page, "class=\"mode-change\""), 0u);  // 730 changes: too many lines to tell apart
     EXPECT_NE(page.find("mode night"), std::string::npos);
+}
+
+// Every excursion's number over the chart, alone or in a range ("4-25") where the labels crowd, and no
+// two labels on a row over each other (by the width the layout gives a character).
+TEST(review_page, CrowdedExcursionsKeepEveryNumberInALabel) {
+    struct crowd {
+        int excursions, every_minutes, days;
+    };
+    for (crowd c : {crowd{35, 4, 3}, crowd{60, 3, 7}, crowd{12, 20, 1}}) {
+        review::reviewer rv;
+        for (int i = 0; i < c.days * 1440; ++i) {
+            bool dip =
+                i >= 600 && i < 600 + c.excursions * c.every_minutes && (i - 600) % c.every_minutes == 0;
+            double p = dip ? 80 : 100;
+            rv.add({1'735'711'200 + static_cast<std::int64_t>(i) * 60, -21600, "day",
+                    review::sample::kind::reading, p, !dip, p / 10, 10});
+        }
+        review::report r = rv.finish();
+        ASSERT_EQ(r.excursions.size(), static_cast<std::size_t>(c.excursions));
+        std::string page = page_of(r);
+        std::vector<int> seen(static_cast<std::size_t>(c.excursions) + 1, 0);
+        std::vector<std::pair<double, double>> rows[2];
+        const std::string tag = "<text class=\"label\" x=\"";
+        for (std::size_t at = page.find(tag); at != std::string::npos; at = page.find(tag, at + 1)) {
+            double x = 0, y = 0;
+            int first = 0, last = 0, used = 0;
+            ASSERT_EQ(std::sscanf(page.c_str() + at + tag.size(), "%lf\" y=\"%lf\"", &x, &y), 2);
+            std::size_t text = page.find('>', at) + 1, end = page.find('<', text);
+            std::string label = page.substr(text, end - text);
+            if (std::sscanf(label.c_str(), "%d-%d%n", &first, &last, &used) != 2 ||
+                used != static_cast<int>(label.size()))
+                last = first = std::atoi(label.c_str());
+            ASSERT_TRUE(first >= 1 && first <= last && last <= c.excursions) << label;
+            for (int n = first; n <= last; ++n) ++seen[static_cast<std::size_t>(n)];
+            double half = static_cast<double>(label.size()) * 6.2 / 2;
+            auto& row = rows[y < 30 ? 0 : 1];
+            for (auto [left, right] : row) EXPECT_TRUE(x + half <= left || x - half >= right) << label;
+            row.push_back({x - half, x + half});
+        }
+        for (int n = 1; n <= c.excursions; ++n)
+            EXPECT_EQ(seen[static_cast<std::size_t>(n)], 1) << c.excursions << " excursions: number " << n;
+    }
 }
 
 TEST(review_page, AnEmptyLogHasNoChart) {
