@@ -80,7 +80,9 @@ void put_heading(std::FILE* out, const report& r, const page_heading& h) {
         out);
 }
 
-void put_summary(std::FILE* out, const report& r) {
+// The counts of the week at a glance, the checks' findings beside the power's where the station has them.
+void put_summary(std::FILE* out, const report& r, const checks_report* checks) {
+    const bool antenna = checks && checks->antenna.checked, hours = checks && checks->hours.checked;
     std::fputs(
         "<h2>Summary</h2>\n<table class=\"summary\">\n"
         "<tr><th>readings</th><th>within</th><th>outside</th><th>missing</th><th>off</th><th>refused</th>"
@@ -96,6 +98,17 @@ void put_summary(std::FILE* out, const report& r) {
         put_date(out, r.below_first);
     }
     std::fputs("</td></tr>\n</table>\n", out);
+    if (checks) {
+        // A table of its own, so that the summary keeps to the paper's width.
+        std::fputs("<table class=\"summary\">\n<tr>", out);
+        if (antenna) std::fputs("<th>antenna-monitor runs</th>", out);
+        if (hours) std::fputs("<th>wrong-mode runs</th>", out);
+        std::fputs("<th>reduced-power days</th></tr>\n<tr>", out);
+        if (antenna) put_number_cell(out, static_cast<long long>(checks->antenna.runs.size()));
+        if (hours) put_number_cell(out, static_cast<long long>(checks->hours.runs.size()));
+        put_number_cell(out, static_cast<long long>(checks->reduced.reduced_days));
+        std::fputs("</tr>\n</table>\n", out);
+    }
     char step[number_chars], gap_length[number_chars];
     format_step(r.median_step, step);
     format_step(r.gap_seconds, gap_length);
@@ -221,7 +234,7 @@ void write_page(std::FILE* out, const report& r, const page_heading& heading) {
                  style, heading.paper == paper::a4 ? "A4" : "letter");
     put_heading(out, r, heading);
     if (heading.checks) put_terms_html(out, heading.checks->terms, heading.source);
-    put_summary(out, r);
+    put_summary(out, r, heading.checks);
     if (!r.empty) {
         std::fputs("<h2>Percent of authorized power</h2>\n", out);
         write_chart_svg(out, r, heading.checks);

@@ -46,6 +46,15 @@ def the_antenna_monitor_of_three_towers():
     text, _ = review("review_towers", "towers.csv", fmt="text")
     assert "antenna monitor: 3 runs out of tolerance, 1 substantially at variance" in text, text
     assert "  2025-01-20 23:00 to 23:30, 30 min, tower 3 ratio, worst +16.00 %, at variance\n" in text, text
+    # The page's summary counts the checks' findings beside the power's.
+    with tempfile.TemporaryDirectory() as d:
+        page = os.path.join(d, "towers.html")
+        _, status = review("review_towers", "towers.csv", "--html", page, fmt="text")
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+        counts = ('<table class="summary">\n<tr><th>antenna-monitor runs</th><th>reduced-power days</th></tr>\n'
+                  '<tr><td class="number">3</td><td class="number">0</td></tr>\n</table>')
+        assert status == 3 and counts in html, html[html.find("<h2>Summary"):html.find("<h2>Percent")]
 
 
 def a_late_switch_across_the_march_change():
