@@ -537,6 +537,30 @@ TEST_F(log_reader, TheLongLayoutGathersATimeStamp) {
     EXPECT_EQ(o.rows[3].line, 10);
 }
 
+// Two long logs joined end to end: the second header is no row. The transmitter's state may stand on
+// one row of a time stamp only, any of its rows: on speaks for the time stamp over off, off over unknown.
+TEST_F(log_reader, TheLongLayoutsHeaderAgainAndTheStateOfATimeStamp) {
+    auto p = profile_of(meter_station +
+                        "[log]\nlayout = \"long\"\ntime = \"T\"\n"
+                        "status = { column = \"TX\", on = [\"ON\"], off = [\"OFF\"] }\n"
+                        "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\n" +
+                        plain_columns);
+    std::string path = file("long.csv",
+                            "T,TX,Ch,Val\n"
+                            "2025-01-19 09:30,ON,V,5000\n2025-01-19 09:30,,I,2\n2025-01-19 09:30,,P,9.5\n"
+                            "T,TX,Ch,Val\n"
+                            "2025-01-19 09:31,?,V,5000\n2025-01-19 09:31,ON,I,2\n2025-01-19 09:31,?,P,9.5\n"
+                            "2025-01-19 09:32,?,V,0\n2025-01-19 09:32,OFF,I,0\n2025-01-19 09:32,?,P,0\n"
+                            "2025-01-19 09:33,OFF,V,0\n2025-01-19 09:33,on,I,0\n2025-01-19 09:33,OFF,P,0\n");
+    outcome o = read(p, {path});
+    ASSERT_EQ(o.rows.size(), 4u);
+    const kind expected[] = {kind::reading, kind::reading, kind::off, kind::reading};
+    for (std::size_t k = 0; k < o.rows.size(); ++k)
+        EXPECT_EQ(o.rows[k].what, expected[k]) << o.rows[k].line << ": " << o.rows[k].message;
+    EXPECT_EQ(o.rows[1].line, 6);
+    EXPECT_NEAR(o.rows[1].percent, 9.5 / 10.53 * 100, 1e-9);
+}
+
 // A transmitter that did not answer the logger is not a transmitter switched off; a reading the logger
 // marked bad, or a row it could not read, is missing, and nothing else of it is read.
 TEST_F(log_reader, UnknownStatesBadQualityAndErrorRowsAreMissing) {
