@@ -36,10 +36,6 @@ void export_record(unsigned char (&record)[record_bytes]) {
     }
 }
 
-record_status write_record(const char* name, const unsigned char (&record)[record_bytes], bool replace) {
-    return write_durably(name, record, record_bytes, replace).status;
-}
-
 // ==== the save on the screen =============================================================================
 namespace {
 

@@ -30,6 +30,3 @@ constexpr int saved_line_bytes = 82;
 constexpr int record_bytes = saved_rows * saved_line_bytes;  // 1968
 // Reads the cells through the video service, as the screen shows them; the cursor ends on (80, 24).
 void export_record(unsigned char (&record)[record_bytes]);
-
-// Writes the record under name as write_durably does; nothing is shown.
-record_status write_record(const char* name, const unsigned char (&record)[record_bytes], bool replace);

@@ -182,7 +182,7 @@ TEST(screen_store, a_character_device_receives_the_bytes) {
 }
 
 // The record as the command line writes it: no prompt, no screen, only the file rules.
-TEST(screen_store, write_record_keeps_an_existing_file_unless_told_to_replace) {
+TEST(screen_store, the_record_written_durably_keeps_an_existing_file_unless_told_to_replace) {
     namespace fs = std::filesystem;
     session s;
     working_dir dir;
@@ -215,7 +215,7 @@ TEST(screen_store, write_record_keeps_an_existing_file_unless_told_to_replace) {
     };
     for (const write_case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.replace ? ", replacing" : ""));
-        EXPECT_EQ(write_record(c.name, record, c.replace), c.want);
+        EXPECT_EQ(write_durably(c.name, record, record_bytes, c.replace).status, c.want);
         if (c.file) {
             EXPECT_EQ(read_file(c.file), c.content);
         }
