@@ -419,8 +419,7 @@ TEST(review_steps, RowsAtOneTimeStampAddNoStep) {
 namespace {
 
 // A reading at noon of each day given (days counted from 2023-11-15), below 90 % or within.
-review::report days_below(std::initializer_list<std::pair<int, bool>> days) {
-    constexpr std::int64_t first_day = 19676;  // 2023-11-15
+review::report days_below(std::initializer_list<std::pair<int, bool>> days, std::int64_t first_day) {
     review::reviewer rv(3600);
     for (auto [day, below] : days) {
         double percent = below ? 80 : 100;
@@ -433,25 +432,28 @@ review::report days_below(std::initializer_list<std::pair<int, bool>> days) {
 }  // namespace
 
 // The longest run of days in a row with a reading below 90 %: a day without one breaks it, and of two
-// runs as long the first is the one told.
+// runs as long the first is the one told. A logger whose clock was lost writes 1970-01-01, day 0.
 TEST(review_week, TheRunOfDaysBelowBrokenByADayWithoutOne) {
+    constexpr std::int64_t day = 19676;  // 2023-11-15
     struct {
         const char* name;
         std::initializer_list<std::pair<int, bool>> days;
-        std::int64_t run, first;
+        std::int64_t first_day, run, first;
     } const cases[] = {
-        {"a day within between", {{0, true}, {1, true}, {2, false}, {3, true}}, 2, 0},
-        {"a day without rows between", {{0, true}, {1, true}, {3, true}}, 2, 0},
-        {"two runs as long", {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}}, 2, 0},
-        {"the longer run later", {{0, true}, {1, false}, {2, true}, {3, true}}, 2, 2},
-        {"none below", {{0, false}, {1, false}}, 0, 0},
+        {"a day within between", {{0, true}, {1, true}, {2, false}, {3, true}}, day, 2, 0},
+        {"a day without rows between", {{0, true}, {1, true}, {3, true}}, day, 2, 0},
+        {"two runs as long", {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}}, day, 2, 0},
+        {"the longer run later", {{0, true}, {1, false}, {2, true}, {3, true}}, day, 2, 2},
+        {"none below", {{0, false}, {1, false}}, day, 0, 0},
+        {"from 1970-01-01", {{0, true}, {1, true}}, 0, 2, 0},
+        {"first below on 1970-01-02", {{0, false}, {1, true}}, 0, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        review::report r = days_below(c.days);
+        review::report r = days_below(c.days, c.first_day);
         EXPECT_EQ(r.below_days, c.run);
         if (c.run) {
-            EXPECT_EQ(r.below_first, 19676 + c.first);
+            EXPECT_EQ(r.below_first, c.first_day + c.first);
         }
     }
 }
