@@ -60,6 +60,7 @@ public:
         std::copy(p.begin(), p.end(), into);
         return static_cast<long>(p.size());
     }
+    std::size_t reads() const { return next_; }  // the pieces given so far
 
 private:
     std::vector<std::string> pieces_;
@@ -217,23 +218,13 @@ TEST(log_records, FaultsOfARecordAndTheRecordsAfterIt) {
 
 // A pipe gives a row as soon as it is written: the reader does not wait to fill its buffer.
 TEST(log_records, LiveInputIsTakenAsItArrives) {
-    struct trickle final : logs::byte_source {
-        std::vector<std::string> pieces{"a,b\n1,", "2\n", "3,4\n"};
-        std::size_t reads = 0;
-        long read(char* into, std::size_t room) override {
-            if (reads == pieces.size()) return 0;
-            const std::string& p = pieces[reads++];
-            EXPECT_LE(p.size(), room);
-            std::copy(p.begin(), p.end(), into);
-            return static_cast<long>(p.size());
-        }
-    } source;
+    pieces_source source({"a,b\n1,", "2\n", "3,4\n"});
     auto reader = std::make_unique<record_reader>(source);
     reader->use_delimiter(',');
     ASSERT_EQ(reader->next(), record_reader::got::record);
     ASSERT_EQ(reader->next(), record_reader::got::record);
     EXPECT_EQ(reader->field(1), "2");
-    EXPECT_EQ(source.reads, 2u);  // the third piece was not waited for
+    EXPECT_EQ(source.reads(), 2u);  // the third piece was not waited for
     EXPECT_FALSE(reader->pending());
 }
 
@@ -282,26 +273,16 @@ TEST(log_records, AnyDelimiterEndsAFieldUntilOneIsChosen) {
 // taken, nothing is pending that would keep its answer back (the LF of a CR LF included).
 TEST(log_records, NothingIsPendingAfterALiveRowForEveryLineEnd) {
     for (std::string end : {"\n", "\r\n", "\r"}) {
-        struct rows_one_at_a_time final : logs::byte_source {
-            std::vector<std::string> pieces;
-            std::size_t reads = 0;
-            long read(char* into, std::size_t room) override {
-                if (reads == pieces.size()) return 0;
-                const std::string& p = pieces[reads++];
-                EXPECT_LE(p.size(), room);
-                std::copy(p.begin(), p.end(), into);
-                return static_cast<long>(p.size());
-            }
-        } source;
-        source.pieces = {"t,p" + end, "1,2" + end, "3,4" + end};
+        const std::vector<std::string> rows = {"t,p" + end, "1,2" + end, "3,4" + end};
+        pieces_source source(rows);
         record_reader reader(source);
         reader.use_delimiter(',');
-        for (std::size_t row = 1; row <= source.pieces.size(); ++row) {
+        for (std::size_t row = 1; row <= rows.size(); ++row) {
             ASSERT_EQ(reader.next(), record_reader::got::record);
-            EXPECT_EQ(source.reads, row) << "line end "
-                                         << (end == "\n"   ? "LF"
-                                             : end == "\r" ? "CR"
-                                                           : "CR LF");
+            EXPECT_EQ(source.reads(), row) << "line end "
+                                           << (end == "\n"   ? "LF"
+                                               : end == "\r" ? "CR"
+                                                             : "CR LF");
             EXPECT_FALSE(reader.pending()) << "row " << row << ", line end "
                                            << (end == "\n"   ? "LF"
                                                : end == "\r" ? "CR"

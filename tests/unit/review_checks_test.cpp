@@ -159,6 +159,15 @@ TEST(reduced_power, DaysInARow) {
     EXPECT_EQ(run.thirtieth_day(), 20151);      // 2025-03-04
 }
 
+// A meter reading of a mode whose F is f.
+logs::log_row f_reading(int mode, double f) {
+    logs::log_row row;
+    row.mode = mode;
+    row.r.dc_input_kw = 1;
+    row.r.f = f;
+    return row;
+}
+
 // F by mode: the median of an even count is the mean of the two middle ones; a reading above 0.99 is
 // counted; the change is against the profile's F of that mode only.
 TEST(f_drift, EachModesFigures) {
@@ -170,13 +179,7 @@ TEST(f_drift, EachModesFigures) {
                             "p.toml", p, error))
         << error;
     review::f_drift drift(p, rule::method::meter);
-    auto add = [&](int mode, double f) {
-        logs::log_row row;
-        row.mode = mode;
-        row.r.dc_input_kw = 1;
-        row.r.f = f;
-        drift.add(row);
-    };
+    auto add = [&](int mode, double f) { drift.add(f_reading(mode, f)); };
     for (double f : {0.70, 0.74, 0.72, 0.995}) add(0, f);
     for (double f : {0.66, 0.68, 0.6801}) add(1, f);
     std::vector<review::f_figures> got = drift.finish();
@@ -210,13 +213,7 @@ TEST(f_drift, TheMedianOfFewStepsAndOfMany) {
                             "p.toml", p, error))
         << error;
     review::f_drift drift(p, rule::method::meter);
-    auto add = [&](int mode, double f) {
-        logs::log_row row;
-        row.mode = mode;
-        row.r.dc_input_kw = 1;
-        row.r.f = f;
-        drift.add(row);
-    };
+    auto add = [&](int mode, double f) { drift.add(f_reading(mode, f)); };
     // Day: 5001 readings from 0.5 up in steps of 0.00005, so about 2,500 steps hold a reading; the
     // middle one is 0.5 + 2500 x 0.00005 = 0.625. Night: three readings in two steps.
     for (int i = 0; i <= 5000; ++i) add(0, 0.5 + i * 0.00005);
