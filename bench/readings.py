@@ -114,6 +114,7 @@ def program_and_runs(doc, rows=None):
 def build_peer(source):
     """A peer written in C++, built for speed beside the benchmark's build."""
     binary = os.path.join(ROOT, "build-bench", os.path.splitext(os.path.basename(source))[0])
+    os.makedirs(os.path.dirname(binary), exist_ok=True)  # a program given to measure leaves it unbuilt
     subprocess.run(["g++", "-std=c++20", "-O2", "-o", binary, source], check=True)
     return binary
 
