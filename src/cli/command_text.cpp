@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "rule/figure_text.h"
 #include "rule/number_text.h"
 #include "rule/units.h"
 
@@ -30,6 +31,10 @@ constexpr figure_info figure_infos[] = {
 
 // Each writes at text, which has room for figure_chars, and returns the length.
 int fixed(double value, int decimals, char* text, double bound = 0, int side = 0) {
+    // Nearly every figure is inside its bound and small: written where it stands.
+    static_assert(figure_chars >= small_fixed_chars);
+    if (!beyond_bound(value, bound, side))
+        if (char* end = write_small_fixed(text, value, decimals)) return static_cast<int>(end - text);
     std::size_t n = fixed_beyond(value, decimals, bound, side, text, figure_chars);
     if (n == 0) throw std::length_error("a figure too long for its text");
     return static_cast<int>(n);

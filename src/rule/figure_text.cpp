@@ -9,11 +9,6 @@ namespace {
 constexpr int most_decimals = 9;
 constexpr int fast_magnitude_bits = 32;  // |value| < 2^32: value x 10^9 stays below 2^62
 
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 constexpr std::uint64_t powers_of_ten[20] = {
     1,
     10,
@@ -57,16 +52,6 @@ binary_parts parts_of(double value) {
     return p;
 }
 
-// n / 2^shift rounded to an integer, a tie to even.
-template <typename wide>
-std::uint64_t divided_and_rounded(wide n, int shift) {
-    wide quotient = n >> shift;
-    wide remainder = n - (quotient << shift);
-    wide half = wide{1} << (shift - 1);
-    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
-    return static_cast<std::uint64_t>(quotient);
-}
-
 // mantissa x 2^exponent x 10^decimals rounded to an integer, a tie to even. Below 2^32 a double has a
 // negative exponent (at most -21), so this is a division by a power of two; the caller keeps the result
 // below 2^62.
@@ -74,30 +59,36 @@ std::uint64_t scaled_and_rounded(std::uint64_t mantissa, int exponent, int decim
     const int shift = -exponent;
     if (decimals <= 3) {           // mantissa x 10^3 < 2^63: 64 bits do
         if (shift > 63) return 0;  // below one half
-        return divided_and_rounded(mantissa * powers_of_ten[decimals], shift);
+        return figure_digits::divided_and_rounded(mantissa * powers_of_ten[decimals], shift);
     }
     using wide = unsigned __int128;
     if (shift > 83) return 0;  // n < 2^83 <= half of 2^shift: below one half
-    return divided_and_rounded(static_cast<wide>(mantissa) * powers_of_ten[decimals], shift);
+    return figure_digits::divided_and_rounded(static_cast<wide>(mantissa) * powers_of_ten[decimals], shift);
+}
+
+// With a constant count of decimals each division below is a multiplication.
+char* small_fixed(char* at, double value, int decimals) {
+    switch (decimals) {
+    case 0: return write_small_fixed(at, value, 0);
+    case 1: return write_small_fixed(at, value, 1);
+    case 2: return write_small_fixed(at, value, 2);
+    case 3: return write_small_fixed(at, value, 3);
+    default: return nullptr;
+    }
 }
 
 }  // namespace
 
 std::to_chars_result write_fixed(char* first, char* last, double value, int decimals) {
+    if (last - first >= small_fixed_chars)
+        if (char* end = small_fixed(first, value, decimals)) return {end, std::errc()};
+
     binary_parts p = parts_of(value);
     if (!p.finite || decimals < 0 || decimals > most_decimals || p.exponent + 53 > fast_magnitude_bits)
         return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
 
     std::uint64_t n = scaled_and_rounded(p.mantissa, p.exponent, decimals);
-    // The whole part and the decimals apart; a figure mostly has three decimals or one, whose divisions
-    // by a constant are multiplications.
-    std::uint64_t whole = 0;
-    switch (decimals) {
-    case 0: whole = n; break;
-    case 1: whole = n / 10; break;
-    case 3: whole = n / 1000; break;
-    default: whole = n / powers_of_ten[decimals]; break;
-    }
+    std::uint64_t whole = n / powers_of_ten[decimals];
     std::uint64_t fraction = n - whole * powers_of_ten[decimals];
     int whole_digits = 1;
     while (whole_digits < 19 && whole >= powers_of_ten[whole_digits]) ++whole_digits;  // whole < 2^32
@@ -108,23 +99,12 @@ std::to_chars_result write_fixed(char* first, char* last, double value, int deci
     char* const out = first + length;
     char* w = out;
     for (int left = decimals; left >= 2; left -= 2) {
-        w -= 2;
-        std::memcpy(w, digit_pairs + 2 * (fraction % 100), 2);
+        figure_digits::pair(w -= 2, fraction % 100);
         fraction /= 100;
     }
     if (decimals % 2 != 0) *--w = static_cast<char>('0' + fraction);
     if (decimals > 0) *--w = '.';
-    while (whole >= 100) {
-        w -= 2;
-        std::memcpy(w, digit_pairs + 2 * (whole % 100), 2);
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        w -= 2;
-        std::memcpy(w, digit_pairs + 2 * whole, 2);
-    } else {
-        *--w = static_cast<char>('0' + whole);
-    }
-    if (p.negative) *--w = '-';
+    if (p.negative) *first = '-';
+    figure_digits::whole(first + (p.negative ? 1 : 0), whole);
     return {out, std::errc()};
 }

@@ -2,10 +2,93 @@
 // determination prints once for every row of a log.
 #pragma once
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 // value with exactly `decimals` digits after the point (none, and no point, for 0), rounded to the
 // nearest and a tie to the even digit, on the double's exact value: the bytes std::to_chars gives in
 // fixed notation, with its result. The figures a station gives (below 2^32, up to 9 decimals) are
 // worked out in integers; anything else is handed to std::to_chars itself.
 std::to_chars_result write_fixed(char* first, char* last, double value, int decimals);
+
+// What write_fixed writes for a figure of at most three decimals below 2^32 (every figure a row of a
+// log prints), written at `at`, which has room for small_fixed_chars; nullptr, with nothing written,
+// for any other value. Inline, for the writers of rows to work it out where they stand.
+constexpr int small_fixed_chars = 16;  // "-4294967295.999" and room over
+inline char* write_small_fixed(char* at, double value, int decimals);
+
+namespace figure_digits {
+
+inline constexpr char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* pair(char* at, std::uint64_t below_100) {
+    std::memcpy(at, pairs + 2 * below_100, 2);
+    return at + 2;
+}
+
+// A whole number below 2^32 in decimal; most are one or two digits.
+inline char* whole(char* at, std::uint64_t n) {
+    if (n < 10) {
+        *at = static_cast<char>('0' + n);
+        return at + 1;
+    }
+    if (n < 100) return pair(at, n);
+    int digits = 3;
+    for (std::uint64_t power = 1000; digits < 10 && n >= power; power *= 10) ++digits;
+    char* const end = at + digits;
+    char* w = end;
+    for (; n >= 100; n /= 100) pair(w -= 2, n % 100);
+    if (n >= 10)
+        pair(w - 2, n);
+    else
+        *--w = static_cast<char>('0' + n);
+    return end;
+}
+
+// n / 2^shift rounded to an integer, a tie to even.
+template <typename wide>
+std::uint64_t divided_and_rounded(wide n, int shift) {
+    wide quotient = n >> shift;
+    wide remainder = n - (quotient << shift);
+    wide half = wide{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+    return static_cast<std::uint64_t>(quotient);
+}
+
+}  // namespace figure_digits
+
+inline char* write_small_fixed(char* at, double value, int decimals) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    // Below 2^32 (no infinity, no NaN) a double is mantissa / 2^shift with a shift of at least 21, and
+    // mantissa x 1000 fits in 64 bits.
+    if (decimals < 0 || decimals > 3 || biased >= 1023 + 32) return nullptr;
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
+    const int shift = biased != 0 ? 1075 - biased : 1074;
+    constexpr std::uint64_t scales[] = {1, 10, 100, 1000};
+    const std::uint64_t scale = scales[decimals];
+    // Past a shift of 63 the value is below one half of the last decimal.
+    const std::uint64_t n = shift > 63 ? 0 : figure_digits::divided_and_rounded(mantissa * scale, shift);
+    *at = '-';
+    at += bits >> 63;
+    const std::uint64_t whole = n / scale;
+    std::uint64_t last = n - whole * scale;
+    at = figure_digits::whole(at, whole);
+    if (decimals == 0) return at;
+    *at++ = '.';
+    if (decimals == 3) {
+        *at++ = static_cast<char>('0' + last / 100);
+        last %= 100;
+    }
+    if (decimals == 1) {
+        *at = static_cast<char>('0' + last);
+        return at + 1;
+    }
+    return figure_digits::pair(at, last);
+}

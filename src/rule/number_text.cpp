@@ -171,8 +171,7 @@ bool number_with_unit(std::string_view text, double& value, std::string_view& un
 }
 
 std::size_t fixed_beyond(double value, int decimals, double bound, int side, char* text, std::size_t size) {
-    const bool beyond = (side < 0 && value < bound) || (side > 0 && value > bound);
-    if (beyond) {
+    if (beyond_bound(value, bound, side)) {
         constexpr double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};  // powers of ten, exact
         double scale = decimals >= 0 && decimals <= 6 ? scales[decimals] : std::pow(10.0, decimals);
         // Counted in units of the last decimal, the count over the scale (one correctly rounded division)

@@ -26,3 +26,8 @@ bool number_with_unit(std::string_view text, double& value, std::string_view& un
 // "89.99", 105.0000001 above 105 is "105.01", 85.47 below 90 stays "85.47"; with three, 0.9900001 above
 // 0.99 is "0.991". Returns the length written (no terminator), 0 when it does not fit.
 std::size_t fixed_beyond(double value, int decimals, double bound, int side, char* text, std::size_t size);
+// Whether fixed_beyond takes value as beyond bound on side: only then is its text other than its
+// nearest.
+constexpr bool beyond_bound(double value, double bound, int side) {
+    return (side < 0 && value < bound) || (side > 0 && value > bound);
+}

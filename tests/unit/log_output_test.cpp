@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 
 #include "logs/profile.h"
+#include "rule/number_text.h"
 
 namespace {
 
@@ -80,4 +83,45 @@ TEST(log_output, inputs_in_their_shortest_form_in_csv_and_json) {
         EXPECT_EQ(w.csv, c.text) << c.text;
         EXPECT_EQ(w.json, c.text) << c.text;
     }
+}
+
+// The figures a row prints, each written where it stands when it is inside its bound and small, give the
+// text the general writer gives: fixed_beyond with the figure's decimals, bound and side.
+TEST(log_output, every_figure_as_the_general_writer_gives_it) {
+    std::mt19937_64 random(28);
+    std::uniform_real_distribution<double> spread(-1, 1);
+    auto general = [](double value, int decimals, double bound, int side) {
+        char text[cli::figure_chars];
+        return std::string(text, fixed_beyond(value, decimals, bound, side, text, sizeof text));
+    };
+    auto written = [](cli::figure which, const rule::figures& r) {
+        char text[cli::figure_chars];
+        return std::string(text, static_cast<std::size_t>(cli::format_figure(which, r, text)));
+    };
+    // Near the bounds and the rounding steps, and far from them: 0.99 for F, 90 and 105 for the
+    // percentage, and kW of every size to past 2^32, where the general writer takes over.
+    const double centres[] = {0,      0.0005, 0.99,   1,         9.9995,          10.53,  89.95, 90,
+                              104.95, 105,    105.05, 9999.9995, 4294967295.9995, 0x1p32, 1e15};
+    for (double centre : centres)
+        for (int i = 0; i < 20000; ++i) {
+            double v = centre + spread(random) * (i % 2 ? 1e-3 : std::ldexp(1.0, -(i % 60)));
+            if (i % 7 == 0) v = std::nextafter(centre, i % 3 ? 1e300 : -1e300);
+            rule::figures r;
+            r.operating_kw = r.dc_input_kw = r.authorized_kw = r.f = r.percent = v;
+            r.f_above = rule::f_above_plain(v);
+            const int side = rule::side_of_band(v);
+            const struct {
+                cli::figure which;
+                std::string want;
+            } expected[] = {
+                {cli::figure::operating_power, general(v, 3, 0, 0)},
+                {cli::figure::dc_input_power, general(v, 3, 0, 0)},
+                {cli::figure::authorized_power, general(v, 3, 0, 0)},
+                {cli::figure::f, general(v, 3, rule::highest_plain_f, r.f_above ? 1 : 0)},
+                {cli::figure::percent, general(v, 1, rule::bound_beyond(side), side)},
+            };
+            for (const auto& e : expected)
+                ASSERT_EQ(written(e.which, r), e.want)
+                    << std::hexfloat << v << " figure " << static_cast<int>(e.which);
+        }
 }
