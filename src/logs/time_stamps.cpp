@@ -1,6 +1,7 @@
 // The time stamps of logs: read in the forms logs write them, and an instant written in ISO 8601.
 #include "logs/time_stamps.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -280,14 +281,56 @@ stamp_reader::stamp_reader(std::string_view format) {
             what == part::marker || what == part::offset)
             break;
     }
+    const auto count = [this](part what) {
+        return std::count_if(steps_.begin(), steps_.end(), [what](const step& s) { return s.what == what; });
+    };
+    one_minute_ = count(part::minute) == 1 && count(part::second) <= 1;
 }
 
+namespace {
+
+// Two digits at `at` as a number below `limit`, or -1.
+int two_digits_below(const char* at, int limit) {
+    const auto tens = static_cast<unsigned char>(at[0] - '0'), ones = static_cast<unsigned char>(at[1] - '0');
+    if (tens > 9 || ones > 9) return -1;
+    const int value = tens * 10 + ones;
+    return value < limit ? value : -1;
+}
+
+}  // namespace
+
 bool stamp_reader::read(std::string_view text, wall_time& out) {
+    if (minute_at_ >= 0 && text.size() == last_text_.size()) {
+        // The last stamp's text takes this one's minute and second digits; if it then is this one, only
+        // they are new. What stands there in the kept text never matters: it is overwritten each time.
+        char* kept = last_text_.data();
+        const auto take = [&](int at) {
+            if (at < 0) return;
+            kept[at] = text[static_cast<std::size_t>(at)];
+            kept[at + 1] = text[static_cast<std::size_t>(at) + 1];
+        };
+        take(minute_at_);
+        take(second_at_);
+        if (std::memcmp(kept, text.data(), text.size()) == 0) {
+            const int minute = two_digits_below(text.data() + minute_at_, 60);
+            const int second = second_at_ < 0 ? 0 : two_digits_below(text.data() + second_at_, 60);
+            if (minute >= 0 && second >= 0) {
+                out = last_base_;
+                out.local_seconds += minute * 60 + second;
+                return true;
+            }
+        }
+    }
+    return read_steps(text, out);
+}
+
+bool stamp_reader::read_steps(std::string_view text, wall_time& out) {
     if (!known_) return false;
     stamp_fields fields;
     const char* at = text.data();
     const char* const end = at + text.size();
     std::size_t first = 0;
+    int minute_at = -1, second_at = -1;
     if (!date_text_.empty() && text.substr(0, date_text_.size()) == date_text_) {
         fields.year = date_year_;
         fields.month = date_month_;
@@ -325,8 +368,12 @@ bool stamp_reader::read(std::string_view text, wall_time& out) {
             read = read_digits(at, end, 1, 2, fields.hour);
             fields.twelve_hour = true;
             break;
-        case part::minute: read = read_digits(at, end, 2, 2, fields.minute); break;
+        case part::minute:
+            minute_at = static_cast<int>(at - text.data());
+            read = read_digits(at, end, 2, 2, fields.minute);
+            break;
         case part::second:
+            second_at = static_cast<int>(at - text.data());
             read = read_digits(at, end, 2, 2, fields.second) &&
                    (at == end || (*at != '.' && *at != ',') ||
                     read_through(at, end, [](text_reader& in) { return accept_fraction(in); }));
@@ -352,6 +399,13 @@ bool stamp_reader::read(std::string_view text, wall_time& out) {
     out.local_seconds = days_ * seconds_per_day + seconds;
     out.has_offset = fields.has_offset;
     out.offset_seconds = fields.offset;
+    if (one_minute_) {
+        last_text_.assign(text);
+        minute_at_ = minute_at;
+        second_at_ = second_at;
+        last_base_ = out;
+        last_base_.local_seconds -= fields.minute * 60 + fields.second;
+    }
     return true;
 }
 

@@ -40,6 +40,8 @@ public:
     bool read(std::string_view text, wall_time& out);
 
 private:
+    bool read_steps(std::string_view text, wall_time& out);
+
     enum class part : unsigned char {
         literal,
         year,
@@ -68,6 +70,14 @@ private:
     // The last date read and its days since 1970; no date is read as INT_MIN.
     int year_ = INT_MIN, month_ = INT_MIN, day_ = INT_MIN;
     std::int64_t days_ = 0;
+    // A log's next stamp is most often its last one with other minute and second digits. Every step
+    // reads the same bytes then, and tells a digit from a non-digit alone where it looks past its own:
+    // such a stamp is the last one's time less its minute and second, with the new ones added. Kept for
+    // a format with one minute and at most one second.
+    bool one_minute_ = false;
+    std::string last_text_;  // the last stamp read through the steps (its minute and second may differ)
+    int minute_at_ = -1, second_at_ = -1;  // where its minute and second digits stand; -1 before one
+    wall_time last_base_{};                // its wall time at minute 0, second 0 of its hour
 };
 
 // Whether a profile's `time_format` can name a time at all, so that it is refused once and not on every

@@ -459,8 +459,10 @@ TEST(local_time, AFormatTakenApartOnceReadsAsTheGeneralReader) {
     for (const char* format : formats) {
         logs::stamp_reader reader(format);
         const std::string f = format;
-        // A run of days, as a log has them: the date repeats from stamp to stamp, now and then changes.
+        // A run of days, as a log has them: the date repeats from stamp to stamp, now and then changes;
+        // half the stamps are the one before with other minute and second digits.
         int year = 2024, month = 2, day = 27, hour = 0;
+        std::vector<std::string> pieces(f.size());  // what each conversion wrote last
         for (int i = 0; i < 20000; ++i) {
             if (pick(0, 9) == 0) {
                 year = pick(0, 9) == 0 ? pick(1968, 2070) : 2024 + pick(0, 1);
@@ -468,6 +470,7 @@ TEST(local_time, AFormatTakenApartOnceReadsAsTheGeneralReader) {
                 day = pick(0, 20) == 0 ? pick(0, 32) : pick(27, 31);
             }
             hour = pick(0, 30) == 0 ? pick(0, 25) : (hour + pick(0, 1)) % 24;
+            const bool same_hour = i > 0 && pick(0, 1) == 0;
             std::string text;
             for (std::size_t k = 0; k < f.size(); ++k) {
                 if (f[k] != '%' || k + 1 == f.size()) {
@@ -475,7 +478,23 @@ TEST(local_time, AFormatTakenApartOnceReadsAsTheGeneralReader) {
                     continue;
                 }
                 const int width = pick(0, 7) == 0 ? 1 : 2;
-                switch (f[++k]) {
+                std::string& piece = pieces[++k];
+                if (f[k] == 'M') {
+                    text += number(pick(0, 30) == 0 ? pick(60, 99) : pick(0, 59), pick(0, 30) == 0 ? 1 : 2);
+                    continue;
+                }
+                if (f[k] == 'S') {
+                    text += number(pick(0, 30) == 0 ? pick(60, 99) : pick(0, 59), 2);
+                    if (!same_hour) piece = fractions[pick(0, 6)];
+                    text += piece;
+                    continue;
+                }
+                if (same_hour) {
+                    text += piece;
+                    continue;
+                }
+                const std::size_t before = text.size();
+                switch (f[k]) {
                 case 'Y': text += number(year, pick(0, 30) == 0 ? 3 : 4); break;
                 case 'y': text += number(year % 100, width); break;
                 case 'm': text += number(month, width); break;
@@ -483,13 +502,12 @@ TEST(local_time, AFormatTakenApartOnceReadsAsTheGeneralReader) {
                 case 'd': text += number(day, width); break;
                 case 'H': text += number(hour, width); break;
                 case 'I': text += number(pick(0, 30) == 0 ? pick(0, 13) : hour % 12 + 1, width); break;
-                case 'M': text += number(pick(0, 61), pick(0, 30) == 0 ? 1 : 2); break;
-                case 'S': text += number(pick(0, 61), 2) + fractions[pick(0, 6)]; break;
                 case 'p': text += markers[pick(0, 20) == 0 ? pick(2, 6) : hour >= 12]; break;
                 case 'z': text += offsets[pick(0, 9)]; break;
                 case '%': text += '%'; break;
                 default: text += f[k]; break;
                 }
+                piece = text.substr(before);
             }
             switch (pick(0, 7)) {
             case 0:
