@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "review/markup.h"
 #include "review/review_output.h"
 #include "review/time_text.h"
+#include "rule/figure_text.h"
 #include "rule/rule.h"
 #include "text/numbers.h"
 
@@ -51,6 +53,14 @@ struct scale {
         return plot_y + (hi - p) / (hi - lo) * plot_height;
     }
 };
+
+// A coordinate with one decimal, as "%.1f" writes it.
+void append_tenths(std::string& text, double value) {
+    char figure[32];
+    auto [end, failed] = write_fixed(figure, figure + sizeof figure, value, 1);
+    if (failed != std::errc()) end = figure + std::snprintf(figure, sizeof figure, "%.1f", value);
+    text.append(figure, end);
+}
 
 // Whole steps of 5 % that hold every reading and the band with some room; readings far off (a unit
 // typed wrong) are held to 0 to 200 % so that the band stays readable.
@@ -294,6 +304,9 @@ void put_readings(std::FILE* out, const report& r, const scale& s) {
     const chart& c = r.plot;
     std::fprintf(out, "<path class=\"readings\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.2\" d=\"",
                  chart_colour::reading);
+    // The path is the page's longest text: made in one buffer, every figure written in place.
+    std::string d;
+    d.reserve(static_cast<std::size_t>(c.used()) * 24);
     std::int64_t last_utc = 0;
     bool drawing = false;
     for (int i = 0; i < c.used(); ++i) {
@@ -301,12 +314,18 @@ void put_readings(std::FILE* out, const report& r, const scale& s) {
         if (!col.readings) continue;
         bool joined = drawing && col.first_utc - last_utc <= r.gap_seconds;
         double x = s.x(static_cast<double>(col.first_utc + col.last_utc) / 2);
-        std::fprintf(out, "%c%.1f %.1fV%.1f", joined ? 'L' : 'M', x, s.y(col.highest), s.y(col.lowest));
-        if (col.lowest == col.highest && !joined) std::fprintf(out, "h0.8");  // a lone reading is a dot
+        d += joined ? 'L' : 'M';
+        append_tenths(d, x);
+        d += ' ';
+        append_tenths(d, s.y(col.highest));
+        d += 'V';
+        append_tenths(d, s.y(col.lowest));
+        if (col.lowest == col.highest && !joined) d += "h0.8";  // a lone reading is a dot
         drawing = true;
         last_utc = col.last_utc;
     }
-    std::fputs("\"/>\n", out);
+    d += "\"/>\n";
+    std::fwrite(d.data(), 1, d.size(), out);
 }
 
 // The mode of each column as a strip of colour, a change of colour where the mode changes, and a line
