@@ -17,9 +17,6 @@ std::size_t step_of(double f) {
     return step <= 0 ? 0 : step >= static_cast<double>(f_steps) ? f_steps : static_cast<std::size_t>(step);
 }
 
-// Past this many steps with readings, a count for every step takes less room than the steps one by one.
-constexpr std::size_t most_steps_kept_apart = f_steps / 16;
-
 // The middle of a step: the median is told to three decimals, so it is never off by one of them but
 // where the middle of a step and the F itself lie on either side of a rounding boundary.
 double value_of(std::size_t step) { return (static_cast<double>(step) + 0.5) * f_step; }
@@ -27,26 +24,19 @@ double value_of(std::size_t step) { return (static_cast<double>(step) + 0.5) * f
 }  // namespace
 
 void f_drift::step_counts::add(std::uint32_t step) {
-    if (!every.empty()) {
-        ++every[step];
-        return;
-    }
-    ++few[step];
-    if (few.size() <= most_steps_kept_apart) return;
-    every.resize(f_steps + 1);
-    for (const auto& [at, count] : few) every[at] = count;
-    few.clear();
+    if (pages.empty()) pages.resize(f_steps / page_steps + 1);
+    std::unique_ptr<page>& p = pages[step / page_steps];
+    if (!p) p = std::make_unique<page>();
+    ++(*p)[step % page_steps];
 }
 
 template <class F>
 void f_drift::step_counts::in_order(F seen) const {
-    if (every.empty()) {
-        for (const auto& [step, count] : few)
-            if (!seen(step, count)) return;
-        return;
+    for (std::size_t at = 0; at < pages.size(); ++at) {
+        if (!pages[at]) continue;
+        for (std::size_t i = 0; i < page_steps; ++i)
+            if (std::uint32_t count = (*pages[at])[i]; count && !seen(at * page_steps + i, count)) return;
     }
-    for (std::size_t step = 0; step <= f_steps; ++step)
-        if (every[step] && !seen(step, every[step])) return;
 }
 
 f_drift::f_drift(const logs::station_profile& profile, rule::method how)

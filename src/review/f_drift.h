@@ -6,8 +6,9 @@
 // no more memory than a week.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,13 @@ public:
 
 private:
     bool measured_;  // the method computes F from the readings
-    // A mode's F in steps of 0.0001, for the median: few readings kept as the steps they fall in, many
-    // as a count for every step, so that each mode costs what its readings need and no more than that.
+    // A mode's F in steps of 0.0001, for the median: a count for every step, in pages of steps made
+    // when a reading first falls in one, so that each mode costs what its readings need (a transmitter's
+    // F keeps to a few pages) and a reading is one look-up.
     struct step_counts {
-        std::map<std::uint32_t, std::uint32_t> few;
-        std::vector<std::uint32_t> every;
+        static constexpr std::size_t page_steps = 256;
+        using page = std::array<std::uint32_t, page_steps>;
+        std::vector<std::unique_ptr<page>> pages;
         void add(std::uint32_t step);
         // Calls seen(step, count) for each step with a reading, in order, until it returns false.
         template <class F>

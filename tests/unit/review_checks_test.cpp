@@ -3,6 +3,9 @@
 // reduced power's runs of days, the profile keys they rest on, and the towers read from a long log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -222,6 +225,48 @@ TEST(f_drift, TheMedianOfFewStepsAndOfMany) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_NEAR(got[0].median, 0.625, 0.0001);
     EXPECT_NEAR(got[1].median, 0.81, 0.0001);
+}
+
+// The median against the readings sorted: F at 0, across the edges where the counts' pages meet, at 2
+// and past it (counted at 2), and random sets, odd and even.
+TEST(f_drift, TheMedianAsTheSortedReadingsGiveIt) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile("[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\n", "p.toml", p, error))
+        << error;
+    std::vector<std::vector<double>> sets = {{0.0, 0.0, 0.5},
+                                             {0.02555, 0.02565},
+                                             {0.0255, 0.0256, 0.0257, 1.99995},
+                                             {2.0, 2.5, 3.0},
+                                             {0.00001, 2.7},
+                                             {0.8, 0.8, 0.8, 0.8001},
+                                             {1.2}};
+    std::uint64_t seed = 7;
+    for (int n : {2, 3, 100, 101, 4000}) {
+        std::vector<double> set;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            set.push_back(static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.2);
+        }
+        sets.push_back(set);
+    }
+    for (const std::vector<double>& set : sets) {
+        review::f_drift drift(p, rule::method::meter);
+        for (double f : set) drift.add(f_reading(0, f));
+        std::vector<review::f_figures> got = drift.finish();
+        ASSERT_EQ(got.size(), 1u);
+        // Each F as the step of 0.0001 it falls in, held to 0 to 2.
+        std::vector<double> steps;
+        for (double f : set) steps.push_back(std::clamp(std::floor(f / 0.0001), 0.0, 20000.0));
+        std::sort(steps.begin(), steps.end());
+        const std::size_t n = steps.size();
+        double low = (steps[(n + 1) / 2 - 1] + 0.5) * 0.0001, high = (steps[n / 2] + 0.5) * 0.0001;
+        double want = n % 2 ? low : (low + high) / 2;
+        want = std::clamp(want, *std::min_element(set.begin(), set.end()),
+                          *std::max_element(set.begin(), set.end()));
+        EXPECT_DOUBLE_EQ(got[0].median, want) << n << " readings from " << set.front();
+        EXPECT_EQ(got[0].readings, static_cast<std::int64_t>(n));
+    }
 }
 
 TEST(review_profile, TowersAndScheduleRefusedWithTheirKey) {
