@@ -24,7 +24,9 @@ review::sample sample_of(const logs::log_row& row, const logs::station_profile& 
                      row.r.within,
                      row.r.operating_kw,
                      row.r.authorized_kw,
-                     row.r.f_known};
+                     row.r.f_known,
+                     {},
+                     row.mode};
     // 01:30 twice on the night back to standard time: shown as 01:30 CDT and 01:30 CST.
     if (row.has_time && profile.zone.clock_repeated(row.utc + row.offset)) {
         std::string_view mark = profile.zone.abbreviation_at(row.utc);
@@ -54,7 +56,8 @@ std::string made_now() {
 
 // The rows of each file read, and its first and last time.
 void count_file(std::vector<review::file_read>& files, const logs::log_row& row) {
-    if (files.empty() || files.back().name != row.file) files.push_back({row.file, 0, false, {}, {}});
+    if (files.empty() || std::strcmp(files.back().name.c_str(), row.file) != 0)
+        files.push_back({row.file, 0, false, {}, {}});
     review::file_read& f = files.back();
     ++f.rows;
     if (!row.has_time) return;

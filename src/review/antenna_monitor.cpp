@@ -64,6 +64,7 @@ antenna_monitor::antenna_monitor(const logs::station_profile& profile) : profile
 }
 
 void antenna_monitor::add(const logs::log_row& row) {
+    if (channels_.empty()) return;  // no tower logged
     moment now{row.utc, row.offset};
     bool on_air = row.what == logs::log_row::kind::reading || row.what == logs::log_row::kind::missing;
     const auto& licensed = licensed_[static_cast<std::size_t>(row.mode)];

@@ -14,7 +14,6 @@ constexpr std::int64_t steps_in_a_gap = 3;
 // Past this many stretches kept in case they are gaps, those the median so far already rules out are
 // dropped, so that a log with irregular steps cannot make the list grow without end.
 constexpr std::size_t most_candidates = 4096;
-constexpr std::int64_t seconds_per_day = 86400;
 
 moment moment_of(const sample& s) { return {s.utc, s.offset, s.mark}; }
 
@@ -22,17 +21,7 @@ moment moment_of(const sample& s) { return {s.utc, s.offset, s.mark}; }
 
 const char* name_of(side s) { return s == side::below ? "below" : "above"; }
 
-std::int64_t local_date(moment m) { return texts::floor_div(m.utc + m.offset, seconds_per_day); }
-
 // ==== the usual step =====================================================================================
-void reviewer::step_histogram::add(std::int64_t seconds) {
-    if (seconds <= longest_binned)
-        ++count[static_cast<std::size_t>(seconds)];
-    else
-        ++longer[seconds];
-    ++steps;
-}
-
 // The lower median, read off the counts: the same memory for a week or a year of steps.
 std::int64_t reviewer::step_histogram::median() const {
     if (steps == 0) return 0;
@@ -51,10 +40,12 @@ std::int64_t reviewer::step_histogram::median() const {
 // ==== the review =========================================================================================
 reviewer::reviewer(std::int64_t gap_seconds) : fixed_gap_(gap_seconds) {}
 
-int reviewer::mode_index(std::string_view mode) {
-    if (last_mode_ != -1 && mode == last_mode_name_) return last_mode_;
-    auto [found, added] = mode_at_.try_emplace(std::string(mode), static_cast<int>(r_.modes.size()));
-    if (added) r_.modes.emplace_back(mode);
+int reviewer::mode_index(const sample& s) {
+    if (last_mode_ != -1 && s.mode_number >= 0 && s.mode_number == last_mode_number_) return last_mode_;
+    last_mode_number_ = s.mode_number;
+    if (last_mode_ != -1 && s.mode == last_mode_name_) return last_mode_;
+    auto [found, added] = mode_at_.try_emplace(std::string(s.mode), static_cast<int>(r_.modes.size()));
+    if (added) r_.modes.emplace_back(s.mode);
     last_mode_ = found->second;
     last_mode_name_ = r_.modes[static_cast<std::size_t>(last_mode_)];
     return last_mode_;
@@ -72,7 +63,7 @@ void reviewer::add(const sample& s) {
     r_.last = now;
     r_.plot.at(s.utc);
     switch (s.what) {
-    case sample::kind::reading: take_reading(s, mode_index(s.mode)); break;
+    case sample::kind::reading: take_reading(s, mode_index(s)); break;
     case sample::kind::missing: ++r_.missing; break;
     case sample::kind::off:
         ++r_.off;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "review/chart.h"
+#include "text/numbers.h"
 
 namespace review {
 
@@ -26,6 +27,9 @@ struct sample {
     double operating_kw, authorized_kw;
     bool f_known = true;            // reading: F determined (Ep and Ip logged)
     std::array<char, 8> mark = {};  // as moment::mark
+    // The mode's place among the profile's, -1 when not told: a row in the mode of the row before is
+    // then known by it, without comparing the names.
+    int mode_number = -1;
 };
 
 // An instant with the offset the station's clock had then, and the mark a person needs to tell which
@@ -128,11 +132,17 @@ private:
         std::vector<std::uint32_t> count = std::vector<std::uint32_t>(longest_binned + 1);
         std::map<std::int64_t, std::int64_t> longer;
         std::int64_t steps = 0;
-        void add(std::int64_t seconds);
+        void add(std::int64_t seconds) {
+            if (seconds <= longest_binned)
+                ++count[static_cast<std::size_t>(seconds)];
+            else
+                ++longer[seconds];
+            ++steps;
+        }
         std::int64_t median() const;
     };
 
-    int mode_index(std::string_view mode);
+    int mode_index(const sample& s);
     void take_reading(const sample& s, int mode);
     void take_day(std::int64_t date, int mode, double percent);
     void take_below(std::int64_t date);
@@ -144,8 +154,9 @@ private:
     std::int64_t fixed_gap_;
     step_histogram steps_;
     std::unordered_map<std::string, int> mode_at_;  // each of r_.modes by its name: one lookup a row
-    int last_mode_ = -1;                            // the mode of the row before, and its name in r_.modes,
-    std::string_view last_mode_name_;               // so that a row of the same mode is not looked up
+    int last_mode_ = -1;                            // the mode of the row before, its name in r_.modes and
+    std::string_view last_mode_name_;               // its number, so that a row of the same mode is not
+    int last_mode_number_ = -1;                     // looked up
     reading_at last_reading_;
     bool in_excursion_ = false;
     excursion current_;
@@ -166,6 +177,6 @@ private:
 };
 
 // Days since 1970-01-01 of an instant on the station's clock.
-std::int64_t local_date(moment m);
+inline std::int64_t local_date(moment m) { return texts::floor_div(m.utc + m.offset, 86400); }
 
 }  // namespace review

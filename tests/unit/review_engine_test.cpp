@@ -457,3 +457,47 @@ TEST(review_week, TheRunOfDaysBelowBrokenByADayWithoutOne) {
         }
     }
 }
+
+// A row's mode told by its number as well as its name makes the same review as the name alone: the
+// modes in the order first seen (not the numbers' order), each day's figures by mode, an excursion's
+// modes, and the chart's. Runs of three modes of random lengths, some a single row.
+TEST(review_modes, TheModesByNumberAsByName) {
+    const char* names[] = {"day", "night", "critical"};
+    review::reviewer by_name, by_number;
+    std::uint64_t seed = 11;
+    auto next = [&](std::uint64_t n) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % n;
+    };
+    int mode = 2;
+    std::int64_t t = 1'700'000'000;
+    for (int i = 0; i < 5000; ++i, t += 60) {
+        if (next(20) == 0) mode = static_cast<int>(next(3));
+        double percent = 85 + static_cast<double>(next(250)) / 10;
+        review::sample s{
+            t, 0, names[mode], kind::reading, percent, percent >= 90 && percent <= 105, percent / 10, 10};
+        by_name.add(s);
+        s.mode_number = mode;
+        by_number.add(s);
+    }
+    review::report a = by_name.finish(), b = by_number.finish();
+    EXPECT_EQ(a.modes, b.modes);
+    EXPECT_EQ(a.modes.front(), "critical");
+    ASSERT_EQ(a.days.size(), b.days.size());
+    for (std::size_t i = 0; i < a.days.size(); ++i) {
+        EXPECT_EQ(a.days[i].mode, b.days[i].mode);
+        EXPECT_EQ(a.days[i].readings, b.days[i].readings);
+        EXPECT_EQ(a.days[i].sum, b.days[i].sum);
+    }
+    ASSERT_EQ(a.excursions.size(), b.excursions.size());
+    for (std::size_t i = 0; i < a.excursions.size(); ++i) {
+        EXPECT_EQ(a.excursions[i].mode, b.excursions[i].mode);
+        EXPECT_EQ(a.excursions[i].last_mode, b.excursions[i].last_mode);
+        EXPECT_EQ(a.excursions[i].crosses_mode, b.excursions[i].crosses_mode);
+    }
+    ASSERT_EQ(a.plot.used(), b.plot.used());
+    for (int i = 0; i < a.plot.used(); ++i) {
+        EXPECT_EQ(a.plot[i].mode, b.plot[i].mode);
+        EXPECT_EQ(a.plot[i].mode_change, b.plot[i].mode_change);
+    }
+}
