@@ -30,36 +30,44 @@ constexpr figure_info figure_infos[] = {
 // clang-format on
 
 // Each writes at text, which has room for figure_chars, and returns the length.
-int fixed(double value, int decimals, char* text, double bound = 0, int side = 0) {
-    // Nearly every figure is inside its bound and small: written where it stands.
-    static_assert(figure_chars >= small_fixed_chars);
-    if (!beyond_bound(value, bound, side))
-        if (char* end = write_small_fixed(text, value, decimals)) return static_cast<int>(end - text);
-    std::size_t n = fixed_beyond(value, decimals, bound, side, text, figure_chars);
+// A figure too long for the writer below, written as fixed_beyond writes one (of a value already moved
+// off its bound).
+[[gnu::noinline]] int fixed_general(double value, int decimals, char* text) {
+    std::size_t n = fixed_beyond(value, decimals, 0, 0, text, figure_chars);
     if (n == 0) throw std::length_error("a figure too long for its text");
     return static_cast<int>(n);
 }
 
-int word(const char* w, char* text) {
-    int n = 0;
-    for (; w[n]; ++n) text[n] = w[n];
-    return n;
+// fixed_beyond's text, worked out where it stands: nearly every figure is small, and its decimals are
+// a constant here.
+[[gnu::always_inline]] inline int fixed(double value, int decimals, char* text, double bound = 0,
+                                        int side = 0) {
+    static_assert(figure_chars >= small_fixed_chars);
+    if (beyond_bound(value, bound, side)) value = off_the_bound(value, decimals, bound, side);
+    if (char* end = write_small_fixed(text, value, decimals)) return static_cast<int>(end - text);
+    return fixed_general(value, decimals, text);
+}
+
+// "yes" or "no"; the byte after "no" is written too, inside the room.
+int word(bool yes, char* text) {
+    std::memcpy(text, yes ? "yes" : "no", 3);
+    return yes ? 3 : 2;
 }
 
 // A figure's text at text, which has room for figure_chars; format_figure says how each is written.
-int figure_at(figure which, const figures& r, char* text) {
+[[gnu::always_inline]] inline int figure_at(figure which, const figures& r, char* text) {
     switch (which) {
     case figure::operating_power: return fixed(r.operating_kw, 3, text);
     case figure::dc_input_power: return r.f_known ? fixed(r.dc_input_kw, 3, text) : 0;
     // An F above 0.99 is printed rounded up, so that it never reads as 0.990.
     case figure::f: return r.f_known ? fixed(r.f, 3, text, rule::highest_plain_f, r.f_above ? 1 : 0) : 0;
-    case figure::f_above: return r.f_known ? word(r.f_above ? "yes" : "no", text) : 0;
+    case figure::f_above: return r.f_known ? word(r.f_above, text) : 0;
     case figure::authorized_power: return fixed(r.authorized_kw, 3, text);
     case figure::percent: {
         int side = rule::side_of_band(r.percent);
         return fixed(r.percent, 1, text, rule::bound_beyond(side), side);
     }
-    case figure::within: return word(r.within ? "yes" : "no", text);
+    case figure::within: return word(r.within, text);
     }
     throw std::logic_error("a figure without a format");
 }
@@ -112,11 +120,20 @@ int format_figure(figure which, const figures& r, char (&text)[figure_chars]) {
     return figure_at(which, r, text);
 }
 
-char* figure_texts::write(figure which, const figures& r, char* at) {
-    if (which != figure::authorized_power) return at + figure_at(which, r, at);
-    std::string_view kept = text(which, r);
-    std::memcpy(at, kept.data(), kept.size());
-    return at + kept.size();
+char* figure_texts::write_after_commas(std::span<const figure> list, const figures& r, char* at) {
+    for (figure which : list) {
+        *at++ = ',';
+        if (which != figure::authorized_power) {
+            at += figure_at(which, r, at);
+            continue;
+        }
+        std::string_view kept = text(which, r);
+        // Every byte of the kept text's room is copied in one move; only its length counts.
+        static_assert(sizeof authorized_text_ == figure_chars);
+        std::memcpy(at, kept.data(), figure_chars);
+        at += kept.size();
+    }
+    return at;
 }
 
 std::string_view figure_texts::text(figure which, const figures& r) {

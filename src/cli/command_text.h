@@ -80,8 +80,9 @@ int format_figure(figure which, const figures& r, char (&text)[figure_chars]);
 class figure_texts {
 public:
     std::string_view text(figure which, const figures& r);
-    // The same text written at `at`, which has room for figure_chars; returns its end.
-    char* write(figure which, const figures& r, char* at);
+    // Each figure of `list` after a comma as text() gives it, written at `at`, which has room for
+    // figure_chars + 1 for each; returns the end.
+    char* write_after_commas(std::span<const figure> list, const figures& r, char* at);
 
 private:
     char value_[figure_chars] = {};

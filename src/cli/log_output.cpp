@@ -68,10 +68,8 @@ constexpr const char* time_columns[] = {"file", "line", "time", "time_iso", "mod
 }  // namespace
 
 char* log_writer::figures_into(char* at, const figures& r, bool gap) {
-    for (figure which : figures_of(how_)) {
-        *at++ = ',';
-        if (!gap) at = figures_.write(which, r, at);
-    }
+    if (!gap) return figures_.write_after_commas(figures_of(how_), r, at);
+    for (std::size_t k = 0; k < figures_of(how_).size(); ++k) *at++ = ',';
     return at;
 }
 

@@ -171,22 +171,7 @@ bool number_with_unit(std::string_view text, double& value, std::string_view& un
 }
 
 std::size_t fixed_beyond(double value, int decimals, double bound, int side, char* text, std::size_t size) {
-    if (beyond_bound(value, bound, side)) {
-        constexpr double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};  // powers of ten, exact
-        double scale = decimals >= 0 && decimals <= 6 ? scales[decimals] : std::pow(10.0, decimals);
-        // Counted in units of the last decimal, the count over the scale (one correctly rounded division)
-        // is the double the count's decimal text reads back as, so it can be held against the bound and
-        // value.
-        double count = std::round(value * scale);
-        bool finite = std::isfinite(count) && std::fabs(count) < 1e15;
-        if (finite && side < 0 && !(count / scale < bound)) {
-            while (count / scale > value) count -= 1;
-            value = count / scale;
-        } else if (finite && side > 0 && !(count / scale > bound)) {
-            while (count / scale < value) count += 1;
-            value = count / scale;
-        }
-    }
+    if (beyond_bound(value, bound, side)) value = off_the_bound(value, decimals, bound, side);
     std::to_chars_result written = write_fixed(text, text + size, value, decimals);
     // A finite figure too long for its text (an F over a logged Ep x Ip of almost nothing) is written in
     // the shortest form that reads back as it, "1e+31", never cut short.

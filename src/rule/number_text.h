@@ -2,6 +2,7 @@
 // a log. Nothing here knows the screen.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -30,4 +31,34 @@ std::size_t fixed_beyond(double value, int decimals, double bound, int side, cha
 // nearest.
 constexpr bool beyond_bound(double value, double bound, int side) {
     return (side < 0 && value < bound) || (side > 0 && value > bound);
+}
+
+// What fixed_beyond writes for a value beyond its bound: the value itself when its nearest text is
+// still beyond, or else the first count of the last decimal away from the bound past it, as the double
+// that text reads back as. Inline, for the writers of rows.
+inline double off_the_bound(double value, int decimals, double bound, int side) {
+    constexpr double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};  // powers of ten, exact
+    const double scale = decimals >= 0 && decimals <= 6 ? scales[decimals] : std::pow(10.0, decimals);
+    // Counted in units of the last decimal, the count over the scale (one correctly rounded division)
+    // is the double the count's decimal text reads back as, so it can be held against the bound and
+    // value. A product past 2^62 (or none) has a count past 1e15, which is left as it is.
+    const double product = value * scale;
+    if (!(std::fabs(product) < 0x1p62)) return value;
+    // Rounded half away from zero as std::round does, without its call: the part cut off is exact.
+    double count = std::copysign(static_cast<double>(static_cast<long long>(product)), product);
+    const double cut = product - count;
+    if (cut >= 0.5)
+        count += 1;
+    else if (cut <= -0.5)
+        count -= 1;
+    if (!(std::fabs(count) < 1e15)) return value;
+    if (side < 0 && !(count / scale < bound)) {
+        while (count / scale > value) count -= 1;
+        return count / scale;
+    }
+    if (side > 0 && !(count / scale > bound)) {
+        while (count / scale < value) count += 1;
+        return count / scale;
+    }
+    return value;
 }

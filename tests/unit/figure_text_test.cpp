@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "rule/number_text.h"
 
 namespace {
 
@@ -126,6 +129,57 @@ TEST(figure_text, a_text_without_room_is_refused_as_to_chars_refuses_it) {
     auto fits = write_fixed(text, text + sizeof text, -1.5, 3);  // "-1.500" is 6
     EXPECT_EQ(fits.ec, std::errc());
     EXPECT_EQ(std::string(text, fits.ptr), "-1.500");
+}
+
+// The value a figure beyond its bound is written as, counted with std::round itself.
+double off_the_bound_by_round(double value, int decimals, double bound, int side) {
+    const double scale = std::pow(10.0, decimals);
+    double count = std::round(value * scale);
+    if (!std::isfinite(count) || !(std::fabs(count) < 1e15)) return value;
+    if (side < 0 && !(count / scale < bound)) {
+        while (count / scale > value) count -= 1;
+        return count / scale;
+    }
+    if (side > 0 && !(count / scale > bound)) {
+        while (count / scale < value) count += 1;
+        return count / scale;
+    }
+    return value;
+}
+
+TEST(figure_text, a_value_beyond_its_bound_moves_as_std_round_counts_it) {
+    // Around the bounds the figures have, and values whose count is a half, or near 1e15 and 2^62
+    // where the count is left as it is; on both sides of zero.
+    struct bound_case {
+        double bound;
+        int decimals;
+    } const bounds[] = {{0.99, 3}, {90, 1},   {105, 1},  {90, 2},    {105, 2},
+                        {0, 0},    {-0.5, 1}, {1e11, 3}, {0x1p52, 0}};
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> spread(-1, 1);
+    for (const bound_case& b : bounds)
+        for (int i = 0; i < 200'000; ++i) {
+            const double scale = std::pow(10.0, b.decimals);
+            double value = b.bound + spread(random) * std::ldexp(1.0, -(i % 40)) * (1 + std::fabs(b.bound));
+            if (i % 5 == 0)  // a half of the last decimal, and a double either side
+                value = (std::round(value * scale) + 0.5) / scale;
+            if (i % 5 == 1) value = std::nextafter(value, i % 2 ? 1e300 : -1e300);
+            for (int side : {-1, 1}) {
+                const double want = off_the_bound_by_round(value, b.decimals, b.bound, side);
+                const double got = off_the_bound(value, b.decimals, b.bound, side);
+                ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                    << std::hexfloat << value << " bound " << b.bound << " side " << side << ": " << got
+                    << " against " << want;
+            }
+        }
+    for (double value : {1e15 / 1000 - 0.0005, 1e15 / 1000, 0x1p62 / 1000, 0x1p63 / 1000, 1e300, -1e300,
+                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                         -0.0, -0.0004, 0.0005, -0.0005})
+        for (int side : {-1, 1}) {
+            const double want = off_the_bound_by_round(value, 3, 0.99, side);
+            const double got = off_the_bound(value, 3, 0.99, side);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << std::hexfloat << value << " side " << side;
+        }
 }
 
 }  // namespace
