@@ -276,6 +276,7 @@ time_zone::tzif_read time_zone::read_tzif(std::string_view data, std::string& wh
         return tzif_read::damaged;
     };
     last_stretch_ = {};  // of the zone read before, if any
+    single_ = {};
     byte_reader in(data);
     tzif_header header{};
     if (!read_header(in, header)) return fail("short header");
@@ -484,8 +485,16 @@ bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) co
 int time_zone::instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {
     // Every instant a wall time names lies within the largest offset of it. Mostly no change falls in
     // that span, and then the one offset in force names one instant.
+    if (local_seconds >= single_.from && local_seconds < single_.to) {
+        utc[0] = local_seconds - single_.offset;
+        return 1;
+    }
     if (one_offset_within(local_seconds - largest_offset, local_seconds + largest_offset)) {
-        utc[0] = local_seconds - offset_at(local_seconds);
+        const int offset = offset_at(local_seconds);
+        utc[0] = local_seconds - offset;
+        // The stretch the span lay in is one of the table's, not the rule's: the same holds for every
+        // wall time whose span lies in it.
+        single_ = {last_stretch_.from + largest_offset, last_stretch_.to - largest_offset, offset};
         return 1;
     }
     // An instant u is named by the wall time when u + offset_at(u) equals it. The offsets that can be in

@@ -87,6 +87,14 @@ private:
     };
     mutable offset_stretch last_stretch_;
     void find_stretch(std::int64_t utc_seconds) const;
+    // The wall times that name one instant, at the offset of a stretch of the table that a wall time
+    // was found to lie well inside: those whose every possible instant lies in that stretch. A log's
+    // next row is mostly one of them.
+    struct single_span {
+        std::int64_t from = 0, to = 0;  // local seconds, from included, to not: empty until found
+        int offset = 0;
+    };
+    mutable single_span single_;
 
     int footer_offset_at(std::int64_t utc_seconds) const;
     // Whether part of the span lies in the stretch worked out from the rule.
