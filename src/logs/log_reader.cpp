@@ -228,6 +228,7 @@ bool log_reader::refuse(log_row& row, const std::string& what) {
 
 bool log_reader::open_next(log_row& row) {
     const std::string& path = files_[next_file_++];
+    last_file_name_ = nullptr;  // the next file's name may be where the last one's was
     if (path == "-") {
         file_ = std::make_unique<open_file>("standard input", standard_input_, false);
     } else {

@@ -233,6 +233,7 @@ private:
     int last_offset_ = 0;
     long long last_line_ = 0;
     std::string last_file_, last_time_text_;
+    const char* last_file_name_ = nullptr;  // the open file's name last_file_ was copied from
 
     std::unique_ptr<group> gathering_, finished_;  // the long layout: the time stamp being gathered
     bool channel_seen_[rule::input_count] = {};    // the long layout: a row of the input's channel was read

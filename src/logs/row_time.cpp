@@ -181,7 +181,10 @@ void log_reader::place_in_time(log_row& row, const wall_time& t, std::int64_t ut
     last_utc_ = utc;
     last_offset_ = row.offset;
     last_line_ = row.line;
-    if (last_file_ != row.file) last_file_ = row.file;
+    if (last_file_name_ != row.file) {
+        last_file_ = row.file;
+        last_file_name_ = row.file;
+    }
     last_time_text_.assign(row.time_text);
 }
 
