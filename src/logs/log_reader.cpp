@@ -77,12 +77,7 @@ void clear(log_row& row, const char* file, long long line) {
     row.fix = nullptr;
 }
 
-// A record that cannot be a row of the log: why, or "".
-std::string unreadable(const record_reader& r, int header_fields, int needed_fields) {
-    // Nearly every record is whole and has its fields: no text is made for it.
-    if (r.problem() == record_reader::fault::none && (!header_fields || r.field_count() == header_fields) &&
-        r.field_count() >= needed_fields)
-        return {};
+std::string why_unreadable(const record_reader& r, int header_fields, int needed_fields) {
     if (r.problem() != record_reader::fault::none) return fault_text(r.problem());
     if (header_fields && r.field_count() != header_fields)
         return std::to_string(r.field_count()) + " fields, the header has " + std::to_string(header_fields);
@@ -340,11 +335,21 @@ void log_reader::order_files() {
 
 // The time stamp of a record as read: its one column, or date and time joined by one blank.
 void log_reader::join_time(const record_reader& r) {
-    time_text_.clear();
-    for (int t = 0; t < 2 && time_at_[t] >= 0; ++t) {
-        if (t) time_text_ += ' ';
-        time_text_ += trimmed(r.field(time_at_[t]));
+    if (time_at_[0] < 0) {
+        time_text_.clear();
+        return;
     }
+    const std::string_view first = trimmed(r.field(time_at_[0]));
+    if (time_at_[1] < 0) {
+        time_text_.assign(first);
+        return;
+    }
+    const std::string_view second = trimmed(r.field(time_at_[1]));
+    time_text_.resize(first.size() + 1 + second.size());
+    char* at = time_text_.data();
+    std::memcpy(at, first.data(), first.size());
+    at[first.size()] = ' ';
+    std::memcpy(at + first.size() + 1, second.data(), second.size());
 }
 
 bool log_reader::start(log_row& row) {
@@ -407,7 +412,8 @@ log_reader::got log_reader::wide_row(log_row& row) {
         // A row the logger could not read (an error, a bad mark, no answer from the transmitter) may
         // leave its offset empty with the rest: its stamp is then read as the zone's rule has it.
         const transmitter state = status_at_ >= 0 ? status_of(r.field(status_at_)) : transmitter::on;
-        unread_row_ = marked_unread(r) || state == transmitter::unknown;
+        const char* const mark = marked_unread(r);
+        unread_row_ = mark || state == transmitter::unknown;
         read_time(row);
         unread_row_ = false;
         if (failure_ != failure::none) return log_reader::got::failed;
@@ -415,7 +421,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
             words_under_header(row, r);
             return log_reader::got::row;
         }
-        if (const char* mark = marked_unread(r)) {
+        if (mark) {
             row.what = log_row::kind::missing;
             row.missing_mark = mark;
             return log_reader::got::row;
@@ -432,13 +438,13 @@ log_reader::got log_reader::wide_row(log_row& row) {
         }
         resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, true);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
+        std::string why;
         for (input i : log_inputs_) {
             int k = rule::index_of(i);
             if (input_at_[k] < 0) {  // a column the log may leave out, and this one has not
                 note_gap(row, i);
                 continue;
             }
-            std::string why;
             switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k],
                                column_of_[k].name.empty() ? std::string_view(rule::info_of(i).name)
                                                           : std::string_view(column_of_[k].name),
@@ -456,7 +462,6 @@ log_reader::got log_reader::wide_row(log_row& row) {
             row.towers.resize(log.towers.size());
             for (std::size_t t = 0; t < log.towers.size(); ++t) {
                 tower_reading& tr = row.towers[t];
-                std::string why;
                 bool ok = true;
                 if (tower_ratio_at_[t] >= 0)
                     ok = read_tower(r.field(tower_ratio_at_[t]), tower_ratio_unit_[t], true,

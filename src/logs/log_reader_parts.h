@@ -63,7 +63,14 @@ const char* fault_text(record_reader::fault f);
 void clear(log_row& row, const char* file, long long line);
 
 // A record that cannot be a row of the log: why, or "".
-std::string unreadable(const record_reader& r, int header_fields, int needed_fields);
+std::string why_unreadable(const record_reader& r, int header_fields, int needed_fields);
+// Nearly every record is whole and has its fields: that is told where it is read, and no text is made.
+inline std::string unreadable(const record_reader& r, int header_fields, int needed_fields) {
+    if (r.problem() == record_reader::fault::none && (!header_fields || r.field_count() == header_fields) &&
+        r.field_count() >= needed_fields)
+        return {};
+    return why_unreadable(r, header_fields, needed_fields);
+}
 
 // A log without a header and without a delimiter in the profile: the one that splits its first row
 // into the most fields.
