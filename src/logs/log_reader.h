@@ -130,10 +130,15 @@ private:
     void words_under_header(log_row& row, const record_reader& r);
     got long_record(log_row& row);
     void finish_group(group& g, log_row& row);
-    bool same_instant(std::string_view a, std::string_view b) const;
-    // A stamp read with the profile's time_format, false when it names no time. The last two stamps are
-    // kept: the long layout reads each where its group begins, where the next one begins, and for the
-    // row.
+    // Whether `text`, a row's time stamp other than its group's as written, names the group's instant.
+    // With a time_format the stamps read are kept: the group's in it, the row's in `read`.
+    struct stamp_read {
+        bool ok = false;
+        wall_time t{};
+    };
+    bool same_instant(std::string_view text, group& g, stamp_read& read) const;
+    // A stamp read with the profile's time_format, false when it names no time: for the long layout,
+    // the stamp its group being finished kept.
     bool read_stamp(std::string_view text, wall_time& t) const;
     bool unseen_channel(log_row& row);
     void join_time(const record_reader& r);
@@ -213,14 +218,8 @@ private:
     bool unread_row_ = false;     // the row being read is missing whole, by a mark or an unknown state
     std::int64_t start_utc_ = 0;  // the start that the file's elapsed seconds count from
     const char* fix_ = nullptr;   // the key that would read the input read_input last refused
-    struct stamp_read {
-        std::string text;
-        wall_time t{};
-        bool ok = false;
-    };
-    mutable stamp_read stamps_[2];
     mutable stamp_reader stamp_reader_{profile_.log.time_format};  // a stamp read with time_format
-    mutable int next_stamp_ = 0;
+    const group* finishing_ = nullptr;                 // the long layout: the group whose row is being made
     date_order date_order_ = date_order::unknown;      // of a slashed date, once a row has proved it
     std::unordered_map<std::string, int> mode_named_;  // the profile's modes by their names folded
     std::string last_mode_text_;                       // the mode field last found, as written

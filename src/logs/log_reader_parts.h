@@ -2,6 +2,7 @@
 // the few helpers each of them uses. For the log reader's own files alone.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -35,8 +36,16 @@ struct log_reader::group {
     std::string refusal;  // the first row of it that was refused: its whole message
     const char* fix = nullptr;
     std::vector<tower_reading> towers;
+    // The time fields of its first row as they stand in it: a row that carries them byte for byte is
+    // of this time stamp, without joining and trimming them again.
+    std::string time_fields;
+    std::size_t first_time_field = 0;  // the first field's bytes of time_fields
+    // Its stamp, once read with time_format: where the next time stamp begins, and for its row.
+    bool stamp_read = false, stamp_ok = false;
+    wall_time stamp{};
     void start(long long first_line) {
         active = true;
+        stamp_read = false;
         for (tower_reading& t : towers) t = {};
         line = first_line;
         mode_text.clear();
@@ -45,6 +54,27 @@ struct log_reader::group {
         for (auto& g : got) g = state::none;
         refusal.clear();
         fix = nullptr;
+    }
+    void keep_time_fields(const record_reader& r, const int (&at)[2]) {
+        time_fields.clear();
+        first_time_field = 0;
+        if (at[0] < 0) return;
+        time_fields = r.field(at[0]);
+        first_time_field = time_fields.size();
+        if (at[1] >= 0) time_fields += r.field(at[1]);
+    }
+    bool has_time_fields(const record_reader& r, const int (&at)[2]) const {
+        if (at[0] < 0) return false;
+        const std::string_view first = r.field(at[0]);
+        if (first.size() != first_time_field) return false;
+        // The time of day first: it is what changes from one time stamp to the next.
+        if (at[1] >= 0) {
+            const std::string_view second = r.field(at[1]);
+            if (second.size() != time_fields.size() - first_time_field ||
+                std::memcmp(second.data(), time_fields.data() + first_time_field, second.size()) != 0)
+                return false;
+        }
+        return std::memcmp(first.data(), time_fields.data(), first.size()) == 0;
     }
 };
 

@@ -50,14 +50,26 @@ log_reader::got log_reader::long_record(log_row& row) {
             row.what = log_row::kind::other;
             return log_reader::got::row;
         }
-        join_time(r);
-        bool ends_one = gathering_->active && time_text_ != gathering_->time_text &&
-                        !same_instant(time_text_, gathering_->time_text);
+        // Mostly a row carries the time fields of its time stamp's first row, byte for byte.
+        const bool same_fields = gathering_->active && gathering_->has_time_fields(r, time_at_);
+        stamp_read next{};
+        bool ends_one = false;
+        if (!same_fields) {
+            join_time(r);
+            ends_one = gathering_->active && time_text_ != gathering_->time_text &&
+                       !same_instant(time_text_, *gathering_, next);
+        }
         if (ends_one) std::swap(gathering_, finished_);
         group& g = *gathering_;
         if (!g.active || ends_one) {
             g.start(r.line());
             g.time_text = time_text_;
+            g.keep_time_fields(r, time_at_);
+            if (ends_one && !profile_.log.time_format.empty()) {
+                g.stamp_read = true;
+                g.stamp_ok = next.ok;
+                g.stamp = next.t;
+            }
         }
         // A logger may write the mode and the transmitter's state on one row of the time stamp only.
         if (mode_at_ >= 0 && g.mode_text.empty()) g.mode_text = trimmed(r.field(mode_at_));
@@ -118,12 +130,21 @@ log_reader::got log_reader::long_record(log_row& row) {
 }
 
 // Two time stamps written differently ("...Z" and "...-06:00") may name one instant: then they are one.
-bool log_reader::same_instant(std::string_view a, std::string_view b) const {
+bool log_reader::same_instant(std::string_view text, group& g, stamp_read& read) const {
     wall_time ta{}, tb{};
     const std::string_view format = profile_.log.time_format;
-    if (format.empty() ? !parse_time(a, format, ta) || !parse_time(b, format, tb)
-                       : !read_stamp(b, tb) || !read_stamp(a, ta))
-        return false;
+    if (format.empty()) {
+        if (!parse_time(text, format, ta) || !parse_time(g.time_text, format, tb)) return false;
+    } else {
+        if (!g.stamp_read) {
+            g.stamp_ok = stamp_reader_.read(g.time_text, g.stamp);
+            g.stamp_read = true;
+        }
+        read.ok = stamp_reader_.read(text, read.t);
+        if (!g.stamp_ok || !read.ok) return false;
+        ta = read.t;
+        tb = g.stamp;
+    }
     // Two wall times of the station's clock are one instant only when they are one wall time.
     if (!ta.has_offset && !tb.has_offset && ta.local_seconds != tb.local_seconds) return false;
     const std::int64_t previous = has_last_ ? last_utc_ : INT64_MIN;
@@ -132,18 +153,11 @@ bool log_reader::same_instant(std::string_view a, std::string_view b) const {
 }
 
 bool log_reader::read_stamp(std::string_view text, wall_time& t) const {
-    for (int k = 0; k < 2; ++k)
-        if (!stamps_[k].text.empty() && stamps_[k].text == text) {
-            next_stamp_ = 1 - k;  // the other one goes first
-            t = stamps_[k].t;
-            return stamps_[k].ok;
-        }
-    stamp_read& s = stamps_[next_stamp_];
-    next_stamp_ = 1 - next_stamp_;
-    s.text = text;
-    s.ok = stamp_reader_.read(text, s.t);
-    t = s.t;
-    return s.ok;
+    if (finishing_ && finishing_->stamp_read && text == finishing_->time_text) {
+        t = finishing_->stamp;
+        return finishing_->stamp_ok;
+    }
+    return stamp_reader_.read(text, t);
 }
 
 // A channel the profile names that no row of the whole log carries is a name mistyped, not a week of
@@ -175,7 +189,9 @@ void log_reader::finish_group(group& g, log_row& row) {
         return;
     }
     offset_text_ = g.offset_text;
+    finishing_ = &g;
     read_time(row);
+    finishing_ = nullptr;
     if (row.what == log_row::kind::refused) return;
     if (status_at_ >= 0 && status_of(g.status_text) != transmitter::on) {
         if (status_of(g.status_text) == transmitter::unknown) {

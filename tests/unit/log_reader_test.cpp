@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -896,6 +899,150 @@ TEST_F(log_reader, TheLongLayoutReadsInstantsAndNamesAsWritten) {
     EXPECT_EQ(mistyped.rows[0].what, kind::missing);
     EXPECT_EQ(mistyped.failure, logs::log_reader::failure::unusable_log);
     EXPECT_EQ(mistyped.failure_message, "channel \"Pwr\" (power, station.toml) is in no row of the log");
+}
+
+// A row whose time fields are its time stamp's first row's byte for byte is of that time stamp without
+// its fields being joined and read again. The same log with each row's time fields padded by blanks
+// unlike any row before it (so that every row goes the long way) gives the same rows: random logs with
+// stamps repeated, written otherwise for one instant, quoted, going back and unreadable, channels
+// twice, missing and unknown, and readings that are gaps or no numbers.
+TEST_F(log_reader, TheLongLayoutReadsARowOfItsStampsFieldsAsAnyOther) {
+    struct case_ {
+        const char* name;
+        std::string log_keys, header;
+        bool two_fields;
+        bool iso;  // the stamps in ISO 8601 with offsets, else in the format's 12-hour form
+    };
+    const std::string long_keys = "[log.long]\nchannel = \"Ch\"\nvalue = \"Val\"\nunit = \"U\"\n";
+    const case_ cases[] = {
+        {"date and time", "time = [\"Date\", \"Time\"]\ntime_format = \"%m/%d/%Y %I:%M:%S %p\"\n",
+         "Date,Time,Ch,Val,U,S", true, false},
+        {"one stamp, a format with %z", "time = \"T\"\ntime_format = \"%Y-%m-%dT%H:%M:%S%z\"\n",
+         "T,Ch,Val,U,S", false, true},
+        {"one stamp, no format", "time = \"T\"\n", "T,Ch,Val,U,S", false, true},
+    };
+    std::mt19937 random;
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Each channel's reading as most rows write it, in two units; and what some rows write instead.
+    const char* channels[] = {"V", "I", "P", "v", "Fwd"};
+    const char* usual[][2][2] = {
+        {{"5000", ""}, {"5", "kV"}}, {{"2", "A"}, {"2000", "mA"}}, {{"9.5", ""}, {"9500", "W"}}};
+    const char* wrong[][2] = {{"N/A", ""}, {"x1", ""}, {"5", "kA"}, {"-2", "A"}, {"", ""}};
+    const char* states[] = {"OFF", "?", "on"};
+    std::vector<outcome> fast_of[2];  // each case's, read from one file and from two
+    for (const case_& c : cases) {
+        random.seed(28);  // the same stamps in each ISO case
+        auto p = profile_of(meter_station + "[log]\nlayout = \"long\"\n" + c.log_keys +
+                            "status = { column = \"S\", on = [\"ON\"], off = [\"OFF\"] }\n" + long_keys +
+                            plain_columns);
+        // Each row as its fields: the time fields first.
+        std::vector<std::vector<std::string>> rows;
+        int minute = 0;
+        for (int stamp = 0; stamp < 300; ++stamp) {
+            int step = pick(10);
+            minute += step == 0 ? 0 : step == 1 ? -1 : 1;  // the same stamp again, or one going back
+            const bool unreadable = pick(25) == 0;
+            // Mostly the three channels in some order; now and then one left out, twice or unknown.
+            int order[3] = {0, 1, 2};
+            std::shuffle(order, order + 3, random);
+            if (pick(8) == 0) order[pick(3)] = pick(2) ? order[pick(3)] : 3;
+            const int rows_here = pick(10) ? 3 : 1 + pick(4);
+            for (int n = rows_here; n > 0; --n) {
+                const int at = 18 * 60 + minute;
+                char date[16], time[24], iso[40];
+                std::snprintf(date, sizeof date, "%s", unreadable ? "13/45/2024" : "12/31/2024");
+                // One instant written otherwise from row to row: with and without a leading zero, in UTC.
+                const int hour = at / 60 % 24, twelve = hour % 12 == 0 ? 12 : hour % 12;
+                std::snprintf(time, sizeof time, pick(3) ? "%02d:%02d:00 %s" : "%d:%02d:00 %s", twelve,
+                              at % 60, hour < 12 ? "AM" : "PM");
+                const int utc = at + 6 * 60;  // the evening of 31 December in Chicago, into 1 January
+                if (pick(3))
+                    std::snprintf(iso, sizeof iso, "2024-12-31T%02d:%02d:00-06:00", hour, at % 60);
+                else
+                    std::snprintf(iso, sizeof iso,
+                                  utc < 24 * 60 ? "2024-12-31T%02d:%02d:00Z" : "2025-01-01T%02d:%02d:00Z",
+                                  utc / 60 % 24, utc % 60);
+                if (unreadable) std::snprintf(iso, sizeof iso, "2024-13-45T%02d:00:00Z", hour);
+                std::vector<std::string> fields;
+                if (c.two_fields) {
+                    fields.push_back(date);
+                    fields.push_back(time);
+                } else {
+                    fields.push_back(iso);
+                }
+                const int ch = order[n % 3] != 3 ? order[n % 3] : 3 + pick(2);
+                const bool right = pick(12) != 0;
+                const char* const* reading = ch > 2 || !right ? wrong[pick(5)] : usual[ch][pick(2)];
+                fields.push_back(channels[ch]);
+                fields.push_back(reading[0]);
+                fields.push_back(reading[1]);
+                fields.push_back(n == rows_here && pick(15) ? "ON" : pick(20) ? "" : states[pick(3)]);
+                rows.push_back(fields);
+            }
+        }
+        const int time_fields = c.two_fields ? 2 : 1;
+        // The log as written and padded, whole and cut in two files at a middle row.
+        std::string written[2][2], padded[2][2];
+        for (int part = 0; part < 2; ++part) written[1][part] = padded[1][part] = c.header + "\n";
+        written[0][0] = padded[0][0] = c.header + "\n";
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::string as_written, with_blanks;
+            for (std::size_t f = 0; f < rows[r].size(); ++f) {
+                const std::string& field = rows[r][f];
+                const bool time = static_cast<int>(f) < time_fields;
+                const std::string sep = f ? "," : "";
+                // Quotes leave a field's bytes as they were: such a row still has its stamp's fields.
+                as_written += sep + (time && r % 5 == 0 ? "\"" + field + "\"" : field);
+                // Blanks to no row's measure of late: 1 to 7 in front, or behind for an odd row.
+                const std::string blanks(1 + r % 7, ' ');
+                with_blanks += sep + (time ? (r % 2 ? field + blanks : blanks + field) : field);
+            }
+            const std::size_t part = r < rows.size() / 2 ? 0 : 1;
+            written[0][0] += as_written + "\n";
+            padded[0][0] += with_blanks + "\n";
+            written[1][part] += as_written + "\n";
+            padded[1][part] += with_blanks + "\n";
+        }
+        for (int files = 1; files <= 2; ++files) {
+            // One name for both: the messages name the file.
+            auto read_log = [&](std::string(&log)[2]) {
+                std::vector<std::string> paths{file("one.csv", log[0])};
+                if (files == 2) paths.push_back(file("two.csv", log[1]));
+                return read(p, paths);
+            };
+            outcome fast = read_log(written[files - 1]), slow = read_log(padded[files - 1]);
+            ASSERT_EQ(fast.failure_message, slow.failure_message) << c.name;
+            ASSERT_EQ(fast.rows.size(), slow.rows.size()) << c.name;
+            int readings = 0, refused = 0;
+            for (std::size_t k = 0; k < fast.rows.size(); ++k) {
+                const seen &a = fast.rows[k], &b = slow.rows[k];
+                EXPECT_TRUE(a.what == b.what && a.line == b.line && a.iso == b.iso && a.mode == b.mode &&
+                            a.percent == b.percent && a.message == b.message && a.f_known == b.f_known &&
+                            a.fix == b.fix)
+                    << c.name << ", " << files << " files: row " << k << " at line " << a.line << " ("
+                    << a.message << ") and line " << b.line << " (" << b.message << ")";
+                readings += a.what == kind::reading;
+                refused += a.what == kind::refused;
+            }
+            fast_of[files - 1].push_back(fast);
+            // The logs have rows of every kind, the readings among them.
+            EXPECT_GT(readings, 20) << c.name;
+            EXPECT_GT(refused, 20) << c.name;
+        }
+    }
+    // The stamps a group kept, read with the format, are what the general reader makes of them anew
+    // for every row: the same rows but for the message of a stamp that is no time.
+    for (const std::vector<outcome>& of : fast_of) {
+        const outcome &format = of[1], &general = of[2];
+        ASSERT_EQ(format.rows.size(), general.rows.size());
+        for (std::size_t k = 0; k < format.rows.size(); ++k) {
+            const seen &a = format.rows[k], &b = general.rows[k];
+            EXPECT_TRUE(a.what == b.what && a.line == b.line && a.iso == b.iso && a.percent == b.percent &&
+                        (a.message == b.message || a.message.find(": time ") != std::string::npos))
+                << "row " << k << " at line " << a.line << " (" << a.message << ") and line " << b.line
+                << " (" << b.message << ")";
+        }
+    }
 }
 
 // The status column's "on" values in any case: a logger that writes "On" one day and "ON" the next is
