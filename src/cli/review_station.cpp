@@ -27,21 +27,40 @@ review::sample sample_of(const logs::log_row& row, const logs::station_profile& 
                      row.r.f_known,
                      {},
                      row.mode};
-    // 01:30 twice on the night back to standard time: shown as 01:30 CDT and 01:30 CST.
-    if (row.has_time && profile.zone.clock_repeated(row.utc + row.offset)) {
-        std::string_view mark = profile.zone.abbreviation_at(row.utc);
-        if (mark.empty()) {
-            int east = (row.offset < 0 ? -row.offset : row.offset) / 60 % (24 * 60);
-            char offset[16];
-            std::snprintf(offset, sizeof offset, "%c%02d:%02d", row.offset < 0 ? '-' : '+', east / 60,
-                          east % 60);
-            std::string_view(offset).copy(s.mark.data(), s.mark.size() - 1);
-        }
-        mark.copy(s.mark.data(), s.mark.size() - 1);
-    }
     if (row.what == logs::log_row::kind::missing) s.what = review::sample::kind::missing;
     if (row.what == logs::log_row::kind::off) s.what = review::sample::kind::off;
     return s;
+}
+
+// 01:30 twice on the night back to standard time: shown as 01:30 CDT and 01:30 CST. Only the times the
+// report keeps are shown, so only they are looked up, once the log is read, not every row as it comes.
+void mark_repeated(review::moment& m, const logs::time_zone& zone) {
+    if (!zone.clock_repeated(m.utc + m.offset)) return;
+    std::string_view mark = zone.abbreviation_at(m.utc);
+    if (mark.empty()) {
+        int east = (m.offset < 0 ? -m.offset : m.offset) / 60 % (24 * 60);
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%c%02d:%02d", m.offset < 0 ? '-' : '+', east / 60, east % 60);
+        std::string_view(offset).copy(m.mark.data(), m.mark.size() - 1);
+    }
+    mark.copy(m.mark.data(), m.mark.size() - 1);
+}
+
+// Every time of the report that is a row's: its first and last, each excursion's and the readings
+// around it, each gap's ends.
+void mark_repeated(review::report& r, const logs::time_zone& zone) {
+    if (r.empty) return;
+    mark_repeated(r.first, zone);
+    mark_repeated(r.last, zone);
+    for (review::excursion& e : r.excursions) {
+        for (review::moment* m : {&e.start, &e.last, &e.end}) mark_repeated(*m, zone);
+        for (review::reading_at* around : {&e.before, &e.after})
+            if (around->present) mark_repeated(around->at, zone);
+    }
+    for (review::gap& g : r.gaps) {
+        mark_repeated(g.start, zone);
+        mark_repeated(g.end, zone);
+    }
 }
 
 // The time the page was made, in UTC: the record says when it was drawn up.
@@ -165,6 +184,7 @@ void read_station(station_review& s, std::int64_t gap_seconds, std::FILE* err) {
     logs::refusal_tally refusals;
     std::int64_t other = 0;  // rows of another transmitter or site, by the profile's select
     logs::log_row row;
+    bool timed = true;  // every row reviewed has its time (not so where it is passed on unread)
     while (next_log_row(*s.reader, row, err, s.failed)) {
         count_file(s.files, row);
         if (row.what == logs::log_row::kind::refused) {
@@ -175,12 +195,14 @@ void read_station(station_review& s, std::int64_t gap_seconds, std::FILE* err) {
             ++other;
             continue;
         }
+        timed = timed && row.has_time;
         reviewer.add(sample_of(row, s.run.profile));
         checks.add(row);
     }
     s.reader.reset();
     for (const std::string& line : refusals.folded()) refuse_escaped(err, line);
     s.report = reviewer.finish();
+    if (timed) mark_repeated(s.report, s.run.profile.zone);
     s.report.refused = refusals.count();
     s.report.refusals = refusals.reasons();
     if (s.failed) s.report.stopped = row.message;

@@ -95,6 +95,18 @@ def gaps_wherever_they_stand_and_the_silence_before_off():
         assert '<h2>Off the air</h2>' in html and row in html, html[html.find("<h2>Gaps"):html.find("<h2>Days")]
 
 
+def a_gap_and_the_first_row_in_the_repeated_hour_say_which_they_are():
+    # 06:00Z is 01:00 CDT, an hour the clock names again at 07:00Z in CST; 08:10Z is 02:10 CST, named once.
+    stamps = ["06:00", "06:10", "06:20", "06:30", "07:40", "07:50", "08:00", "08:10"]
+    with open(os.path.join(LOGS, "repeated.csv"), "w") as f:
+        f.write("Time,Ep,Ip,P\n" + "".join("2025-11-02T%s:00Z,1000,1.4,1.0\n" % t for t in stamps))
+    r = subprocess.run([PROGRAM, "review", "--station-file", os.path.join(PROFILES, "review_utc.toml"),
+                        "--readings", "repeated.csv"], capture_output=True, cwd=LOGS, timeout=10)
+    text = r.stdout.decode()
+    assert "period 2025-11-02 01:00 CDT to 2025-11-02 02:10\n" in text, text
+    assert "gaps: 1\n  2025-11-02 01:30 CDT to 01:40 CST, 70 min\n" in text, text
+
+
 def after_terms(text):
     """The review's text from its summary on: the terms it opens with have tests of their own."""
     at = text.find("\nreadings ")
@@ -159,7 +171,8 @@ if __name__ == "__main__":
     subprocess.run([sys.executable, os.path.join(FIXTURES, "make_logs.py"), LOGS], check=True)
     c = Check()
     for fn in (readings_beyond_the_entry_limits_are_excursions, a_utc_log_on_the_stations_days_and_clock,
-               gaps_wherever_they_stand_and_the_silence_before_off, no_usable_reading_is_no_clean_week,
+               gaps_wherever_they_stand_and_the_silence_before_off,
+               a_gap_and_the_first_row_in_the_repeated_hour_say_which_they_are, no_usable_reading_is_no_clean_week,
                refused_rows_are_counted_and_a_repeated_message_folded):
         c.run(fn)
     import shutil
