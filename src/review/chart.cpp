@@ -20,18 +20,12 @@ chart::column merged(const chart::column& left, const chart::column& right) {
 
 }  // namespace
 
-void chart::at(std::int64_t utc) {
-    if (started_) return;
-    started_ = true;
-    origin_ = utc;
-}
-
 // Two columns become one until the instant falls within the columns.
 int chart::column_of(std::int64_t utc) {
-    std::int64_t c = (utc - origin_) / width_;
+    std::int64_t c = (utc - origin_) >> width_shift_;
     while (c >= columns) {
         halve();
-        c = (utc - origin_) / width_;
+        c = (utc - origin_) >> width_shift_;
     }
     return static_cast<int>(c);
 }
@@ -41,7 +35,7 @@ void chart::halve() {
         columns_[static_cast<std::size_t>(i)] =
             merged(columns_[static_cast<std::size_t>(2 * i)], columns_[static_cast<std::size_t>(2 * i + 1)]);
     std::fill(columns_.begin() + columns / 2, columns_.end(), column{});
-    width_ *= 2;
+    ++width_shift_;
     used_ = (used_ + 1) / 2;
 }
 

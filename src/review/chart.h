@@ -23,12 +23,16 @@ public:
     };
 
     // Every row of the log, in time order: the first one fixes where the columns start.
-    void at(std::int64_t utc);
+    void at(std::int64_t utc) {
+        if (started_) return;
+        started_ = true;
+        origin_ = utc;
+    }
     void add_reading(std::int64_t utc, int offset, double percent, int mode);
 
     bool started() const { return started_; }
     std::int64_t origin() const { return origin_; }
-    std::int64_t seconds_per_column() const { return width_; }
+    std::int64_t seconds_per_column() const { return std::int64_t{1} << width_shift_; }
     // The columns up to the last one that holds a reading.
     int used() const { return used_; }
     const column& operator[](int i) const { return columns_[static_cast<std::size_t>(i)]; }
@@ -38,7 +42,8 @@ private:
     void halve();
 
     bool started_ = false;
-    std::int64_t origin_ = 0, width_ = 1;
+    std::int64_t origin_ = 0;
+    int width_shift_ = 0;  // a column is 2^width_shift_ seconds wide, so its place takes no division
     int used_ = 0;
     int last_mode_ = -1;
     std::array<column, columns> columns_{};

@@ -40,8 +40,8 @@ std::int64_t reviewer::step_histogram::median() const {
 // ==== the review =========================================================================================
 reviewer::reviewer(std::int64_t gap_seconds) : fixed_gap_(gap_seconds) {}
 
+// The mode of a row that is not known by its number as the mode of the row before.
 int reviewer::mode_index(const sample& s) {
-    if (last_mode_ != -1 && s.mode_number >= 0 && s.mode_number == last_mode_number_) return last_mode_;
     last_mode_number_ = s.mode_number;
     if (last_mode_ != -1 && s.mode == last_mode_name_) return last_mode_;
     auto [found, added] = mode_at_.try_emplace(std::string(s.mode), static_cast<int>(r_.modes.size()));
@@ -63,7 +63,11 @@ void reviewer::add(const sample& s) {
     r_.last = now;
     r_.plot.at(s.utc);
     switch (s.what) {
-    case sample::kind::reading: take_reading(s, mode_index(s)); break;
+    case sample::kind::reading:
+        take_reading(s, last_mode_ != -1 && s.mode_number >= 0 && s.mode_number == last_mode_number_
+                            ? last_mode_
+                            : mode_index(s));
+        break;
     case sample::kind::missing: ++r_.missing; break;
     case sample::kind::off:
         ++r_.off;
@@ -157,17 +161,20 @@ void reviewer::close_stretch(moment end, bool at_reading) {
     std::int64_t length = end.utc - stretch_from_.utc;
     bool between_readings = !stretch_off_ && stretch_from_reading_ && at_reading;
     if (between_readings) between_readings_ += length;
-    if (!stretch_off_ && length > no_gap) {
-        candidates_.push_back({{stretch_from_, end}, between_readings});
-        if (candidates_.size() > most_candidates && fixed_gap_ == 0) {
-            pruned_floor_ = std::max(pruned_floor_, gap_threshold());
-            std::erase_if(candidates_,
-                          [&](const candidate& c) { return c.g.end.utc - c.g.start.utc <= pruned_floor_; });
-        }
-    }
+    if (!stretch_off_ && length > no_gap) keep_candidate({{stretch_from_, end}, between_readings});
     stretch_from_ = end;
     stretch_off_ = false;
     stretch_from_reading_ = at_reading;
+}
+
+void reviewer::keep_candidate(const candidate& c) {
+    candidates_.push_back(c);
+    if (candidates_.size() > most_candidates && fixed_gap_ == 0) {
+        pruned_floor_ = std::max(pruned_floor_, gap_threshold());
+        std::erase_if(candidates_, [&](const candidate& kept) {
+            return kept.g.end.utc - kept.g.start.utc <= pruned_floor_;
+        });
+    }
 }
 
 std::int64_t reviewer::gap_threshold() const {

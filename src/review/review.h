@@ -157,6 +157,7 @@ private:
     int last_mode_ = -1;                            // the mode of the row before, its name in r_.modes and
     std::string_view last_mode_name_;               // its number, so that a row of the same mode is not
     int last_mode_number_ = -1;                     // looked up
+    std::size_t last_day_ = SIZE_MAX;               // where in r_.days the last reading's day and mode are
     reading_at last_reading_;
     bool in_excursion_ = false;
     excursion current_;
@@ -169,6 +170,7 @@ private:
         bool between_readings;  // its time would be covered, were it no gap
     };
     std::vector<candidate> candidates_;
+    void keep_candidate(const candidate& c);
     std::int64_t between_readings_ = 0;  // seconds from usable reading to usable reading, no time off between
     std::int64_t pruned_floor_ = 0;      // raised when the list is pruned
     // The run of days below 90 % going on: its last day, its length, its first day.
