@@ -1,7 +1,6 @@
 #include "review/f_drift.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "rule/rule.h"
 
@@ -12,8 +11,9 @@ namespace {
 constexpr double f_step = 0.0001;
 constexpr std::size_t f_steps = 20000;  // to F 2, which no working transmitter reaches
 
+// The step F falls in: from 0 up, a conversion cuts the fraction off as rounding down would.
 std::size_t step_of(double f) {
-    double step = std::floor(f / f_step);
+    double step = f / f_step;
     return step <= 0 ? 0 : step >= static_cast<double>(f_steps) ? f_steps : static_cast<std::size_t>(step);
 }
 
@@ -24,10 +24,14 @@ double value_of(std::size_t step) { return (static_cast<double>(step) + 0.5) * f
 }  // namespace
 
 void f_drift::step_counts::add(std::uint32_t step) {
+    std::size_t at = step / page_steps;
+    if (at >= pages.size() || !pages[at]) make_page(at);
+    ++(*pages[at])[step % page_steps];
+}
+
+void f_drift::step_counts::make_page(std::size_t at) {
     if (pages.empty()) pages.resize(f_steps / page_steps + 1);
-    std::unique_ptr<page>& p = pages[step / page_steps];
-    if (!p) p = std::make_unique<page>();
-    ++(*p)[step % page_steps];
+    pages[at] = std::make_unique<page>();
 }
 
 template <class F>

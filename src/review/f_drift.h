@@ -42,6 +42,7 @@ private:
         using page = std::array<std::uint32_t, page_steps>;
         std::vector<std::unique_ptr<page>> pages;
         void add(std::uint32_t step);
+        void make_page(std::size_t at);
         // Calls seen(step, count) for each step with a reading, in order, until it returns false.
         template <class F>
         void in_order(F seen) const;

@@ -2,15 +2,11 @@
 
 namespace review {
 
-void reduced_power::add(std::int64_t date, bool below) {
-    if (started_ && date != date_) close_day();
-    if (!started_ || date != date_) {
-        started_ = true;
-        date_ = date;
-        readings_ = below_ = 0;
-    }
-    ++readings_;
-    if (below) ++below_;
+void reduced_power::start_day(std::int64_t date) {
+    if (started_) close_day();
+    started_ = true;
+    date_ = date;
+    readings_ = below_ = 0;
 }
 
 void reduced_power::close_day() {

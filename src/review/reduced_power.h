@@ -27,10 +27,15 @@ struct reduced_power_report {
 class reduced_power {
 public:
     // One usable reading: its station day, and whether it was below 90 %.
-    void add(std::int64_t date, bool below);
+    void add(std::int64_t date, bool below) {
+        if (!started_ || date != date_) start_day(date);
+        ++readings_;
+        if (below) ++below_;
+    }
     reduced_power_report finish();
 
 private:
+    void start_day(std::int64_t date);
     void close_day();
     void end_run(bool restored);
 
