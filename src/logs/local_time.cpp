@@ -482,13 +482,9 @@ bool time_zone::one_offset_within(std::int64_t from_utc, std::int64_t to_utc) co
     return to_utc < last_stretch_.to;
 }
 
-int time_zone::instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {
+int time_zone::searched_instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {
     // Every instant a wall time names lies within the largest offset of it. Mostly no change falls in
     // that span, and then the one offset in force names one instant.
-    if (local_seconds >= single_.from && local_seconds < single_.to) {
-        utc[0] = local_seconds - single_.offset;
-        return 1;
-    }
     if (one_offset_within(local_seconds - largest_offset, local_seconds + largest_offset)) {
         const int offset = offset_at(local_seconds);
         utc[0] = local_seconds - offset;

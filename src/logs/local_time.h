@@ -34,7 +34,13 @@ public:
     bool clock_repeated(std::int64_t local_seconds) const;
     // The UTC instants a local wall-clock time names: 0 (skipped at a change), 1, or 2 (repeated at a
     // change: the earlier first). `local_seconds` counts from 1970-01-01T00:00 on the wall clock.
-    int instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const;
+    int instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const {
+        if (local_seconds >= single_.from && local_seconds < single_.to) {
+            utc[0] = local_seconds - single_.offset;
+            return 1;
+        }
+        return searched_instants(local_seconds, utc);
+    }
 
     // The rule a TZif footer gives for the instants after the last transition ("CST6CDT,M3.2.0,M11.1.0").
     struct rule_date {
@@ -95,6 +101,7 @@ private:
         int offset = 0;
     };
     mutable single_span single_;
+    int searched_instants(std::int64_t local_seconds, std::int64_t (&utc)[2]) const;
 
     int footer_offset_at(std::int64_t utc_seconds) const;
     // Whether part of the span lies in the stretch worked out from the rule.
