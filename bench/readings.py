@@ -98,16 +98,21 @@ def run_once(program, args, out, codes=(0, 3), watch_memory=False, says_nothing=
     return seconds, peak
 
 
-def program_and_runs(doc, rows=None):
+def program_and_runs(doc, rows=None, years=False):
     """A benchmark's arguments: the program (build-bench/telvanix, built, when none is given), --runs N
-    (7) and, where the benchmark takes it (rows given as its default), --rows N."""
+    (7), where the benchmark takes it (rows given as its default) --rows N, and where it takes that too
+    --years N (1), the log's length in years of --rows rows each."""
     parser = argparse.ArgumentParser(description=doc.split("\n")[0])
     parser.add_argument("program", nargs="?")
     parser.add_argument("--runs", type=int, default=7)
     if rows is not None:
         parser.add_argument("--rows", type=int, default=rows, help="rows of the log (%d: a year)" % rows)
+    if years:
+        parser.add_argument("--years", type=int, default=1, help="years of the log, each of --rows rows")
     opts = parser.parse_args()
     program = os.path.abspath(opts.program) if opts.program else build()
+    if years:
+        return program, opts.runs, opts.rows, opts.years
     return (program, opts.runs, opts.rows) if rows is not None else (program, opts.runs)
 
 

@@ -5,7 +5,7 @@ year of a three-tower station with every channel, alone and as each of a group o
 a busy loop that shares nothing (bench/peers/busy_loop.cpp), once and as 20 processes at once: what the
 machine, with its other load, gives any 20 jobs.
 
-    bench/review.py [PROGRAM] [--runs N] [--rows N]
+    bench/review.py [PROGRAM] [--runs N] [--rows N] [--years N]
 
 Without PROGRAM it builds build-bench/ (Release) and uses build-bench/telvanix. The log is written to a
 scratch directory through a station profile: a two-mode station (50 kW by day, 10 kW directional by
@@ -13,7 +13,9 @@ night), date and time in two columns, the transmitter's state, the pattern, and 
 drifting around the authorized power, on the station's clock through both changes of daylight time, with an excursion every few days, a dropout now and then and a
 night off the air a month. Each run writes the text to a file and the page beside it; the time is the
 wall time of the whole process, and the memory its peak resident set (VmHWM). A log of a tenth of the
-size is run too: the same peak means the rows stream through.
+size is run too: the same peak means the rows stream through. With --years N the log runs on for N years
+(N times --rows rows), and only our review of it is run: the pandas script and the three towers measure
+the year.
 
 Where Debian's python3-pandas is installed, bench/peers/review_pandas.py gives the same summary (counts,
 days, excursions, gaps) from the same log, timed in the same run, taking turns with ours; its summary is
@@ -242,7 +244,9 @@ def differences(ours, theirs):
 
 
 def main():
-    program, runs, rows = program_and_runs(__doc__, YEAR_ROWS)
+    program, runs, rows, years = program_and_runs(__doc__, YEAR_ROWS, years=True)
+    rows *= years
+    the_year = years == 1
 
     with tempfile.TemporaryDirectory() as d:
         profile, log, tenth, out, page = (os.path.join(d, n) for n in
@@ -254,14 +258,14 @@ def main():
         ours = "telvanix review, page included"
         cases = [(ours, [program, *review_args(profile, log, page)], EXCURSIONS)]
         compared = {}
-        if has_pandas():
+        if the_year and has_pandas():
             name = "pandas, the same summary"
             cases.append((name, [SYSTEM_PYTHON, PANDAS_SCRIPT, log], (0,)))
             told = differences(summary_of_ours(program, profile, log), summary_of_pandas(log))
             compared[name] = not told
             for line in told:
                 print("pandas and we differ: " + line, file=sys.stderr)
-        else:
+        elif the_year:
             print("note: Debian's python3-pandas is not installed; the pandas run is left out", file=sys.stderr)
         times = interleaved(cases, runs, out)
         run_once(program, review_args(profile, log, page), out, EXCURSIONS)
@@ -272,13 +276,21 @@ def main():
         tenth_peak = run_once(program, review_args(profile, tenth, page), out, EXCURSIONS, watch_memory=True)[1]
         size_mb = os.path.getsize(log) / 1e6
         stations = 20
-        busy = build_peer(os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers", "busy_loop.cpp"))
-        one, many, line, towers_mb, towers_peak, busy_one, busy_many = towers_case(program, runs, d, stations, busy)
+        if the_year:
+            busy = build_peer(os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers", "busy_loop.cpp"))
+            one, many, line, towers_mb, towers_peak, busy_one, busy_many = towers_case(program, runs, d, stations,
+                                                                                       busy)
 
-    print("%d rows (%.1f MB of CSV), %d runs each, taking turns: %s" % (rows, size_mb, runs, summary))
+    print("%d rows (%.1f MB of CSV, %d year%s), %d runs each, taking turns: %s"
+          % (rows, size_mb, years, "" if years == 1 else "s", runs, summary))
     print_beside(times, ours, compared)
-    print("page: %d bytes (%s 1 MB)" % (page_bytes, "under" if page_bytes < PAGE_LIMIT else "OVER"))
+    if the_year:
+        print("page: %d bytes (%s 1 MB)" % (page_bytes, "under" if page_bytes < PAGE_LIMIT else "OVER"))
+    else:
+        print("page: %d bytes" % page_bytes)
     print("peak resident set: %.1f MiB for the log, %.1f MiB for a tenth of it" % (peak / 1024, tenth_peak / 1024))
+    if not the_year:
+        return
     print("three towers, every channel: %d rows (%.1f MB of CSV), %d runs; a station's line: %s"
           % (YEAR_ROWS, towers_mb, runs, " ".join(line)))
     print("  one station, page included: median %.3f s, best %.3f s, worst %.3f s; peak resident set %.1f MiB"
