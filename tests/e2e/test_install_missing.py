@@ -13,7 +13,7 @@ from tmuxlib import Check  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 INSTALLER = os.path.join(ROOT, ".ci", "install-missing")
-PROGRAM_NEEDS = {"g++", "cmake", "ninja-build", "libncurses-dev", "libtomlplusplus-dev", "tzdata"}
+PROGRAM_NEEDS = {"g++", "cmake", "ninja-build", "lld", "libncurses-dev", "libtomlplusplus-dev", "tzdata"}
 TEST_TOOLS = {"libgtest-dev", "tmux", "clang", "libclang-rt-14-dev", "lintian", "chromium"}
 
 STAND_INS = {
