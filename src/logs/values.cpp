@@ -7,7 +7,6 @@ namespace logs {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // NaN is a datalogger's mark of a value it could not take, in any case ("NAN", "nan").
@@ -34,7 +33,7 @@ bool gap(std::string_view text) {
 
 }  // namespace
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmed_around(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;

@@ -18,6 +18,13 @@ value_kind read_value(std::string_view field, char decimal, double& number, std:
 // the unit, each without blanks around it. Without brackets the unit is "".
 void split_unit(std::string_view header, std::string_view& name, std::string_view& unit);
 
-std::string_view trimmed(std::string_view text);
+// Spaces and tabs: what a field may have around its value.
+inline bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The text without the blanks around it. Most fields have none: they are answered without a call.
+std::string_view trimmed_around(std::string_view text);
+inline std::string_view trimmed(std::string_view text) {
+    return text.empty() || (!blank(text.front()) && !blank(text.back())) ? text : trimmed_around(text);
+}
 
 }  // namespace logs

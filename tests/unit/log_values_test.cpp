@@ -106,3 +106,23 @@ TEST(log_values, HeaderNamesWithTheirUnits) {
         EXPECT_EQ(unit, c.unit) << c.header;
     }
 }
+
+// A field with no blank at either end is answered as it stands, any other as the blanks are cut: the
+// same view of the field either way.
+TEST(log_values, TrimmedAsTheBlanksAroundAreCut) {
+    struct case_ {
+        const char* field;
+        std::size_t from, size;
+    };
+    const case_ cases[] = {{"", 0, 0},      {" ", 1, 0},      {"\t", 1, 0},       {"  \t ", 4, 0},
+                           {"a", 0, 1},     {" a", 1, 1},     {"a ", 0, 1},       {"\ta\t", 1, 1},
+                           {"a b", 0, 3},   {" a b ", 1, 3},  {"\t a b", 2, 3},   {"5 kV \t", 0, 4},
+                           {"\r5\r", 0, 3}, {"x \t y", 0, 5}, {" \t x \t ", 3, 1}};
+    for (const case_& c : cases) {
+        const std::string_view text = c.field;
+        for (std::string_view cut : {logs::trimmed(text), logs::trimmed_around(text)}) {
+            EXPECT_EQ(cut.data(), text.data() + c.from) << '"' << c.field << '"';
+            EXPECT_EQ(cut.size(), c.size) << '"' << c.field << '"';
+        }
+    }
+}
