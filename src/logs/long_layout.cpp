@@ -107,8 +107,9 @@ log_reader::got log_reader::long_record(log_row& row) {
                 g.refusal = where() + "channel " + shown(channel) + " twice at " + shown(g.time_text);
                 break;
             }
-            // In the long layout each channel's row carries its own marks: a reading not read is a gap.
-            if (marked_unread(r)) {
+            // In the long layout each channel's row carries its own marks (where the log has a column for
+            // them): a reading not read is a gap.
+            if ((error_at_ >= 0 || quality_at_ >= 0) && marked_unread(r)) {
                 g.got[k] = group::state::gap;
                 break;
             }
