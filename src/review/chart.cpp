@@ -21,12 +21,12 @@ chart::column merged(const chart::column& left, const chart::column& right) {
 }  // namespace
 
 // Two columns become one until the instant falls within the columns.
-int chart::column_of(std::int64_t utc) {
-    std::int64_t c = (utc - origin_) >> width_shift_;
-    while (c >= columns) {
+int chart::widened_to(std::int64_t utc) {
+    std::int64_t c = 0;
+    do {
         halve();
         c = (utc - origin_) >> width_shift_;
-    }
+    } while (c >= columns);
     return static_cast<int>(c);
 }
 
@@ -37,27 +37,6 @@ void chart::halve() {
     std::fill(columns_.begin() + columns / 2, columns_.end(), column{});
     ++width_shift_;
     used_ = (used_ + 1) / 2;
-}
-
-void chart::add_reading(std::int64_t utc, int offset, double percent, int mode) {
-    at(utc);
-    int i = column_of(utc);
-    column& c = columns_[static_cast<std::size_t>(i)];
-    auto p = static_cast<float>(percent);
-    if (c.readings == 0) {
-        c.lowest = c.highest = p;
-        c.first_utc = utc;
-    } else {
-        c.lowest = std::min(c.lowest, p);
-        c.highest = std::max(c.highest, p);
-    }
-    ++c.readings;
-    c.last_utc = utc;
-    if (last_mode_ != -1 && mode != last_mode_) c.mode_change = true;
-    c.mode = mode;
-    c.offset = offset;
-    last_mode_ = mode;
-    used_ = std::max(used_, i + 1);
 }
 
 }  // namespace review

@@ -4,6 +4,7 @@
 // and a single reading outside the band still shows as its column's lowest or highest.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -28,7 +29,26 @@ public:
         started_ = true;
         origin_ = utc;
     }
-    void add_reading(std::int64_t utc, int offset, double percent, int mode);
+    void add_reading(std::int64_t utc, int offset, double percent, int mode) {
+        at(utc);
+        int i = column_of(utc);
+        column& c = columns_[static_cast<std::size_t>(i)];
+        auto p = static_cast<float>(percent);
+        if (c.readings == 0) {
+            c.lowest = c.highest = p;
+            c.first_utc = utc;
+        } else {
+            c.lowest = std::min(c.lowest, p);
+            c.highest = std::max(c.highest, p);
+        }
+        ++c.readings;
+        c.last_utc = utc;
+        if (last_mode_ != -1 && mode != last_mode_) c.mode_change = true;
+        c.mode = mode;
+        c.offset = offset;
+        last_mode_ = mode;
+        used_ = std::max(used_, i + 1);
+    }
 
     bool started() const { return started_; }
     std::int64_t origin() const { return origin_; }
@@ -38,7 +58,11 @@ public:
     const column& operator[](int i) const { return columns_[static_cast<std::size_t>(i)]; }
 
 private:
-    int column_of(std::int64_t utc);
+    int column_of(std::int64_t utc) {
+        std::int64_t c = (utc - origin_) >> width_shift_;
+        return c < columns ? static_cast<int>(c) : widened_to(utc);
+    }
+    int widened_to(std::int64_t utc);
     void halve();
 
     bool started_ = false;

@@ -51,6 +51,20 @@ int reviewer::mode_index(const sample& s) {
     return last_mode_;
 }
 
+// Inline: once a reading, from take_reading alone.
+inline void reviewer::take_day(std::int64_t date, int mode, double percent) {
+    // Rows come in time order: this day's figures are the last few, one per mode.
+    for (auto d = r_.days.rbegin(); d != r_.days.rend() && d->date == date; ++d)
+        if (d->mode == mode) {
+            d->lowest = std::min(d->lowest, percent);
+            d->highest = std::max(d->highest, percent);
+            d->sum += percent;
+            ++d->readings;
+            return;
+        }
+    r_.days.push_back({date, mode, percent, percent, percent, 1});
+}
+
 void reviewer::add(const sample& s) {
     moment now = moment_of(s);
     if (r_.empty) {
@@ -114,19 +128,6 @@ void reviewer::take_reading(const sample& s, int mode) {
     take_day(local_date(now), mode, s.percent);
     r_.plot.add_reading(s.utc, s.offset, s.percent, mode);
     last_reading_ = here;
-}
-
-void reviewer::take_day(std::int64_t date, int mode, double percent) {
-    // Rows come in time order: this day's figures are the last few, one per mode.
-    for (auto d = r_.days.rbegin(); d != r_.days.rend() && d->date == date; ++d)
-        if (d->mode == mode) {
-            d->lowest = std::min(d->lowest, percent);
-            d->highest = std::max(d->highest, percent);
-            d->sum += percent;
-            ++d->readings;
-            return;
-        }
-    r_.days.push_back({date, mode, percent, percent, percent, 1});
 }
 
 void reviewer::take_below(std::int64_t date) {
