@@ -9,7 +9,7 @@ namespace review {
 namespace {
 
 constexpr double f_step = 0.0001;
-constexpr std::size_t f_steps = 20000;  // to F 2, which no working transmitter reaches
+constexpr std::size_t f_steps = f_drift::f_steps;
 
 // The step F falls in: from 0 up, a conversion cuts the fraction off as rounding down would.
 std::size_t step_of(double f) {
@@ -22,26 +22,6 @@ std::size_t step_of(double f) {
 double value_of(std::size_t step) { return (static_cast<double>(step) + 0.5) * f_step; }
 
 }  // namespace
-
-void f_drift::step_counts::add(std::uint32_t step) {
-    std::size_t at = step / page_steps;
-    if (at >= pages.size() || !pages[at]) make_page(at);
-    ++(*pages[at])[step % page_steps];
-}
-
-void f_drift::step_counts::make_page(std::size_t at) {
-    if (pages.empty()) pages.resize(f_steps / page_steps + 1);
-    pages[at] = std::make_unique<page>();
-}
-
-template <class F>
-void f_drift::step_counts::in_order(F seen) const {
-    for (std::size_t at = 0; at < pages.size(); ++at) {
-        if (!pages[at]) continue;
-        for (std::size_t i = 0; i < page_steps; ++i)
-            if (std::uint32_t count = (*pages[at])[i]; count && !seen(at * page_steps + i, count)) return;
-    }
-}
 
 f_drift::f_drift(const logs::station_profile& profile, rule::method how)
     : measured_(how != rule::method::indirect), counts_(profile.modes.size()),
@@ -62,7 +42,7 @@ void f_drift::add(const logs::log_row& row) {
     fig.highest = fig.readings ? std::max(fig.highest, f) : f;
     ++fig.readings;
     if (rule::f_above_plain(f)) ++fig.above_0_99;
-    counts_[m].add(static_cast<std::uint32_t>(step_of(f)));
+    counts_[m].add(step_of(f));
 }
 
 // The median as a person takes it: the middle value, or the mean of the two middle ones.

@@ -6,13 +6,13 @@
 // no more memory than a week.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "logs/log_reader.h"
+#include "review/paged_counts.h"
 
 namespace review {
 
@@ -27,6 +27,9 @@ struct f_figures {
 
 class f_drift {
 public:
+    // F in steps of 0.0001 up to 2, which no working transmitter reaches; past it counted at 2.
+    static constexpr std::size_t f_steps = 20000;
+
     explicit f_drift(const logs::station_profile& profile, rule::method how);
     void add(const logs::log_row& row);
     // The modes with F readings, in the profile's order.
@@ -34,20 +37,8 @@ public:
 
 private:
     bool measured_;  // the method computes F from the readings
-    // A mode's F in steps of 0.0001, for the median: a count for every step, in pages of steps made
-    // when a reading first falls in one, so that each mode costs what its readings need (a transmitter's
-    // F keeps to a few pages) and a reading is one look-up.
-    struct step_counts {
-        static constexpr std::size_t page_steps = 256;
-        using page = std::array<std::uint32_t, page_steps>;
-        std::vector<std::unique_ptr<page>> pages;
-        void add(std::uint32_t step);
-        void make_page(std::size_t at);
-        // Calls seen(step, count) for each step with a reading, in order, until it returns false.
-        template <class F>
-        void in_order(F seen) const;
-    };
-    std::vector<step_counts> counts_;
+    // A mode's F in steps of 0.0001, for the median: a transmitter's F keeps to a few pages of them.
+    std::vector<paged_counts<f_steps + 1, 256>> counts_;
     std::vector<f_figures> figures_;
 };
 

@@ -25,11 +25,13 @@ const char* name_of(side s) { return s == side::below ? "below" : "above"; }
 // The lower median, read off the counts: the same memory for a week or a year of steps.
 std::int64_t reviewer::step_histogram::median() const {
     if (steps == 0) return 0;
-    std::int64_t rank = (steps + 1) / 2, seen = 0;
-    for (std::int64_t s = 1; s <= longest_binned; ++s) {
-        seen += count[static_cast<std::size_t>(s)];
-        if (seen >= rank) return s;
-    }
+    std::int64_t rank = (steps + 1) / 2, seen = 0, middle = 0;
+    count.in_order([&](std::size_t seconds, std::int64_t times) {
+        seen += times;
+        if (seen >= rank) middle = static_cast<std::int64_t>(seconds);
+        return seen < rank;
+    });
+    if (seen >= rank) return middle;
     for (const auto& [seconds, times] : longer) {
         seen += times;
         if (seen >= rank) return seconds;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "review/chart.h"
+#include "review/paged_counts.h"
 #include "text/numbers.h"
 
 namespace review {
@@ -129,12 +130,12 @@ private:
     // most the log's span), counted each by its length, so that no step is cut short.
     struct step_histogram {
         static constexpr std::int64_t longest_binned = 86400;
-        std::vector<std::uint32_t> count = std::vector<std::uint32_t>(longest_binned + 1);
+        paged_counts<longest_binned + 1, 1024> count;  // the usual steps keep to a page or two
         std::map<std::int64_t, std::int64_t> longer;
         std::int64_t steps = 0;
         void add(std::int64_t seconds) {
             if (seconds <= longest_binned)
-                ++count[static_cast<std::size_t>(seconds)];
+                count.add(static_cast<std::size_t>(seconds));
             else
                 ++longer[seconds];
             ++steps;

@@ -3,6 +3,7 @@
 // columns over a year.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -499,5 +500,33 @@ TEST(review_modes, TheModesByNumberAsByName) {
     for (int i = 0; i < a.plot.used(); ++i) {
         EXPECT_EQ(a.plot[i].mode, b.plot[i].mode);
         EXPECT_EQ(a.plot[i].mode_change, b.plot[i].mode_change);
+    }
+}
+
+// The usual step against the steps sorted: steps either side of the counts' page edges, of a day and
+// just past it, far past it, and random sets of both kinds, odd and even in number.
+TEST(review_steps, TheLowerMedianAsTheSortedStepsGiveIt) {
+    std::vector<std::vector<std::int64_t>> sets = {
+        {1023, 1024, 1025},      {1023, 1024}, {60, 2047, 2048, 2049},  {86399, 86400, 86401}, {86400, 86401},
+        {86401, 10'000'000, 60}, {1},          {2048, 2048, 1, 1, 1023}};
+    std::uint64_t seed = 5;
+    for (int n : {2, 3, 50, 51, 3000}) {
+        std::vector<std::int64_t> set;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            // Mostly a day or less, now and then far more.
+            std::int64_t limit = (seed >> 60) == 0 ? 2'000'000 : 86'400;
+            set.push_back(1 + static_cast<std::int64_t>((seed >> 20) % static_cast<std::uint64_t>(limit)));
+        }
+        sets.push_back(set);
+    }
+    for (const std::vector<std::int64_t>& steps : sets) {
+        review::reviewer rv;
+        std::int64_t t = 1'700'000'000;
+        rv.add({t, 0, "", kind::reading, 100, true, 10, 10});
+        for (std::int64_t step : steps) rv.add({t += step, 0, "", kind::reading, 100, true, 10, 10});
+        std::vector<std::int64_t> sorted = steps;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(rv.finish().median_step, sorted[(sorted.size() + 1) / 2 - 1]) << steps.size() << " steps";
     }
 }
