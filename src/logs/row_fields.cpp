@@ -122,10 +122,15 @@ bool log_reader::read_tower(std::string_view field, std::string_view unit, bool 
     return true;
 }
 
-// A column's unit is the same on every row: the last one looked up is kept with its scale.
+// A column's unit is the same on every row: the last one looked up is kept with its scale. A unit is a
+// few letters, compared byte by byte without a call.
 double log_reader::scale_of(input i, std::string_view unit) {
     unit_memo& memo = unit_memo_[rule::index_of(i)];
-    if (memo.scale != 0 && unit == memo.unit) return memo.scale;
+    if (memo.scale != 0 && unit.size() == memo.unit.size()) {
+        std::size_t k = 0;
+        while (k < unit.size() && unit[k] == memo.unit[k]) ++k;
+        if (k == unit.size()) return memo.scale;
+    }
     rule::quantity q{};
     double scale = quantity_of(i, q) ? rule::unit_scale(q, unit) : 0;
     if (scale != 0) memo = {std::string(unit), scale};
