@@ -1,19 +1,47 @@
 #include "text/csv.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/escape.h"
 
 namespace texts {
 
-void append_csv_field(std::string& out, std::string_view text) {
-    // Most fields are printable ASCII without a comma or a quote: they stand as they are.
-    // The test has no branch, so that it runs over many bytes at once.
-    unsigned special = 0;
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        special |= static_cast<unsigned>(b < 0x20) | static_cast<unsigned>(b >= 0x7f) |
-                   static_cast<unsigned>(b == ',') | static_cast<unsigned>(b == '"');
+namespace {
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t highs = 0x8080808080808080;
+
+// Whether one of the eight bytes of word is zero.
+constexpr std::uint64_t zero_byte(std::uint64_t word) { return (word - ones) & ~word & highs; }
+
+// Whether one of the eight bytes of word is below 0x20, 0x7f or above, a comma or a quote. A borrow or
+// a carry may mark a byte beside one that is, never a word with none.
+constexpr bool special_byte(std::uint64_t word) {
+    const std::uint64_t below_space = (word - ones * 0x20) & ~word;
+    const std::uint64_t from_delete = (word + ones) | word;
+    return ((below_space | from_delete) & highs) != 0 || zero_byte(word ^ (ones * ',')) != 0 ||
+           zero_byte(word ^ (ones * '"')) != 0;
+}
+
+}  // namespace
+
+bool stands_as_csv_field(std::string_view text) {
+    // Eight bytes at a time; the last few in a word filled out with a letter, which stands.
+    const char* p = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (special_byte(word)) return false;
     }
-    if (special == 0) {
+    std::uint64_t word = ones * 'a';
+    std::memcpy(&word, p, left);
+    return !special_byte(word);
+}
+
+void append_csv_field(std::string& out, std::string_view text) {
+    if (stands_as_csv_field(text)) {
         out += text;
         return;
     }

@@ -9,4 +9,8 @@ namespace texts {
 
 void append_csv_field(std::string& out, std::string_view text);
 
+// Whether text is its own CSV field as append_csv_field writes it: printable ASCII without a comma or
+// a quote, as most fields are.
+bool stands_as_csv_field(std::string_view text);
+
 }  // namespace texts

@@ -86,6 +86,28 @@ TEST(text, a_csv_field_is_escaped_then_quoted_when_it_must_be) {
     }
 }
 
+// A field that stands as it is, found a word at a time, against a look at each byte: every byte value
+// at every place of fields of every length to past three words, the rest of each field printable.
+TEST(text, a_field_stands_as_it_is_exactly_when_no_byte_is_special) {
+    auto special = [](unsigned char b) { return b < 0x20 || b >= 0x7f || b == ',' || b == '"'; };
+    for (std::size_t length = 1; length <= 26; ++length)
+        for (std::size_t at = 0; at < length; ++at)
+            for (int b = 0; b < 256; ++b) {
+                std::string field(length, 'x');
+                for (std::size_t k = 0; k < length; ++k)
+                    field[k] = static_cast<char>(' ' + (k * 7 + at) % 95);
+                for (char& c : field)
+                    if (special(static_cast<unsigned char>(c))) c = '~';
+                field[at] = static_cast<char>(b);
+                ASSERT_EQ(texts::stands_as_csv_field(field), !special(static_cast<unsigned char>(b)))
+                    << "byte " << b << " at " << at << " of " << length;
+            }
+    EXPECT_TRUE(texts::stands_as_csv_field(""));
+    EXPECT_TRUE(texts::stands_as_csv_field("12/31/2024 06:00:00 PM"));
+    // Only the field's own bytes are looked at, not those after it.
+    EXPECT_TRUE(texts::stands_as_csv_field(std::string_view("day,night", 3)));
+}
+
 TEST(text, names_match_in_any_case_of_their_ascii_letters) {
     struct {
         const char* a;
