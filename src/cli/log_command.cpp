@@ -145,7 +145,6 @@ int finish_run(const counts& n, const logs::station_profile& profile, answer_blo
 // Answers row by row until the log ends, a signal ends the command, or the output fails (then 1).
 int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& answers, std::FILE* err,
                 counts& n, int& failed) {
-    std::string line;
     logs::log_row row;
     while (!tty_signals::ending_signal() && next_log_row(reader, row, err, failed)) {
         switch (row.what) {
@@ -165,8 +164,7 @@ int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& ans
         case logs::log_row::kind::other: ++n.other; break;
         }
         if (row.what == logs::log_row::kind::reading || row.what == logs::log_row::kind::missing) {
-            writer.row(row, line);
-            if (!answers.add(line)) return tty_signals::ending_signal() ? 0 : write_failure(err);
+            if (!answers.add(writer.row(row))) return tty_signals::ending_signal() ? 0 : write_failure(err);
         }
         // A live log is answered at once, whatever the output is (a terminal, a pipe, a file).
         if (!answers.before_read(reader.pending()))

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "rule/figure_text.h"
 #include "text/csv.h"
 #include "text/json.h"
 
@@ -111,63 +112,77 @@ void log_writer::header(std::string& line, std::string_view log_header) const {
     line += '\n';
 }
 
-void log_writer::row(const logs::log_row& row, std::string& line) {
-    line.clear();
-    bool gap = row.what == logs::log_row::kind::missing;
-    // The figures (and a CSV row's inputs) go into one piece of text, appended at once.
-    static_assert(tail_room >= input_count * (number_chars + 1) + 1);
-    char tail[tail_room];
-    if (format_ == log_format::as_read) {
-        line += row.bytes;
-        char* end = figures_into(tail, row.r, gap);
-        *end++ = '\n';
-        line.append(tail, end);
-        return;
-    }
-    char iso[32] = "";
-    std::size_t iso_length =
-        row.has_time ? static_cast<std::size_t>(iso_.write(row.utc, row.offset, iso)) : 0;
+std::string_view log_writer::row(const logs::log_row& row) {
+    const bool gap = row.what == logs::log_row::kind::missing;
     // A row the logger marked unread, or whose state is unknown, names no mode: its field was not read.
-    static const std::string unread;
-    const std::string& mode =
-        row.missing_mark ? unread : profile_.modes[static_cast<std::size_t>(row.mode)].name;
     const char* missing = !gap               ? ""
                           : row.missing_mark ? row.missing_mark
                                              : rule::info_of(static_cast<input>(row.missing_input)).name;
+    if (format_ == log_format::json) return json_row(row, gap, missing);
+    // A CSV line is written in the writer's own bytes: what comes from outside (the row as read, the
+    // file's name, the time as read, the mode's name) by its length, the rest within a fixed room.
+    static_assert(tail_room >= input_count * (number_chars + 1) + 1);
+    if (format_ == log_format::as_read) {
+        char* const first = room_for(row.bytes.size() + tail_room);
+        char* end = put(first, row.bytes);
+        end = figures_into(end, row.r, gap);
+        *end++ = '\n';
+        return {first, static_cast<std::size_t>(end - first)};
+    }
+    // The file is the same for many rows: its field is made once for each.
+    if (std::strcmp(file_.c_str(), row.file) != 0) {
+        file_ = row.file;
+        file_field_.clear();
+        texts::append_csv_field(file_field_, row.file);
+    }
+    std::string_view time_field = row.time_text;
+    if (!texts::stands_as_csv_field(time_field)) {
+        time_field_.clear();
+        texts::append_csv_field(time_field_, row.time_text);
+        time_field = time_field_;
+    }
+    const std::string_view mode = row.missing_mark ? std::string_view() : mode_field(row.mode);
+    const std::string_view missing_text = missing;
+    constexpr std::size_t line_number_chars = 20;
+    char* const first = room_for(file_field_.size() + time_field.size() + mode.size() + missing_text.size() +
+                                 line_number_chars + logs::iso8601_writer::room + 2 * tail_room);
+    char* end = put(first, file_field_);
+    *end++ = ',';
+    end = decimal_digits::whole(end, static_cast<std::uint64_t>(row.line));
+    *end++ = ',';
+    end = put(end, time_field);
+    *end++ = ',';
+    if (row.has_time) end = iso_.write(row.utc, row.offset, end);
+    *end++ = ',';
+    end = put(end, mode);
+    for (input i : inputs_of(how_)) {
+        *end++ = ',';
+        int k = index_of(i);
+        if (shows_input(row, k)) end = number_text(end, row.value[k]);
+    }
+    *end++ = ',';
+    end = put(end, missing_text);
+    end = figures_into(end, row.r, gap);
+    *end++ = '\n';
+    return {first, static_cast<std::size_t>(end - first)};
+}
+
+char* log_writer::room_for(std::size_t size) {
+    if (text_.size() < size) text_.resize(size);
+    return text_.data();
+}
+
+std::string_view log_writer::json_row(const logs::log_row& row, bool gap, const char* missing) {
+    std::string& line = text_;
+    line.clear();
+    char iso[logs::iso8601_writer::room];
+    const std::size_t iso_length =
+        row.has_time ? static_cast<std::size_t>(iso_.write(row.utc, row.offset, iso) - iso) : 0;
+    static const std::string unread;
+    const std::string& mode =
+        row.missing_mark ? unread : profile_.modes[static_cast<std::size_t>(row.mode)].name;
     char line_number[24];
     *std::to_chars(line_number, line_number + sizeof line_number - 1, row.line).ptr = '\0';
-    if (format_ == log_format::csv) {
-        // The file is the same for many rows: its field is made once for each.
-        if (file_ != row.file) {
-            file_ = row.file;
-            file_field_.clear();
-            texts::append_csv_field(file_field_, row.file);
-        }
-        line += file_field_;
-        char* end = put(tail, ",");
-        end = put(end, line_number);
-        *end++ = ',';
-        line.append(tail, end);
-        texts::append_csv_field(line, row.time_text);
-        end = put(tail, ",");
-        end = put(end, {iso, iso_length});
-        *end++ = ',';
-        line.append(tail, end);
-        if (!row.missing_mark) line += mode_field(row.mode);
-        end = tail;
-        for (input i : inputs_of(how_)) {
-            *end++ = ',';
-            int k = index_of(i);
-            if (shows_input(row, k)) end = number_text(end, row.value[k]);
-        }
-        *end++ = ',';
-        line.append(tail, end);
-        line += missing;
-        end = figures_into(tail, row.r, gap);
-        *end++ = '\n';
-        line.append(tail, end);
-        return;
-    }
     line += "{\"file\": ";
     texts::append_json_string(line, row.file);
     line += ", \"line\": ";
@@ -198,7 +213,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
         line += ", \"gap\": \"";
         line += missing;
         line += "\"}\n";
-        return;
+        return line;
     }
     for (figure which : figures_of(how_)) {
         const figure_info& info = info_of(which);
@@ -214,6 +229,7 @@ void log_writer::row(const logs::log_row& row, std::string& line) {
             line += value;
     }
     line += "}\n";
+    return line;
 }
 
 }  // namespace cli

@@ -21,12 +21,15 @@ public:
     log_writer(log_format format, method how, const logs::station_profile& profile)
         : format_(format), how_(how), profile_(profile) {}
     // The CSV header (as_read: after the log's own, `log_header`); nothing for JSON Lines. Then one line
-    // per reading or gap.
+    // per reading or gap, in the writer's own text, which the next row writes over.
     void header(std::string& line, std::string_view log_header) const;
-    void row(const logs::log_row& row, std::string& line);
+    std::string_view row(const logs::log_row& row);
 
 private:
     const std::string& mode_field(int mode);
+    std::string_view json_row(const logs::log_row& row, bool gap, const char* missing);
+    // The start of text_, with room for `size` bytes.
+    char* room_for(std::size_t size);
     // Each figure after a comma (only the commas for a gap); returns the end.
     char* figures_into(char* at, const figures& r, bool gap);
     // Room for the inputs of any method, or for its figures, each after its comma, and a line's end.
@@ -38,6 +41,8 @@ private:
     std::string
         file_;  // the file of the row before (by name: a file's name may take another's place), its field
     std::string file_field_;
+    std::string time_field_;                // a time as read that is no CSV field as it stands, as one
+    std::string text_;                      // the row written last
     std::vector<std::string> mode_fields_;  // each mode's name as its CSV field, made at the first row
     logs::iso8601_writer iso_;
     figure_texts figures_;

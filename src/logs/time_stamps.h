@@ -92,16 +92,17 @@ void format_iso8601(std::int64_t utc_seconds, int offset_seconds, char (&text)[3
 // each day and the offset once for each offset, only the time of day for every instant.
 class iso8601_writer {
 public:
-    // format_iso8601's text; returns its length.
-    int write(std::int64_t utc_seconds, int offset_seconds, char (&text)[32]);
+    static constexpr int room = 32;  // what write may write: the longest text and more
+    // format_iso8601's text written at `at`, which has room for `room` bytes, all of which may be
+    // written over; returns the text's end (no terminator follows it).
+    char* write(std::int64_t utc_seconds, int offset_seconds, char* at);
 
 private:
-    std::int64_t day_ = INT64_MIN;  // the local day date_ names
-    char date_[16] = {};            // "2025-03-09T"
-    int date_length_ = 0;
+    std::int64_t day_start_ = 0;  // the local instant the kept day begins
     int offset_ = 0;
-    char offset_text_[12] = {};  // "-05:00"
-    int offset_length_ = -1;     // -1 until offset_text_ is written
+    char text_[room] = {};  // "2025-03-09T01:59:00-05:00" of the day and offset kept
+    int time_at_ = 0;       // where its time of day begins
+    int length_ = 0;        // 0 until text_ is written
 };
 
 }  // namespace logs

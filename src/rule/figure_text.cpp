@@ -59,11 +59,11 @@ std::uint64_t scaled_and_rounded(std::uint64_t mantissa, int exponent, int decim
     const int shift = -exponent;
     if (decimals <= 3) {           // mantissa x 10^3 < 2^63: 64 bits do
         if (shift > 63) return 0;  // below one half
-        return figure_digits::divided_and_rounded(mantissa * powers_of_ten[decimals], shift);
+        return decimal_digits::divided_and_rounded(mantissa * powers_of_ten[decimals], shift);
     }
     using wide = unsigned __int128;
     if (shift > 83) return 0;  // n < 2^83 <= half of 2^shift: below one half
-    return figure_digits::divided_and_rounded(static_cast<wide>(mantissa) * powers_of_ten[decimals], shift);
+    return decimal_digits::divided_and_rounded(static_cast<wide>(mantissa) * powers_of_ten[decimals], shift);
 }
 
 // With a constant count of decimals each division below is a multiplication.
@@ -99,12 +99,12 @@ std::to_chars_result write_fixed(char* first, char* last, double value, int deci
     char* const out = first + length;
     char* w = out;
     for (int left = decimals; left >= 2; left -= 2) {
-        figure_digits::pair(w -= 2, fraction % 100);
+        decimal_digits::pair(w -= 2, fraction % 100);
         fraction /= 100;
     }
     if (decimals % 2 != 0) *--w = static_cast<char>('0' + fraction);
     if (decimals > 0) *--w = '.';
     if (p.negative) *first = '-';
-    figure_digits::whole(first + (p.negative ? 1 : 0), whole);
+    decimal_digits::whole(first + (p.negative ? 1 : 0), whole);
     return {out, std::errc()};
 }

@@ -19,7 +19,7 @@ std::to_chars_result write_fixed(char* first, char* last, double value, int deci
 constexpr int small_fixed_chars = 16;  // "-4294967295.999" and room over
 inline char* write_small_fixed(char* at, double value, int decimals);
 
-namespace figure_digits {
+namespace decimal_digits {
 
 inline constexpr char pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -31,7 +31,7 @@ inline char* pair(char* at, std::uint64_t below_100) {
     return at + 2;
 }
 
-// A whole number below 2^32 in decimal; most are one or two digits.
+// A whole number in decimal, at most 20 digits; most a row writes are one or two.
 inline char* whole(char* at, std::uint64_t n) {
     if (n < 10) {
         *at = static_cast<char>('0' + n);
@@ -39,7 +39,7 @@ inline char* whole(char* at, std::uint64_t n) {
     }
     if (n < 100) return pair(at, n);
     int digits = 3;
-    for (std::uint64_t power = 1000; digits < 10 && n >= power; power *= 10) ++digits;
+    for (std::uint64_t power = 1000; digits < 20 && n >= power; power *= 10) ++digits;
     char* const end = at + digits;
     char* w = end;
     for (; n >= 100; n /= 100) pair(w -= 2, n % 100);
@@ -60,7 +60,7 @@ std::uint64_t divided_and_rounded(wide n, int shift) {
     return static_cast<std::uint64_t>(quotient);
 }
 
-}  // namespace figure_digits
+}  // namespace decimal_digits
 
 inline char* write_small_fixed(char* at, double value, int decimals) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -74,12 +74,12 @@ inline char* write_small_fixed(char* at, double value, int decimals) {
     constexpr std::uint64_t scales[] = {1, 10, 100, 1000};
     const std::uint64_t scale = scales[decimals];
     // Past a shift of 63 the value is below one half of the last decimal.
-    const std::uint64_t n = shift > 63 ? 0 : figure_digits::divided_and_rounded(mantissa * scale, shift);
+    const std::uint64_t n = shift > 63 ? 0 : decimal_digits::divided_and_rounded(mantissa * scale, shift);
     *at = '-';
     at += bits >> 63;
     const std::uint64_t whole = n / scale;
     std::uint64_t last = n - whole * scale;
-    at = figure_digits::whole(at, whole);
+    at = decimal_digits::whole(at, whole);
     if (decimals == 0) return at;
     *at++ = '.';
     if (decimals == 3) {
@@ -90,5 +90,5 @@ inline char* write_small_fixed(char* at, double value, int decimals) {
         *at = static_cast<char>('0' + last);
         return at + 1;
     }
-    return figure_digits::pair(at, last);
+    return decimal_digits::pair(at, last);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "rule/number_text.h"
 
@@ -180,6 +181,21 @@ TEST(figure_text, a_value_beyond_its_bound_moves_as_std_round_counts_it) {
             const double got = off_the_bound(value, 3, 0.99, side);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << std::hexfloat << value << " side " << side;
         }
+}
+
+TEST(figure_text, whole_numbers_give_the_digits_of_to_chars) {
+    std::vector<std::uint64_t> values = {0, std::numeric_limits<std::uint64_t>::max()};
+    for (std::uint64_t power = 1; power <= 10'000'000'000'000'000'000u; power *= 10) {
+        for (std::uint64_t v : {power - 1, power, power + 1, 2 * power, 9 * power + 9}) values.push_back(v);
+        if (power == 10'000'000'000'000'000'000u) break;
+    }
+    std::mt19937_64 random(64);
+    for (int i = 0; i < 100'000; ++i) values.push_back(random() >> (i % 64));
+    for (std::uint64_t v : values) {
+        char text[24], want[24];
+        const std::string got(text, decimal_digits::whole(text, v));
+        ASSERT_EQ(got, std::string(want, std::to_chars(want, want + sizeof want, v).ptr)) << v;
+    }
 }
 
 }  // namespace

@@ -641,10 +641,9 @@ TEST(local_time, Iso8601WithItsOffset) {
 TEST(local_time, Iso8601OfInstantAfterInstantAsOfEachAlone) {
     logs::iso8601_writer kept;
     auto expect_alone = [&kept](std::int64_t utc, int offset) {
-        char text[32];
-        const int length = kept.write(utc, offset, text);
-        ASSERT_EQ(std::string(text), iso(utc, offset)) << utc << " " << offset;
-        ASSERT_EQ(length, static_cast<int>(std::string(text).size()));
+        char text[logs::iso8601_writer::room];
+        char* end = kept.write(utc, offset, text);
+        ASSERT_EQ(std::string(text, end), iso(utc, offset)) << utc << " " << offset;
     };
     const std::int64_t start = 1741500000;  // 2025-03-09, around a change of offset
     for (std::int64_t utc = start; utc < start + 3 * 86400; utc += 60)

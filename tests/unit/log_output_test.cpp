@@ -10,6 +10,7 @@
 
 #include "logs/profile.h"
 #include "rule/number_text.h"
+#include "text/csv.h"
 
 namespace {
 
@@ -38,13 +39,12 @@ written power_written(double power_kw) {
     row.r = rule::determine(row.d);
 
     written w;
-    std::string line;
-    cli::log_writer(cli::log_format::csv, rule::method::meter, profile).row(row, line);
+    std::string line(cli::log_writer(cli::log_format::csv, rule::method::meter, profile).row(row));
     // file,line,time,time_iso,mode, then the inputs in the method's order: power first.
     std::size_t at = 0;
     for (int field = 0; field < 5; ++field) at = line.find(',', at) + 1;
     w.csv = line.substr(at, line.find(',', at) - at);
-    cli::log_writer(cli::log_format::json, rule::method::meter, profile).row(row, line);
+    line = cli::log_writer(cli::log_format::json, rule::method::meter, profile).row(row);
     const std::string key = "\"power\": ";
     std::size_t from = line.find(key);
     if (from == std::string::npos) return w;
@@ -124,4 +124,41 @@ TEST(log_output, every_figure_as_the_general_writer_gives_it) {
                 ASSERT_EQ(written(e.which, r), e.want)
                     << std::hexfloat << v << " figure " << static_cast<int>(e.which);
         }
+}
+
+// The file, line and time as read start a row's CSV line as the CSV field writer gives each, whatever
+// their length and whether they need quotes, one row after another in the same writer.
+TEST(log_output, the_file_and_the_time_as_read_as_csv_fields_row_after_row) {
+    logs::station_profile profile;
+    profile.modes.push_back({});
+    cli::log_writer writer(cli::log_format::csv, rule::method::meter, profile);
+    const std::string long_name(5000, 'n');
+    const struct {
+        std::string file, time;
+        long long line;
+    } cases[] = {
+        {"log.csv", "12/31/2024 06:00:00 PM", 4},
+        {"log.csv", "12/31/2024, 06:01 PM", 5},
+        {"log.csv", "say \"06:02\"", 6},
+        {"log.csv", "06:03\x1b[2J", 7},
+        {long_name, std::string(3000, 't'), 9'223'372'036'854'775'807},
+        {"a,b.csv", "06:04", 10'000'000'000},
+        {"log.csv", "", 0},
+    };
+    for (const auto& c : cases) {
+        logs::log_row row;
+        row.file = c.file.c_str();
+        row.line = c.line;
+        row.time_text = c.time;
+        row.what = logs::log_row::kind::missing;
+        row.missing_mark = "unread";
+        std::string want;
+        texts::append_csv_field(want, c.file);
+        want += "," + std::to_string(c.line) + ",";
+        texts::append_csv_field(want, c.time);
+        want += ",,";  // no time of its own here, and no mode for a row marked unread
+        const std::string line(writer.row(row));
+        ASSERT_EQ(line.substr(0, want.size()), want) << c.time;
+        EXPECT_EQ(line.substr(want.size()), ",,,,unread,,,,,,\n") << c.time;
+    }
 }
