@@ -148,6 +148,10 @@ bool decimal_comma(std::string_view text) {
     return true;
 }
 
+// A million of the program's unit (kW, V, A, ohms; F) is past any meter of a broadcast station, and
+// every figure made of such values (their I^2 R, a percent of 0.01 kW) is still a number to print.
+constexpr double largest_reading = 1e6;
+
 }  // namespace
 
 log_reader::reading_of log_reader::read_input(input i, std::string_view field, std::string_view unit_field,
@@ -160,6 +164,16 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
     // The words this logger writes for a reading it has not got ("-9999", "ERR"), as written.
     for (const std::string& word : profile_.log.missing)
         if (texts::same_letters(trimmed(field), word)) return reading_of::gap;
+    // Most fields are a bare number in the column's unit or the unit column's: taken straight from its
+    // digits. Whatever is refused, the general way below tells why.
+    if (plain_decimal plain; read_plain_decimal(field, plain, decimal)) {
+        const std::string_view unit = trimmed(unit_field);
+        const double scale = unit.empty() ? column_scale : scale_of(i, unit);
+        if (scale != 0) {
+            value = rule::converted(plain, scale);
+            if (value <= largest_reading) return reading_of::number;
+        }
+    }
     value_kind kind = read_value(field, decimal, number, own_unit);
     std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
     // "PA Volts 15.00 kA": the column, the field, and the unit column's unit when it gave the unit.
@@ -190,9 +204,6 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
         why = named() + ": negative";
         return reading_of::refused;
     }
-    // A million of the program's unit (kW, V, A, ohms; F) is past any meter of a broadcast station, and
-    // every figure made of such values (their I^2 R, a percent of 0.01 kW) is still a number to print.
-    constexpr double largest_reading = 1e6;
     value = number < std::numeric_limits<double>::max() ? rule::converted(number, scale) : number;
     if (!(value <= largest_reading)) {
         const char* own = rule::info_of(i).unit;

@@ -40,9 +40,9 @@ std::string_view trimmed_around(std::string_view text) {
 }
 
 value_kind read_value(std::string_view field, char decimal, double& number, std::string_view& unit) {
-    // Most fields are a bare number: a digit at each end, nothing to trim, no gap, no unit.
-    if (!field.empty() && digit(field.front()) && digit(field.back()) &&
-        read_decimal(field, number, decimal) == field.size()) {
+    // Most fields are a bare number: nothing to trim, no gap, no unit.
+    if (plain_decimal plain; read_plain_decimal(field, plain, decimal)) {
+        number = plain.value;
         unit = {};
         return value_kind::number;
     }

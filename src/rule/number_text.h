@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The number at the front of text in decimal notation: optional blanks, an optional sign, digits with an
@@ -14,6 +15,42 @@
 // "inf" and "nan", since no other notation is taken). A log may write its numbers with a decimal comma:
 // decimal_mark is then ','.
 std::size_t read_decimal(std::string_view text, double& value, char decimal_mark = '.');
+
+// A number written as nothing but digits with at most one decimal mark after the first ("4.980",
+// "12", "5."), as most fields of a log are: its digits as one integer, how many stand after the mark,
+// and its value, the double read_decimal gives, read here in one pass. False for every other text
+// (longer, signed, blanks, an exponent), which read_decimal then reads.
+struct plain_decimal {
+    std::uint64_t digits = 0;
+    int places = 0;
+    double value = 0;
+};
+inline bool read_plain_decimal(std::string_view field, plain_decimal& number, char decimal_mark = '.') {
+    // Exactly representable powers of ten. With a mark there are at most 15 digits, exact in a double,
+    // so the count over the power is one rounding, the nearest double; 16 digits without one are a
+    // whole number, which the conversion of the count alone rounds to the nearest.
+    static constexpr double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t longest = 16;  // digits and the mark: a count below 10^16, places up to 15
+    const std::size_t size = field.size();
+    if (size == 0 || size > longest) return false;
+    std::uint64_t digits = 0;
+    std::size_t mark = size;
+    for (std::size_t k = 0; k < size; ++k) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(field[k])) - unsigned{'0'};
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+        } else {
+            if (field[k] != decimal_mark || mark != size || k == 0) return false;
+            mark = k;
+        }
+    }
+    const int places = mark == size ? 0 : static_cast<int>(size - 1 - mark);
+    number.digits = digits;
+    number.places = places;
+    number.value = static_cast<double>(digits) / tens[places];
+    return true;
+}
 
 // A value with its unit, as a person types it at a prompt or an option: the number, then optional
 // blanks, then the unit, which is "" when nothing follows ("10kW", "5000 V"). False when no number

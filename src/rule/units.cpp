@@ -50,12 +50,18 @@ constexpr int most_exact_ten = 22;
 
 // The power of ten nearest the scale: a unit's scale is one, found in the tables before any logarithm.
 int ten_power_of(double scale) {
-    for (int k = 0; k <= most_exact_ten; ++k) {
-        if (scale == exact_tens[k]) return k;
-        if (scale == tenths[k]) return -k;
-    }
+    const double* table = scale >= 1 ? exact_tens : tenths;
+    for (int k = 0; k <= most_exact_ten; ++k)
+        if (scale == table[k]) return scale >= 1 ? k : -k;
     return static_cast<int>(std::lround(std::log10(scale)));
 }
+// A count of units times 10^moved, one exact operation; false when the power is not exact.
+bool count_moved(double count, int moved, double& value) {
+    if (moved > most_exact_ten || moved < -most_exact_ten) return false;
+    value = moved >= 0 ? count * exact_tens[moved] : count / exact_tens[-moved];
+    return true;
+}
+
 constexpr int most_places = 9;       // decimals looked for in a reading
 constexpr double most_count = 1e15;  // a count of its last places below this has at most 15 digits
 
@@ -70,9 +76,7 @@ bool moved_by_places(double number, int shift, double& value) {
         const double count = std::nearbyint(magnitude * exact_tens[places]);
         if (!(count < most_count)) return false;
         if (count / exact_tens[places] != magnitude) continue;
-        const int moved = shift - places;
-        if (moved > most_exact_ten || moved < -most_exact_ten) return false;
-        value = moved >= 0 ? count * exact_tens[moved] : count / exact_tens[-moved];
+        if (!count_moved(count, shift - places, value)) return false;
         value = std::copysign(value, number);
         return true;
     }
@@ -100,6 +104,17 @@ double converted(double number, double scale) {
     double value = number * scale;
     std::from_chars(text, end, value);
     return value;
+}
+
+// A number written with at most 15 digits is the shortest text of its double (no other decimal of so
+// few digits reads back as that double), so its digits moved are what the general form finds.
+double converted(const plain_decimal& number, double scale) {
+    if (scale == 1) return number.value;
+    double value = 0;
+    if (static_cast<double>(number.digits) < most_count &&
+        count_moved(static_cast<double>(number.digits), ten_power_of(scale) - number.places, value))
+        return value;
+    return converted(number.value, scale);
 }
 
 const char* unit_names(quantity q) { return names[static_cast<int>(q)]; }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "rule/number_text.h"
+
 namespace rule {
 
 enum class quantity { power, voltage, current, resistance };
@@ -17,6 +19,8 @@ double unit_scale(quantity q, std::string_view unit);
 // A value in a unit of `scale` (a power of ten) in the quantity's own unit: the number as written with
 // its point moved, so that 11200 W is 11.2 kW, not 11.200000000000001, and 990.0001 W is 0.9900001.
 double converted(double number, double scale);
+// The same for a number whose digits are known as written: mostly one operation on them.
+double converted(const plain_decimal& number, double scale);
 
 // The units of a quantity as a message lists them: "W, kW, MW".
 const char* unit_names(quantity q);

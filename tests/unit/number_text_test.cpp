@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <random>
@@ -114,6 +115,92 @@ TEST(number_text, hard_numbers_read_as_from_chars_reads_them) {
         "-.25E+2",
     };
     for (const char* text : hard) expect_as_from_chars(text);
+}
+
+// A field of digits with at most one mark is read in one pass: the same double as the general reader's
+// (and from_chars's), the digits and places as written; anything else is left to the general reader.
+void expect_plain_as_general(const std::string& text, char mark) {
+    plain_decimal plain;
+    plain.value = 1;
+    double general = 1;
+    const bool whole = read_decimal(text, general, mark) == text.size();
+    if (!read_plain_decimal(text, plain, mark)) {
+        // Only a number of more than 16 characters, or one written otherwise, is left to the general way.
+        const std::size_t digits = static_cast<std::size_t>(
+            std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+        const bool plain_form = !text.empty() && text[0] >= '0' && text[0] <= '9' &&
+                                digits + (text.find(mark) != std::string::npos ? 1 : 0) == text.size() &&
+                                std::count(text.begin(), text.end(), mark) <= 1;
+        ASSERT_FALSE(plain_form && text.size() <= 16) << text;
+        return;
+    }
+    ASSERT_TRUE(whole) << text;
+    ASSERT_EQ(std::memcmp(&plain.value, &general, sizeof general), 0) << text << ": " << plain.value;
+    std::string digits = text;
+    std::size_t at = digits.find(mark);
+    const int places = at == std::string::npos ? 0 : static_cast<int>(digits.size() - 1 - at);
+    if (at != std::string::npos) digits.erase(at, 1);
+    EXPECT_EQ(plain.digits, std::stoull(digits)) << text;
+    EXPECT_EQ(plain.places, places) << text;
+}
+
+TEST(number_text, plain_decimals_read_in_one_pass_as_the_general_reader_reads_them) {
+    const char* const hard[] = {
+        "0",
+        "00",
+        "0.000",
+        "5.",
+        "4980",
+        "1.990",
+        "9.62",
+        "007.50",
+        "9007199254740992",
+        "9007199254740993",
+        "9999999999999999",
+        "999999999999999.",
+        "0.000000000000001",
+        "1.23456789012345",
+        "123456789012345.6",
+        "4503599627370497.5",
+    };
+    for (const char* text : hard) {
+        expect_plain_as_general(text, '.');
+        std::string comma = text;
+        if (auto at = comma.find('.'); at != std::string::npos) comma[at] = ',';
+        expect_plain_as_general(comma, ',');
+    }
+    // Each left to the general reader, which reads a sign, blanks, an exponent and a leading point.
+    const char* const refused[] = {
+        "",
+        ".",
+        ".5",
+        "-5",
+        "+5",
+        " 5",
+        "5 ",
+        "1.2.3",
+        "1e5",
+        "1,5",
+        "5kV",
+        "12345678901234567",
+        "0.1234567890123456",
+        "1\t2",
+    };
+    for (const char* text : refused) {
+        plain_decimal plain;
+        EXPECT_FALSE(read_plain_decimal(text, plain, '.')) << text;
+    }
+    std::mt19937_64 random(2026);
+    std::uniform_int_distribution<int> length(1, 17), coin(0, 5);
+    for (int i = 0; i < 500'000; ++i) {
+        std::string text = random_digits(random, length(random));
+        if (coin(random)) {
+            std::uniform_int_distribution<std::size_t> at(0, text.size());
+            text.insert(at(random), 1, '.');
+        }
+        if (coin(random) == 0) text[0] = "-+ e,."[coin(random)];
+        expect_plain_as_general(text, '.');
+    }
 }
 
 TEST(number_text, what_is_no_number_or_only_the_start_of_one_is_read_as_before) {

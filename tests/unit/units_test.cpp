@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 
 using rule::quantity;
 
@@ -123,4 +124,40 @@ TEST(units, ConvertedAsTheDigitsMovedForEveryNumber) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(rule::converted(number, scale)),
                       std::bit_cast<std::uint64_t>(moved_by_its_digits(number, scale)))
                 << number << " x " << scale;
+}
+
+// A number whose digits are known as written comes out of every scale as the same number read first
+// and converted after, to the last bit.
+TEST(units, ConvertedFromItsDigitsAsFromItsDouble) {
+    std::mt19937_64 random(1964);
+    const double scales[] = {1e-22, 1e-9, 1e-6, 1e-3, 1e-2, 0.1, 1, 10, 1e3, 1e6, 1e9, 1e22};
+    std::uniform_int_distribution<int> length(1, 16), places(0, 15);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    auto check = [&](std::uint64_t digits, int at) {
+        std::string text = std::to_string(digits);
+        if (at > 0) {
+            if (static_cast<int>(text.size()) <= at)
+                text.insert(0, static_cast<std::size_t>(at) + 1 - text.size(), '0');
+            text.insert(text.size() - static_cast<std::size_t>(at), 1, '.');
+        }
+        if (text.size() > 16) return;  // for the general reader
+        plain_decimal plain;
+        ASSERT_TRUE(read_plain_decimal(text, plain)) << text;
+        for (double scale : scales)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(rule::converted(plain, scale)),
+                      std::bit_cast<std::uint64_t>(rule::converted(plain.value, scale)))
+                << text << " x " << scale;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const int n = length(random);
+        const std::uint64_t digits = bits(random) % static_cast<std::uint64_t>(std::pow(10.0, n));
+        check(digits, std::min(places(random), 14));
+    }
+    // Sixteen digits above 2^53, where the double is not the number as written.
+    std::uniform_int_distribution<std::uint64_t> above(9007199254740993ull, 9999999999999999ull);
+    for (int i = 0; i < 100000; ++i) check(above(random), 0);
+    // About the 15-digit bound, 2^53, the ends of the powers held exact, and 0.
+    for (std::uint64_t digits : {0ull, 1ull, 5ull, 4980ull, 999999999999999ull, 1000000000000000ull,
+                                 1000000000000001ull, 9007199254740991ull, 9007199254740992ull})
+        for (int at : {0, 1, 3, 7, 14}) check(digits, at);
 }
