@@ -170,6 +170,9 @@ private:
     // One input's reading, in our units; refused with `why`.
     reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field,
                           double column_scale, std::string_view column_name, double& value, std::string& why);
+    reading_of read_written_input(rule::input i, std::string_view field, std::string_view unit_field,
+                                  double column_scale, std::string_view column_name, double& value,
+                                  std::string& why);
     double scale_of(rule::input i, std::string_view unit);
     void note_gap(log_row& row, rule::input i) const;
     void determine(log_row& row);

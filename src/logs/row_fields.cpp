@@ -157,16 +157,13 @@ constexpr double largest_reading = 1e6;
 log_reader::reading_of log_reader::read_input(input i, std::string_view field, std::string_view unit_field,
                                               double column_scale, std::string_view column_name,
                                               double& value, std::string& why) {
-    char decimal = profile_.log.decimal;
     fix_ = nullptr;
-    std::string_view own_unit;
-    double number = 0;
     // The words this logger writes for a reading it has not got ("-9999", "ERR"), as written.
     for (const std::string& word : profile_.log.missing)
         if (texts::same_letters(trimmed(field), word)) return reading_of::gap;
     // Most fields are a bare number in the column's unit or the unit column's: taken straight from its
-    // digits. Whatever is refused, the general way below tells why.
-    if (plain_decimal plain; read_plain_decimal(field, plain, decimal)) {
+    // digits. Whatever is refused, the whole reading below tells why.
+    if (plain_decimal plain; read_plain_decimal(field, plain, profile_.log.decimal)) {
         const std::string_view unit = trimmed(unit_field);
         const double scale = unit.empty() ? column_scale : scale_of(i, unit);
         if (scale != 0) {
@@ -174,6 +171,18 @@ log_reader::reading_of log_reader::read_input(input i, std::string_view field, s
             if (value <= largest_reading) return reading_of::number;
         }
     }
+    return read_written_input(i, field, unit_field, column_scale, column_name, value, why);
+}
+
+// A field as a logger may write it: blanks, a gap's word or mark, a unit of its own, a sign, an
+// exponent; and every refusal with its reason.
+log_reader::reading_of log_reader::read_written_input(input i, std::string_view field,
+                                                      std::string_view unit_field, double column_scale,
+                                                      std::string_view column_name, double& value,
+                                                      std::string& why) {
+    const char decimal = profile_.log.decimal;
+    std::string_view own_unit;
+    double number = 0;
     value_kind kind = read_value(field, decimal, number, own_unit);
     std::string_view unit = own_unit.empty() ? trimmed(unit_field) : own_unit;
     // "PA Volts 15.00 kA": the column, the field, and the unit column's unit when it gave the unit.

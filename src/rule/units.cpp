@@ -108,8 +108,7 @@ double converted(double number, double scale) {
 
 // A number written with at most 15 digits is the shortest text of its double (no other decimal of so
 // few digits reads back as that double), so its digits moved are what the general form finds.
-double converted(const plain_decimal& number, double scale) {
-    if (scale == 1) return number.value;
+double moved_point(const plain_decimal& number, double scale) {
     double value = 0;
     if (static_cast<double>(number.digits) < most_count &&
         count_moved(static_cast<double>(number.digits), ten_power_of(scale) - number.places, value))

@@ -20,7 +20,10 @@ double unit_scale(quantity q, std::string_view unit);
 // its point moved, so that 11200 W is 11.2 kW, not 11.200000000000001, and 990.0001 W is 0.9900001.
 double converted(double number, double scale);
 // The same for a number whose digits are known as written: mostly one operation on them.
-double converted(const plain_decimal& number, double scale);
+double moved_point(const plain_decimal& number, double scale);
+inline double converted(const plain_decimal& number, double scale) {
+    return scale == 1 ? number.value : moved_point(number, scale);
+}
 
 // The units of a quantity as a message lists them: "W, kW, MW".
 const char* unit_names(quantity q);
