@@ -79,8 +79,8 @@ bool not_given(const determination& d, input i) {
 }
 
 // Every input of the method given; else the first one not given is told.
-bool all_given(const determination& d, figures& r) {
-    for (input i : info_of(d.how).inputs)
+bool all_given(const determination& d, const method_info& how, figures& r) {
+    for (input i : how.inputs)
         if (not_given(d, i)) {
             r.missing = no_result::input_missing;
             r.missing_input = i;
@@ -150,8 +150,9 @@ double rf_operating_power(double amperes, double ohms) {
 figures determine(const determination& d) {
     figures r;
     r.da = da_factor(d.directional, d.nominal_kw);
-    if (!all_given(d, r)) return r;
-    for (step s : info_of(d.how).steps)
+    const method_info& how = method_infos[static_cast<int>(d.how)];
+    if (!all_given(d, how, r)) return r;
+    for (step s : how.steps)
         if (!make(s, d, r)) return r;
     r.authorized_kw = authorized_power(d.nominal_kw, r.da);
     r.percent = percent_of(r.operating_kw, r.authorized_kw);

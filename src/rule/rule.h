@@ -28,7 +28,9 @@ constexpr bool is_finite(double x) { return x == x && magnitude(x) <= std::numer
 // from the finite sides only.
 constexpr int compare_to_bound(double value, double bound) {
     double larger = magnitude(bound);
-    if (is_finite(value) && magnitude(value) > larger) larger = magnitude(value);
+    // A NaN is larger than nothing, an infinity than the largest double: neither widens the slack.
+    if (const double size = magnitude(value); size > larger && size <= std::numeric_limits<double>::max())
+        larger = size;
     double slack = bound_slack * larger;
     if (value > bound + slack) return 1;
     if (value < bound - slack) return -1;
