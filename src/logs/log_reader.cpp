@@ -242,6 +242,13 @@ bool log_reader::open_next(log_row& row) {
     else if (!find_header(row))
         return false;
     words_until_ = file_->reader.line();
+    logged_inputs_.clear();
+    for (input i : log_inputs_) {
+        const int k = rule::index_of(i);
+        logged_inputs_.push_back({i, k, input_at_[k], column_scale_[k],
+                                  column_of_[k].name.empty() ? std::string_view(rule::info_of(i).name)
+                                                             : std::string_view(column_of_[k].name)});
+    }
     return true;
 }
 
@@ -439,18 +446,14 @@ log_reader::got log_reader::wide_row(log_row& row) {
         resolve_mode(mode_at_ >= 0 ? r.field(mode_at_) : std::string_view(), row, true);
         if (row.what == log_row::kind::refused) return log_reader::got::row;
         std::string why;
-        for (input i : log_inputs_) {
-            int k = rule::index_of(i);
-            if (input_at_[k] < 0) {  // a column the log may leave out, and this one has not
-                note_gap(row, i);
+        for (const logged_input& c : logged_inputs_) {
+            if (c.field < 0) {
+                note_gap(row, c.i);
                 continue;
             }
-            switch (read_input(i, r.field(input_at_[k]), {}, column_scale_[k],
-                               column_of_[k].name.empty() ? std::string_view(rule::info_of(i).name)
-                                                          : std::string_view(column_of_[k].name),
-                               row.value[k], why)) {
-            case reading_of::number: row.from_log[k] = true; break;
-            case reading_of::gap: note_gap(row, i); break;
+            switch (read_input(c.i, r.field(c.field), {}, c.scale, c.name, row.value[c.k], why)) {
+            case reading_of::number: row.from_log[c.k] = true; break;
+            case reading_of::gap: note_gap(row, c.i); break;
             case reading_of::refused:
                 row.fix = fix_;
                 refuse(row, why);

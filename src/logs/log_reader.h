@@ -197,6 +197,14 @@ private:
     bool optional_[rule::input_count] = {};    // an input a log may have no column for
     column_ref column_of_[rule::input_count];  // the profile's column of each input, or its own name
     int input_at_[rule::input_count] = {};
+    // A wide row's inputs from the log, each with its field, scale and name as the file placed them.
+    struct logged_input {
+        rule::input i;
+        int k, field;  // field -1: a column the log may leave out, and this file has not
+        double scale;
+        std::string_view name;  // the column as a message names it
+    };
+    std::vector<logged_input> logged_inputs_;
     // Wide layout: each [log.towers] entry's ratio and phase field (-1: none), and their header's units.
     std::vector<int> tower_ratio_at_, tower_phase_at_;
     std::vector<std::string> tower_ratio_unit_, tower_phase_unit_;
