@@ -15,29 +15,34 @@ constexpr std::uint64_t highs = 0x8080808080808080;
 // Whether one of the eight bytes of word is zero.
 constexpr std::uint64_t zero_byte(std::uint64_t word) { return (word - ones) & ~word & highs; }
 
-// Whether one of the eight bytes of word is below 0x20, 0x7f or above, a comma or a quote. A borrow or
-// a carry may mark a byte beside one that is, never a word with none.
-constexpr bool special_byte(std::uint64_t word) {
+// The high bit of each of the eight bytes of word that is below 0x20, 0x7f or above, a comma or a quote.
+// A borrow or a carry may mark a byte beside one that is, never a word with none.
+constexpr std::uint64_t special_bytes(std::uint64_t word) {
     const std::uint64_t below_space = (word - ones * 0x20) & ~word;
     const std::uint64_t from_delete = (word + ones) | word;
-    return ((below_space | from_delete) & highs) != 0 || zero_byte(word ^ (ones * ',')) != 0 ||
-           zero_byte(word ^ (ones * '"')) != 0;
+    return (below_space | from_delete | zero_byte(word ^ (ones * ',')) | zero_byte(word ^ (ones * '"'))) &
+           highs;
 }
 
 }  // namespace
 
 bool stands_as_csv_field(std::string_view text) {
-    // Eight bytes at a time; the last few in a word filled out with a letter, which stands.
+    // Eight bytes at a time, the last eight taken again where the size is no multiple of eight; a field
+    // shorter than a word filled out with a letter, which stands.
     const char* p = text.data();
-    std::size_t left = text.size();
-    for (; left >= 8; p += 8, left -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (special_byte(word)) return false;
-    }
+    const std::size_t size = text.size();
     std::uint64_t word = ones * 'a';
-    std::memcpy(&word, p, left);
-    return !special_byte(word);
+    if (size < 8) {
+        for (std::size_t k = 0; k < size; ++k) word = (word << 8) | static_cast<unsigned char>(p[k]);
+        return special_bytes(word) == 0;
+    }
+    std::uint64_t special = 0;
+    for (std::size_t k = 0; k + 8 <= size; k += 8) {
+        std::memcpy(&word, p + k, 8);
+        special |= special_bytes(word);
+    }
+    std::memcpy(&word, p + size - 8, 8);
+    return (special | special_bytes(word)) == 0;
 }
 
 void append_csv_field(std::string& out, std::string_view text) {
