@@ -25,19 +25,17 @@ char* as_thousandths(char* text, double value) {
     if (!(value >= 0 && value < largest_counted)) return nullptr;
     // Rounded by adding a half: a count it puts one off is no exact count of thousandths, and the test
     // after it sends the value to the shortest form, which gives the same text.
-    auto count = static_cast<long long>(value * thousandths + 0.5);
+    const auto count = static_cast<std::uint64_t>(value * thousandths + 0.5);
     if (static_cast<double>(count) / thousandths != value) return nullptr;
-    char* end = std::to_chars(text, text + number_chars, count / 1000).ptr;
-    // The thousandths without the zeros they end in, each digit by a division by a constant.
-    if (const int fraction = static_cast<int>(count % 1000)) {
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + fraction / 100);
-        if (fraction % 100 != 0) {
-            *end++ = static_cast<char>('0' + fraction / 10 % 10);
-            if (fraction % 10 != 0) *end++ = static_cast<char>('0' + fraction % 10);
-        }
-    }
-    return end;
+    const std::uint64_t whole = count / 1000;
+    const std::uint64_t fraction = count - whole * 1000;
+    char* end = decimal_digits::whole(text, whole);
+    if (fraction == 0) return end;
+    // The three digits of the thousandths, less the zeros they end in.
+    *end = '.';
+    end[1] = static_cast<char>('0' + fraction / 100);
+    decimal_digits::pair(end + 2, fraction % 100);
+    return end + (fraction % 100 == 0 ? 2 : fraction % 10 == 0 ? 3 : 4);
 }
 
 // Writes at most number_chars; returns the end.
