@@ -64,7 +64,8 @@ int word(bool yes, char* text) {
     case figure::f_above: return r.f_known ? word(r.f_above, text) : 0;
     case figure::authorized_power: return fixed(r.authorized_kw, 3, text);
     case figure::percent: {
-        int side = rule::side_of_band(r.percent);
+        // Within the band (as nearly every reading is) a percent is beyond neither bound.
+        int side = r.within ? 0 : rule::side_of_band(r.percent);
         return fixed(r.percent, 1, text, rule::bound_beyond(side), side);
     }
     case figure::within: return word(r.within, text);

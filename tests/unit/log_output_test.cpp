@@ -109,6 +109,7 @@ TEST(log_output, every_figure_as_the_general_writer_gives_it) {
             rule::figures r;
             r.operating_kw = r.dc_input_kw = r.authorized_kw = r.f = r.percent = v;
             r.f_above = rule::f_above_plain(v);
+            r.within = rule::within_tolerance(v);
             const int side = rule::side_of_band(v);
             const struct {
                 cli::figure which;
