@@ -2,6 +2,7 @@
 // the few helpers each of them uses. For the log reader's own files alone.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -25,6 +26,31 @@ struct log_reader::open_file {
     fd_source bytes;
     record_reader reader;
 };
+
+namespace reader_parts {
+
+// Whether `size` bytes at `a` and at `b` are the same. The fields compared row after row (a time stamp's,
+// a channel's name, a unit) are a few bytes: a word at a time, without a call.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+    const auto word = [](const char* at, auto w) {
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    if (size >= 8) {
+        // Eight bytes at a time, the last eight overlapping those before them.
+        for (std::size_t k = 0; k + 8 < size; k += 8)
+            if (word(a + k, std::uint64_t{}) != word(b + k, std::uint64_t{})) return false;
+        return word(a + size - 8, std::uint64_t{}) == word(b + size - 8, std::uint64_t{});
+    }
+    if (size >= 4)
+        return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
+               word(a + size - 4, std::uint32_t{}) == word(b + size - 4, std::uint32_t{});
+    for (std::size_t k = 0; k < size; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+}  // namespace reader_parts
 
 // The long layout: the readings of one time stamp, gathered from its rows.
 struct log_reader::group {
@@ -71,10 +97,11 @@ struct log_reader::group {
         if (at[1] >= 0) {
             const std::string_view second = r.field(at[1]);
             if (second.size() != time_fields.size() - first_time_field ||
-                std::memcmp(second.data(), time_fields.data() + first_time_field, second.size()) != 0)
+                !reader_parts::same_bytes(second.data(), time_fields.data() + first_time_field,
+                                          second.size()))
                 return false;
         }
-        return std::memcmp(first.data(), time_fields.data(), first.size()) == 0;
+        return reader_parts::same_bytes(first.data(), time_fields.data(), first.size());
     }
 };
 

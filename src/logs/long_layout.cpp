@@ -15,6 +15,7 @@ namespace logs {
 
 using reader_parts::choose_delimiter;
 using reader_parts::clear;
+using reader_parts::same_bytes;
 using reader_parts::shown;
 using reader_parts::unreadable;
 using rule::input;
@@ -154,7 +155,8 @@ bool log_reader::same_instant(std::string_view text, group& g, stamp_read& read)
 }
 
 bool log_reader::read_stamp(std::string_view text, wall_time& t) const {
-    if (finishing_ && finishing_->stamp_read && text == finishing_->time_text) {
+    if (finishing_ && finishing_->stamp_read && text.size() == finishing_->time_text.size() &&
+        same_bytes(text.data(), finishing_->time_text.data(), text.size())) {
         t = finishing_->stamp;
         return finishing_->stamp_ok;
     }

@@ -126,11 +126,9 @@ bool log_reader::read_tower(std::string_view field, std::string_view unit, bool 
 // few letters, compared byte by byte without a call.
 double log_reader::scale_of(input i, std::string_view unit) {
     unit_memo& memo = unit_memo_[rule::index_of(i)];
-    if (memo.scale != 0 && unit.size() == memo.unit.size()) {
-        std::size_t k = 0;
-        while (k < unit.size() && unit[k] == memo.unit[k]) ++k;
-        if (k == unit.size()) return memo.scale;
-    }
+    if (memo.scale != 0 && unit.size() == memo.unit.size() &&
+        reader_parts::same_bytes(unit.data(), memo.unit.data(), unit.size()))
+        return memo.scale;
     rule::quantity q{};
     double scale = quantity_of(i, q) ? rule::unit_scale(q, unit) : 0;
     if (scale != 0) memo = {std::string(unit), scale};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "logs/log_reader_parts.h"
 #include "temp_dir.h"
 
 using logs::log_row;
@@ -1043,6 +1045,34 @@ TEST_F(log_reader, TheLongLayoutReadsARowOfItsStampsFieldsAsAnyOther) {
                 << " (" << b.message << ")";
         }
     }
+}
+
+// Short runs of bytes compared a word at a time answer as memcmp does: every size to 40 at every
+// alignment, the same bytes or one byte changed at each place, and the bytes just outside the run
+// changed, which are no part of it.
+TEST(log_reader_parts, SameBytesAsMemcmp) {
+    char a[64], b[64];
+    for (std::size_t size = 0; size <= 40; ++size)
+        for (std::size_t from = 1; from <= 8; ++from) {
+            for (std::size_t k = 0; k < sizeof a; ++k) a[k] = b[k] = static_cast<char>('A' + k % 23);
+            const char *x = a + from, *y = b + 9 - from + (from % 2);
+            std::memcpy(b + 9 - from + (from % 2), a + from, size + 1);
+            auto agree = [&](const char* what) {
+                EXPECT_EQ(logs::reader_parts::same_bytes(x, y, size), std::memcmp(x, y, size) == 0)
+                    << size << " bytes from " << from << ": " << what;
+            };
+            agree("the same");
+            for (std::size_t at = 0; at < size; ++at) {
+                char& c = b[static_cast<std::size_t>(y - b) + at];
+                const char kept = c;
+                c = static_cast<char>(c ^ (at % 2 ? 0x01 : 0x80));
+                agree("one byte changed");
+                c = kept;
+            }
+            b[static_cast<std::size_t>(y - b) + size] ^= 0x20;
+            b[static_cast<std::size_t>(y - b) - 1] ^= 0x20;
+            agree("the bytes around changed");
+        }
 }
 
 // The status column's "on" values in any case: a logger that writes "On" one day and "ON" the next is
