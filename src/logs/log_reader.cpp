@@ -346,11 +346,9 @@ void log_reader::join_time(const record_reader& r) {
         time_text_.clear();
         return;
     }
-    // Written over what the row before left, whose length it mostly has: no text is moved or made.
     const std::string_view first = trimmed(r.field(time_at_[0]));
     if (time_at_[1] < 0) {
-        time_text_.resize(first.size());
-        std::memcpy(time_text_.data(), first.data(), first.size());
+        reader_parts::copy_over(time_text_, first);
         return;
     }
     const std::string_view second = trimmed(r.field(time_at_[1]));

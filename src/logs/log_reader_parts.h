@@ -119,6 +119,13 @@ const char* fault_text(record_reader::fault f);
 // The row made empty, for the record at `line` of `file`.
 void clear(log_row& row, const char* file, long long line);
 
+// `text` written over what `into` held, in its own buffer (`text` lying elsewhere): assign() takes a
+// general path that costs more than the copy itself for the short texts a row keeps.
+inline void copy_over(std::string& into, std::string_view text) {
+    into.resize(text.size());
+    std::memcpy(into.data(), text.data(), text.size());
+}
+
 // A record that cannot be a row of the log: why, or "".
 std::string why_unreadable(const record_reader& r, int header_fields, int needed_fields);
 // Nearly every record is whole and has its fields: that is told where it is read, and no text is made.

@@ -185,7 +185,7 @@ void log_reader::place_in_time(log_row& row, const wall_time& t, std::int64_t ut
         last_file_ = row.file;
         last_file_name_ = row.file;
     }
-    last_time_text_.assign(row.time_text);
+    reader_parts::copy_over(last_time_text_, row.time_text);
 }
 
 }  // namespace logs
