@@ -31,15 +31,17 @@ inline char* pair(char* at, std::uint64_t below_100) {
     return at + 2;
 }
 
-// A whole number in decimal, at most 20 digits; most a row writes are one or two.
+// A whole number in decimal, at most 20 digits; most a row writes have one to six.
 inline char* whole(char* at, std::uint64_t n) {
-    if (n < 10) {
-        *at = static_cast<char>('0' + n);
-        return at + 1;
+    if (n < 100) {
+        if (n < 10) {
+            *at = static_cast<char>('0' + n);
+            return at + 1;
+        }
+        return pair(at, n);
     }
-    if (n < 100) return pair(at, n);
-    int digits = 3;
-    for (std::uint64_t power = 1000; digits < 20 && n >= power; power *= 10) ++digits;
+    int digits = n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : n < 1000000 ? 6 : 7;
+    for (std::uint64_t power = 10000000; digits < 20 && n >= power; power *= 10) ++digits;
     char* const end = at + digits;
     char* w = end;
     for (; n >= 100; n /= 100) pair(w -= 2, n % 100);
