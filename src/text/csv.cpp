@@ -5,6 +5,10 @@
 
 #include "text/escape.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace texts {
 
 namespace {
@@ -24,13 +28,35 @@ constexpr std::uint64_t special_bytes(std::uint64_t word) {
            highs;
 }
 
+#if defined(__SSE2__)
+// The bytes of sixteen that are below 0x20, 0x7f or above (below 0x20 as signed bytes), a comma or a
+// quote.
+__m128i special_lanes(__m128i bytes) {
+    const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7f);
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)),
+                        _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote)));
+}
+#endif
+
 }  // namespace
 
 bool stands_as_csv_field(std::string_view text) {
-    // Eight bytes at a time, the last eight taken again where the size is no multiple of eight; a field
-    // shorter than a word filled out with a letter, which stands.
+    // A word at a time, the last one taken again where the size is no multiple of it; a field shorter
+    // than eight bytes filled out with a letter, which stands.
     const char* p = text.data();
     const std::size_t size = text.size();
+#if defined(__SSE2__)
+    if (size >= 16) {
+        __m128i special = _mm_setzero_si128();
+        for (std::size_t k = 0; k + 16 <= size; k += 16)
+            special = _mm_or_si128(special,
+                                   special_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
+        special = _mm_or_si128(
+            special, special_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 16))));
+        return _mm_movemask_epi8(special) == 0;
+    }
+#endif
     std::uint64_t word = ones * 'a';
     if (size < 8) {
         for (std::size_t k = 0; k < size; ++k) word = (word << 8) | static_cast<unsigned char>(p[k]);

@@ -87,10 +87,11 @@ TEST(text, a_csv_field_is_escaped_then_quoted_when_it_must_be) {
 }
 
 // A field that stands as it is, found a word at a time, against a look at each byte: every byte value
-// at every place of fields of every length to past three words, the rest of each field printable.
+// at every place of fields of every length to past two blocks of sixteen, the rest of each field
+// printable.
 TEST(text, a_field_stands_as_it_is_exactly_when_no_byte_is_special) {
     auto special = [](unsigned char b) { return b < 0x20 || b >= 0x7f || b == ',' || b == '"'; };
-    for (std::size_t length = 1; length <= 26; ++length)
+    for (std::size_t length = 1; length <= 40; ++length)
         for (std::size_t at = 0; at < length; ++at)
             for (int b = 0; b < 256; ++b) {
                 std::string field(length, 'x');
