@@ -20,7 +20,8 @@ namespace rule {
 // (89.999999999 % is still below 90).
 constexpr double bound_slack = 16 * std::numeric_limits<double>::epsilon();
 
-constexpr double magnitude(double x) { return x < 0 ? -x : x; }
+// One instruction, and constexpr, which std::fabs is not before C++23.
+constexpr double magnitude(double x) { return __builtin_fabs(x); }
 
 constexpr bool is_finite(double x) { return x == x && magnitude(x) <= std::numeric_limits<double>::max(); }
 
