@@ -16,6 +16,7 @@
 #include "logs/profile.h"
 #include "logs/records.h"
 #include "logs/schedule.h"
+#include "logs/values.h"
 #include "rule/determination.h"
 
 namespace logs {
@@ -167,9 +168,28 @@ private:
                     std::string_view column_name, bool& has, double& value, std::string& why);
     bool takes_towers(const log_row& row) const;
     enum class reading_of { number, gap, refused };
-    // One input's reading, in our units; refused with `why`.
+    // A million of the program's unit (kW, V, A, ohms; F) is past any meter of a broadcast station, and
+    // every figure made of such values (their I^2 R, a percent of 0.01 kW) is still a number to print.
+    static constexpr double largest_reading = 1e6;
+    // One input's reading, in our units; refused with `why`. Most fields are a bare number in the
+    // column's unit or the unit column's, taken here straight from its digits; any other field, and
+    // any refused, read_written_input reads and tells why.
     reading_of read_input(rule::input i, std::string_view field, std::string_view unit_field,
-                          double column_scale, std::string_view column_name, double& value, std::string& why);
+                          double column_scale, std::string_view column_name, double& value,
+                          std::string& why) {
+        fix_ = nullptr;
+        plain_decimal plain;
+        if (profile_.log.missing.empty() && read_plain_decimal(field, plain, profile_.log.decimal)) {
+            const std::string_view unit = trimmed(unit_field);
+            const double scale = unit.empty() ? column_scale : scale_of(i, unit);
+            if (scale != 0) {
+                value = rule::converted(plain, scale);
+                if (value <= largest_reading) return reading_of::number;
+            }
+        }
+        return read_written_input(i, field, unit_field, column_scale, column_name, value, why);
+    }
+    // The words for a gap, blanks, a unit of the field's own, a sign, an exponent; every refusal.
     reading_of read_written_input(rule::input i, std::string_view field, std::string_view unit_field,
                                   double column_scale, std::string_view column_name, double& value,
                                   std::string& why);

@@ -146,31 +146,7 @@ bool decimal_comma(std::string_view text) {
     return true;
 }
 
-// A million of the program's unit (kW, V, A, ohms; F) is past any meter of a broadcast station, and
-// every figure made of such values (their I^2 R, a percent of 0.01 kW) is still a number to print.
-constexpr double largest_reading = 1e6;
-
 }  // namespace
-
-log_reader::reading_of log_reader::read_input(input i, std::string_view field, std::string_view unit_field,
-                                              double column_scale, std::string_view column_name,
-                                              double& value, std::string& why) {
-    fix_ = nullptr;
-    // The words this logger writes for a reading it has not got ("-9999", "ERR"), as written.
-    for (const std::string& word : profile_.log.missing)
-        if (texts::same_letters(trimmed(field), word)) return reading_of::gap;
-    // Most fields are a bare number in the column's unit or the unit column's: taken straight from its
-    // digits. Whatever is refused, the whole reading below tells why.
-    if (plain_decimal plain; read_plain_decimal(field, plain, profile_.log.decimal)) {
-        const std::string_view unit = trimmed(unit_field);
-        const double scale = unit.empty() ? column_scale : scale_of(i, unit);
-        if (scale != 0) {
-            value = rule::converted(plain, scale);
-            if (value <= largest_reading) return reading_of::number;
-        }
-    }
-    return read_written_input(i, field, unit_field, column_scale, column_name, value, why);
-}
 
 // A field as a logger may write it: blanks, a gap's word or mark, a unit of its own, a sign, an
 // exponent; and every refusal with its reason.
@@ -178,6 +154,9 @@ log_reader::reading_of log_reader::read_written_input(input i, std::string_view 
                                                       std::string_view unit_field, double column_scale,
                                                       std::string_view column_name, double& value,
                                                       std::string& why) {
+    // The words this logger writes for a reading it has not got ("-9999", "ERR"), as written.
+    for (const std::string& word : profile_.log.missing)
+        if (texts::same_letters(trimmed(field), word)) return reading_of::gap;
     const char decimal = profile_.log.decimal;
     std::string_view own_unit;
     double number = 0;
