@@ -74,8 +74,9 @@ void record_reader::mark_stops() {
 
 // Most lines of a log have no quote, no CR but the one before its LF, and no NUL. Such a line already in
 // the buffer is read in one pass that finds its end and splits its fields, and is used where it stands;
-// any other line, or one that runs past the buffer, is read byte by byte.
-bool record_reader::plain_line() {
+// any other line, or one that runs past the buffer, is read byte by byte. Read in the reading of each
+// record, without a call.
+[[gnu::always_inline]] inline bool record_reader::plain_line() {
     if (after_cr_ && pos_ < len_ && buf_[pos_] == '\n') {
         ++pos_;
         after_cr_ = false;
