@@ -33,6 +33,8 @@ severity severity_of(tower_parameter p, double deviation, bool& outside) {
     bool ratio = p == tower_parameter::ratio;
     double size = rule::magnitude(deviation);
     outside = rule::above(size, ratio ? ratio_tolerance_percent : phase_tolerance_degrees);
+    // Within tolerance is within the wider band too.
+    if (!outside) return severity::tolerance;
     return rule::above(size, ratio ? ratio_variance_percent : phase_variance_degrees) ? severity::variance
                                                                                       : severity::tolerance;
 }
@@ -73,18 +75,21 @@ void antenna_monitor::add(const logs::log_row& row) {
         const logs::tower_reading* got = tower && t < row.towers.size() ? &row.towers[t] : nullptr;
         const std::string& mode = profile_.modes[static_cast<std::size_t>(row.mode)].name;
         // A channel without a reading here ends its run at the last reading out: nothing is known after it.
-        if (got && got->has_ratio)
-            take(2 * t, now, ratio_deviation(got->ratio, tower->ratio), mode);
-        else
+        double ratio = 0, phase = 0;
+        if (got && got->has_ratio) {
+            ratio = ratio_deviation(got->ratio, tower->ratio);
+            take(2 * t, now, ratio, mode);
+        } else {
             close(2 * t, channels_[2 * t].run.last);
-        if (got && got->has_phase)
-            take(2 * t + 1, now, phase_deviation(got->phase, tower->phase), mode);
-        else
+        }
+        if (got && got->has_phase) {
+            phase = phase_deviation(got->phase, tower->phase);
+            take(2 * t + 1, now, phase, mode);
+        } else {
             close(2 * t + 1, channels_[2 * t + 1].run.last);
-        if (got && got->has_ratio)
-            take_day(local_date(now), 2 * t, ratio_deviation(got->ratio, tower->ratio));
-        if (got && got->has_phase)
-            take_day(local_date(now), 2 * t + 1, phase_deviation(got->phase, tower->phase));
+        }
+        if (got && got->has_ratio) take_day(local_date(now), 2 * t, ratio);
+        if (got && got->has_phase) take_day(local_date(now), 2 * t + 1, phase);
     }
 }
 
@@ -94,7 +99,7 @@ void antenna_monitor::take(std::size_t channel, moment now, double deviation, co
     bool outside = false;
     severity how = severity_of(c.run.which, deviation, outside);
     if (!outside) {
-        close(channel, now);
+        if (c.open) close(channel, now);
         return;
     }
     if (!c.open) {
@@ -119,16 +124,18 @@ void antenna_monitor::close(std::size_t channel, moment end) {
 }
 
 void antenna_monitor::take_day(std::int64_t date, std::size_t channel, double deviation) {
-    const tower_run& of = channels_[channel].run;
-    // Rows come in time order: this day's figures are the last few, one per channel.
-    for (auto d = r_.days.rbegin(); d != r_.days.rend() && d->date == date; ++d)
-        if (d->tower == of.tower && d->which == of.which) {
-            d->lowest = std::min(d->lowest, deviation);
-            d->highest = std::max(d->highest, deviation);
-            ++d->readings;
-            return;
-        }
-    r_.days.push_back({date, of.tower, of.which, deviation, deviation, 1});
+    channel_state& c = channels_[channel];
+    // Rows come in time order: a channel's day is the one it last took, or a new one.
+    if (c.has_day && r_.days[c.day].date == date) {
+        tower_day& d = r_.days[c.day];
+        d.lowest = std::min(d.lowest, deviation);
+        d.highest = std::max(d.highest, deviation);
+        ++d.readings;
+        return;
+    }
+    c.has_day = true;
+    c.day = r_.days.size();
+    r_.days.push_back({date, c.run.tower, c.run.which, deviation, deviation, 1});
 }
 
 antenna_report antenna_monitor::finish() {

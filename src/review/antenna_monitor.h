@@ -63,6 +63,8 @@ private:
     struct channel_state {
         bool open = false;
         tower_run run;
+        bool has_day = false;
+        std::size_t day = 0;  // its last day's figures in r_.days
     };
     void take(std::size_t channel, moment now, double deviation, const std::string& mode);
     void close(std::size_t channel, moment end);

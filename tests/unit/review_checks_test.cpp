@@ -91,6 +91,87 @@ TEST(antenna_monitor, ADeviationOutsideIsNeverShownAtItsBound) {
 
 // 2025-03-09 02:00 CST is 03:00 CDT in Chicago. With March's sunrise 06:15 and sunset 18:00 in standard
 // time, the clock's switches are 06:15 and 18:00 before it and 07:15 and 19:00 after it.
+// Each tower channel's day figures against a plain tally of the same readings by date, tower and
+// parameter in the order first seen: two towers, readings that drop out, rows off the air and rows of a
+// mode without towers, over days whose midnights fall between and inside runs of rows.
+TEST(antenna_monitor, EachChannelsDaysAsAPlainTallyGivesThem) {
+    logs::station_profile p;
+    std::string error;
+    ASSERT_TRUE(logs::parse_profile(
+        "method = \"meter\"\n[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\n"
+        "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n"
+        "towers = [ { name = \"2\", ratio = 0.85, phase = -112 }, { name = \"3\", ratio = 0.42, phase = 178 "
+        "} ]\n"
+        "[log]\ntime = \"Time\"\nmode = \"Pattern\"\n[log.columns]\npower = { name = \"P\" }\n"
+        "[log.towers]\n\"2\" = { ratio = \"R2\", phase = \"P2\" }\n\"3\" = { ratio = \"R3\", phase = \"P3\" "
+        "}\n",
+        "p.toml", p, error))
+        << error;
+    const double licensed[2][2] = {{0.85, -112}, {0.42, 178}};
+    review::antenna_monitor monitor(p);
+    struct tally {
+        std::int64_t date;
+        std::size_t tower, which;
+        double lowest, highest;
+        std::int64_t readings;
+    };
+    std::vector<tally> want;
+    std::uint64_t seed = 3;
+    auto next = [&](std::uint64_t n) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % n;
+    };
+    int mode = 1;
+    for (int i = 0; i < 3000; ++i) {
+        logs::log_row row;
+        row.has_time = true;
+        row.utc = 1'736'748'000 + i * 600;
+        row.offset = -6 * 3600;
+        if (next(40) == 0) mode = 1 - mode;
+        row.mode = mode;
+        row.what = next(30) == 0 ? logs::log_row::kind::off : logs::log_row::kind::reading;
+        row.towers.resize(2);
+        for (std::size_t t = 0; t < 2; ++t) {
+            logs::tower_reading& got = row.towers[t];
+            got.has_ratio = next(10) != 0;
+            got.has_phase = next(10) != 0;
+            got.ratio = licensed[t][0] * (0.9 + static_cast<double>(next(200)) / 1000);
+            got.phase = licensed[t][1] + static_cast<double>(next(200)) / 10 - 10;
+        }
+        monitor.add(row);
+        if (mode != 1 || row.what != logs::log_row::kind::reading) continue;
+        const std::int64_t date = review::local_date({row.utc, row.offset});
+        for (std::size_t t = 0; t < 2; ++t)
+            for (std::size_t which = 0; which < 2; ++which) {
+                const logs::tower_reading& got = row.towers[t];
+                if (!(which == 0 ? got.has_ratio : got.has_phase)) continue;
+                double d = which == 0 ? review::ratio_deviation(got.ratio, licensed[t][0])
+                                      : review::phase_deviation(got.phase, licensed[t][1]);
+                auto found = std::find_if(want.begin(), want.end(), [&](const tally& k) {
+                    return k.date == date && k.tower == t && k.which == which;
+                });
+                if (found == want.end()) {
+                    want.push_back({date, t, which, d, d, 1});
+                } else {
+                    found->lowest = std::min(found->lowest, d);
+                    found->highest = std::max(found->highest, d);
+                    ++found->readings;
+                }
+            }
+    }
+    review::antenna_report got = monitor.finish();
+    ASSERT_EQ(got.days.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const review::tower_day& d = got.days[i];
+        EXPECT_EQ(d.date, want[i].date) << i;
+        EXPECT_EQ(d.tower, want[i].tower == 0 ? "2" : "3") << i;
+        EXPECT_EQ(d.which, want[i].which == 0 ? tower_parameter::ratio : tower_parameter::phase) << i;
+        EXPECT_EQ(d.lowest, want[i].lowest) << i;
+        EXPECT_EQ(d.highest, want[i].highest) << i;
+        EXPECT_EQ(d.readings, want[i].readings) << i;
+    }
+}
+
 TEST(schedule_clock, TheDaylightHourIsAdded) {
     logs::station_profile p;
     std::string error;
