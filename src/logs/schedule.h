@@ -20,6 +20,10 @@ private:
     // The standard offset of the last year asked about: the smaller of its January and July offsets.
     int cached_year_ = 0;
     int standard_offset_ = 0;
+    // The last answer and the instants it holds for (from included, to not): rows come in time order,
+    // and the mode changes twice a day.
+    std::int64_t known_from_ = 0, known_to_ = 0;
+    int known_mode_ = -1;
 };
 
 }  // namespace logs

@@ -211,6 +211,40 @@ TEST(schedule_clock, TheDaylightHourIsAdded) {
     for (const case_& c : cases) EXPECT_EQ(clock.required_mode(c.utc), c.mode) << c.when;
 }
 
+// A clock asked row after row keeps its last answer for as long as it holds: it answers as a clock asked
+// once, minute by few minutes over a year and its new years, in zones with daylight time north and south
+// and none, and asked at random instants.
+TEST(schedule_clock, AClockKeptFromRowToRowAnswersAsAFreshOne) {
+    for (const char* zone : {"America/Chicago", "Australia/Sydney", "UTC"}) {
+        logs::station_profile p;
+        std::string error;
+        ASSERT_TRUE(
+            logs::parse_profile(std::string("time_zone = \"") + zone +
+                                    "\"\n[mode.day]\nnominal_kw = 5\nantenna = \"nda\"\n"
+                                    "[mode.night]\nnominal_kw = 1\nantenna = \"da\"\n"
+                                    "[schedule]\nday = \"day\"\nnight = \"night\"\n"
+                                    "sunrise = [\"07:30\",\"07:15\",\"06:15\",\"06:00\",\"05:30\",\"05:15\","
+                                    "\"05:30\",\"05:45\",\"06:15\",\"06:30\",\"07:00\",\"00:00\"]\n"
+                                    "sunset = [\"17:00\",\"17:30\",\"18:00\",\"18:30\",\"19:00\",\"19:15\","
+                                    "\"19:15\",\"18:45\",\"18:00\",\"17:30\",\"16:45\",\"23:59\"]\n",
+                                "s.toml", p, error))
+            << error;
+        logs::schedule_clock kept(p);
+        std::uint64_t seed = 9;
+        const std::int64_t from = 1734652800;  // 2024-12-20
+        for (std::int64_t utc = from; utc < from + 390 * 86400; utc += 7 * 60 + 13) {
+            logs::schedule_clock fresh(p);
+            ASSERT_EQ(kept.required_mode(utc), fresh.required_mode(utc)) << zone << " " << utc;
+        }
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            const std::int64_t utc = from + static_cast<std::int64_t>((seed >> 20) % (390 * 86400));
+            logs::schedule_clock fresh(p);
+            ASSERT_EQ(kept.required_mode(utc), fresh.required_mode(utc)) << zone << " " << utc;
+        }
+    }
+}
+
 struct reduced_case {
     const char* name;
     std::vector<std::pair<int, int>> days;  // (day, readings below 90 % of 24; -1: no readings that day)
