@@ -50,6 +50,9 @@ constexpr int most_exact_ten = 22;
 
 // The power of ten nearest the scale: a unit's scale is one, found in the tables before any logarithm.
 int ten_power_of(double scale) {
+    // Every unit above is one of these, or 1 (which the caller has answered).
+    if (scale == 1e3) return 3;
+    if (scale == 1e-3) return -3;
     const double* table = scale >= 1 ? exact_tens : tenths;
     for (int k = 0; k <= most_exact_ten; ++k)
         if (scale == table[k]) return scale >= 1 ? k : -k;
