@@ -164,7 +164,7 @@ int answer_rows(logs::log_reader& reader, log_writer& writer, answer_blocks& ans
         case logs::log_row::kind::other: ++n.other; break;
         }
         if (row.what == logs::log_row::kind::reading || row.what == logs::log_row::kind::missing) {
-            if (!answers.add(writer.row(row))) return tty_signals::ending_signal() ? 0 : write_failure(err);
+            if (!writer.answer(row, answers)) return tty_signals::ending_signal() ? 0 : write_failure(err);
         }
         // A live log is answered at once, whatever the output is (a terminal, a pipe, a file).
         if (!answers.before_read(reader.pending()))

@@ -110,22 +110,44 @@ void log_writer::header(std::string& line, std::string_view log_header) const {
     line += '\n';
 }
 
+namespace {
+
+// A row the logger marked unread, or whose state is unknown, names no mode: its field was not read.
+const char* missing_of(const logs::log_row& row) {
+    if (row.what != logs::log_row::kind::missing) return "";
+    return row.missing_mark ? row.missing_mark : rule::info_of(static_cast<input>(row.missing_input)).name;
+}
+
+}  // namespace
+
 std::string_view log_writer::row(const logs::log_row& row) {
+    if (format_ == log_format::json) return json_row(row);
+    char* first = nullptr;
+    char* const end = csv_row(row, [&](std::size_t size) {
+        if (text_.size() < size) text_.resize(size);
+        return first = text_.data();
+    });
+    return {first, static_cast<std::size_t>(end - first)};
+}
+
+bool log_writer::answer(const logs::log_row& row, answer_blocks& answers) {
+    if (format_ == log_format::json) return answers.add(json_row(row));
+    char* first = nullptr;
+    char* const end = csv_row(row, [&](std::size_t size) { return first = answers.room(size); });
+    return answers.took(static_cast<std::size_t>(end - first));
+}
+
+template <typename room_for>
+char* log_writer::csv_row(const logs::log_row& row, room_for room) {
     const bool gap = row.what == logs::log_row::kind::missing;
-    // A row the logger marked unread, or whose state is unknown, names no mode: its field was not read.
-    const char* missing = !gap               ? ""
-                          : row.missing_mark ? row.missing_mark
-                                             : rule::info_of(static_cast<input>(row.missing_input)).name;
-    if (format_ == log_format::json) return json_row(row, gap, missing);
-    // A CSV line is written in the writer's own bytes: what comes from outside (the row as read, the
-    // file's name, the time as read, the mode's name) by its length, the rest within a fixed room.
+    // What comes from outside (the row as read, the file's name, the time as read, the mode's name) is
+    // given room by its length, the rest within a fixed room.
     static_assert(tail_room >= input_count * (number_chars + 1) + 1);
     if (format_ == log_format::as_read) {
-        char* const first = room_for(row.bytes.size() + tail_room);
-        char* end = put(first, row.bytes);
+        char* end = put(room(row.bytes.size() + tail_room), row.bytes);
         end = figures_into(end, row.r, gap);
         *end++ = '\n';
-        return {first, static_cast<std::size_t>(end - first)};
+        return end;
     }
     // The file is the same for many rows: its field is made once for each.
     if (std::strcmp(file_.c_str(), row.file) != 0) {
@@ -140,11 +162,11 @@ std::string_view log_writer::row(const logs::log_row& row) {
         time_field = time_field_;
     }
     const std::string_view mode = row.missing_mark ? std::string_view() : mode_field(row.mode);
-    const std::string_view missing_text = missing;
+    const std::string_view missing = missing_of(row);
     constexpr std::size_t line_number_chars = 20;
-    char* const first = room_for(file_field_.size() + time_field.size() + mode.size() + missing_text.size() +
-                                 line_number_chars + logs::iso8601_writer::room + 2 * tail_room);
-    char* end = put(first, file_field_);
+    char* end = room(file_field_.size() + time_field.size() + mode.size() + missing.size() +
+                     line_number_chars + logs::iso8601_writer::room + 2 * tail_room);
+    end = put(end, file_field_);
     *end++ = ',';
     end = decimal_digits::whole(end, static_cast<std::uint64_t>(row.line));
     *end++ = ',';
@@ -159,18 +181,15 @@ std::string_view log_writer::row(const logs::log_row& row) {
         if (shows_input(row, k)) end = number_text(end, row.value[k]);
     }
     *end++ = ',';
-    end = put(end, missing_text);
+    end = put(end, missing);
     end = figures_into(end, row.r, gap);
     *end++ = '\n';
-    return {first, static_cast<std::size_t>(end - first)};
+    return end;
 }
 
-char* log_writer::room_for(std::size_t size) {
-    if (text_.size() < size) text_.resize(size);
-    return text_.data();
-}
-
-std::string_view log_writer::json_row(const logs::log_row& row, bool gap, const char* missing) {
+std::string_view log_writer::json_row(const logs::log_row& row) {
+    const bool gap = row.what == logs::log_row::kind::missing;
+    const char* missing = missing_of(row);
     std::string& line = text_;
     line.clear();
     char iso[logs::iso8601_writer::room];

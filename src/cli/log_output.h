@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_text.h"
+#include "cli/output.h"
 #include "logs/log_reader.h"
 
 namespace cli {
@@ -24,12 +25,16 @@ public:
     // per reading or gap, in the writer's own text, which the next row writes over.
     void header(std::string& line, std::string_view log_header) const;
     std::string_view row(const logs::log_row& row);
+    // The same line written straight after what `answers` holds; false when the output refused it.
+    bool answer(const logs::log_row& row, answer_blocks& answers);
 
 private:
     const std::string& mode_field(int mode);
-    std::string_view json_row(const logs::log_row& row, bool gap, const char* missing);
-    // The start of text_, with room for `size` bytes.
-    char* room_for(std::size_t size);
+    std::string_view json_row(const logs::log_row& row);
+    // A CSV line (as_read or csv) written at room(size), which gives the start of `size` bytes for the
+    // size it is asked; returns the line's end.
+    template <typename room_for>
+    char* csv_row(const logs::log_row& row, room_for room);
     // Each figure after a comma (only the commas for a gap); returns the end.
     char* figures_into(char* at, const figures& r, bool gap);
     // Room for the inputs of any method, or for its figures, each after its comma, and a line's end.

@@ -42,22 +42,33 @@ int write_failure(std::FILE* err) {
     return exit_status::io_failure;
 }
 
+answer_blocks::answer_blocks(std::FILE* out, bool regular_input)
+    : out_(out), regular_input_(regular_input), held_(std::make_unique_for_overwrite<char[]>(room_)) {}
+
+void answer_blocks::grow(std::size_t size) {
+    room_ = used_ + size + block_bytes;
+    auto larger = std::make_unique_for_overwrite<char[]>(room_);
+    std::memcpy(larger.get(), held_.get(), used_);
+    held_ = std::move(larger);
+}
+
 bool answer_blocks::send() {
     // A stream with a descriptor gets the block in one write (the C library would cut it at its own
     // buffer's size); what the stream itself held goes first.
     const int fd = fileno(out_);
+    const char* const held = held_.get();
     bool ok = std::fflush(out_) == 0;
     if (fd < 0) {
-        ok = ok && std::fwrite(held_.data(), 1, held_.size(), out_) == held_.size() && std::fflush(out_) == 0;
+        ok = ok && std::fwrite(held, 1, used_, out_) == used_ && std::fflush(out_) == 0;
     } else {
-        for (std::size_t done = 0; ok && done < held_.size();) {
-            ssize_t n = ::write(fd, held_.data() + done, held_.size() - done);
+        for (std::size_t done = 0; ok && done < used_;) {
+            ssize_t n = ::write(fd, held + done, used_ - done);
             if (n < 0 && errno == EINTR) continue;
             ok = n > 0;
             if (ok) done += static_cast<std::size_t>(n);
         }
     }
-    held_.clear();
+    used_ = 0;
     return ok;
 }
 

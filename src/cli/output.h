@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,15 +27,23 @@ int write_failure(std::FILE* err);
 class answer_blocks {
 public:
     static constexpr std::size_t block_bytes = 64 * 1024;
-    answer_blocks(std::FILE* out, bool regular_input) : out_(out), regular_input_(regular_input) {
-        held_.reserve(block_bytes + 8 * 1024);  // a block and the line that fills it, mostly
-    }
+    answer_blocks(std::FILE* out, bool regular_input);
     answer_blocks(const answer_blocks&) = delete;
     answer_blocks& operator=(const answer_blocks&) = delete;
     // Each returns false when the output refused what was due to go out.
     bool add(std::string_view line) {
-        held_ += line;
-        return held_.size() < block_bytes || send();
+        std::memcpy(room(line.size()), line.data(), line.size());
+        return took(line.size());
+    }
+    // Room for a line of up to `size` bytes after what is held, for it to be written in place; took()
+    // then takes its `length` bytes, before anything else is added.
+    char* room(std::size_t size) {
+        if (room_ - used_ < size) grow(size);
+        return held_.get() + used_;
+    }
+    bool took(std::size_t length) {
+        used_ += length;
+        return used_ < block_bytes || send();
     }
     // Before the next read: with no bytes read and waiting to be taken, a live input may make it wait.
     bool before_read(bool bytes_waiting) { return bytes_waiting || regular_input_ || send(); }
@@ -41,9 +51,13 @@ public:
     bool send();
 
 private:
+    void grow(std::size_t size);
+
     std::FILE* out_;
     bool regular_input_;
-    std::string held_;
+    std::size_t room_ = block_bytes + 8 * 1024;  // a block and the line that fills it, mostly
+    std::unique_ptr<char[]> held_;
+    std::size_t used_ = 0;
 };
 
 // Whether every file named is a regular file ("-": the standard input `in`); false when one cannot be

@@ -53,6 +53,34 @@ TEST(answer_blocks, a_regular_file_answered_in_blocks_a_live_input_before_each_w
     }
 }
 
+// Lines written in place and lines added, of every size to past a block and the room after it, come
+// out as they went in, in order.
+TEST(answer_blocks, lines_written_in_place_or_added_come_out_byte_for_byte) {
+    counted_stream s;
+    std::string want;
+    {
+        cli::answer_blocks answers(s.out, true);
+        const std::size_t sizes[] = {1, 100, 60'000, 9'000, 30'000, 200'000, 0, 70'000, 5};
+        int k = 0;
+        for (std::size_t size : sizes) {
+            std::string line(size, static_cast<char>('a' + k % 26));
+            if (!line.empty()) line.back() = '\n';
+            want += line;
+            if (k++ % 2 == 0) {
+                ASSERT_TRUE(answers.add(line));
+            } else {
+                char* at = answers.room(size + 10);  // asked for more than the line takes
+                line.copy(at, size);
+                ASSERT_TRUE(answers.took(size));
+            }
+        }
+        ASSERT_TRUE(answers.send());
+    }
+    std::fflush(s.out);
+    ASSERT_EQ(s.size, want.size());
+    EXPECT_TRUE(std::string(s.bytes, s.size) == want);
+}
+
 TEST(answer_blocks, only_regular_files_are_read_in_blocks) {
     char dir_template[] = "/tmp/answer_blocks_XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
