@@ -23,7 +23,8 @@ double ratio_deviation(double ratio, double licensed) { return (ratio - licensed
 // Compared modulo 360: a monitor that shows -179 for a licensed 179 is 2 degrees off, whichever sign
 // convention it writes phases in.
 double phase_deviation(double phase, double licensed) {
-    double d = std::fmod(phase - licensed, 360.0);
+    double d = phase - licensed;
+    if (!(rule::magnitude(d) < 360)) d = std::fmod(d, 360.0);  // within a turn it is its own remainder
     if (d > 180) d -= 360;
     if (d < -180) d += 360;
     return d;

@@ -47,6 +47,22 @@ TEST(antenna_monitor, PhasesAreComparedModulo360) {
     for (const case_& c : cases)
         EXPECT_NEAR(review::phase_deviation(c.phase, c.licensed), c.deviation, 1e-9)
             << c.phase << " vs " << c.licensed;
+    // Within a turn the difference is taken as it is: the same bits as its remainder by 360, at a turn
+    // exactly, past one and well past one too.
+    const auto by_remainder = [](double phase, double licensed) {
+        double d = std::fmod(phase - licensed, 360.0);
+        return d > 180 ? d - 360 : d < -180 ? d + 360 : d;
+    };
+    std::uint64_t seed = 1;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const double span = i % 3 == 0 ? 2000 : 720;
+        double phase = static_cast<double>(seed >> 11) / 9007199254740992.0 * span - span / 2;
+        double licensed = static_cast<double>((seed >> 20) % 3600) / 10 - 180;
+        if (i % 7 == 0) phase = licensed + 360 * static_cast<double>(i % 5) - 720;
+        EXPECT_EQ(review::phase_deviation(phase, licensed), by_remainder(phase, licensed))
+            << phase << " " << licensed;
+    }
 }
 
 TEST(antenna_monitor, BoundsAreTheRulesOneComparison) {
