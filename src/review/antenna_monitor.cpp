@@ -66,6 +66,20 @@ antenna_monitor::antenna_monitor(const logs::station_profile& profile) : profile
         }
 }
 
+// Inline: once a tower reading, which mostly falls on the day its channel took last.
+inline void antenna_monitor::take_day(std::int64_t date, std::size_t channel, double deviation) {
+    channel_state& c = channels_[channel];
+    // Rows come in time order: a channel's day is the one it last took, or a new one.
+    if (c.has_day && r_.days[c.day].date == date) {
+        tower_day& d = r_.days[c.day];
+        d.lowest = std::min(d.lowest, deviation);
+        d.highest = std::max(d.highest, deviation);
+        ++d.readings;
+        return;
+    }
+    new_day(date, channel, deviation);
+}
+
 void antenna_monitor::add(const logs::log_row& row) {
     if (channels_.empty()) return;  // no tower logged
     moment now{row.utc, row.offset};
@@ -80,13 +94,13 @@ void antenna_monitor::add(const logs::log_row& row) {
         if (got && got->has_ratio) {
             ratio = ratio_deviation(got->ratio, tower->ratio);
             take(2 * t, now, ratio, mode);
-        } else {
+        } else if (channels_[2 * t].open) {
             close(2 * t, channels_[2 * t].run.last);
         }
         if (got && got->has_phase) {
             phase = phase_deviation(got->phase, tower->phase);
             take(2 * t + 1, now, phase, mode);
-        } else {
+        } else if (channels_[2 * t + 1].open) {
             close(2 * t + 1, channels_[2 * t + 1].run.last);
         }
         if (got && got->has_ratio) take_day(local_date(now), 2 * t, ratio);
@@ -124,16 +138,8 @@ void antenna_monitor::close(std::size_t channel, moment end) {
     c.open = false;
 }
 
-void antenna_monitor::take_day(std::int64_t date, std::size_t channel, double deviation) {
+void antenna_monitor::new_day(std::int64_t date, std::size_t channel, double deviation) {
     channel_state& c = channels_[channel];
-    // Rows come in time order: a channel's day is the one it last took, or a new one.
-    if (c.has_day && r_.days[c.day].date == date) {
-        tower_day& d = r_.days[c.day];
-        d.lowest = std::min(d.lowest, deviation);
-        d.highest = std::max(d.highest, deviation);
-        ++d.readings;
-        return;
-    }
     c.has_day = true;
     c.day = r_.days.size();
     r_.days.push_back({date, c.run.tower, c.run.which, deviation, deviation, 1});

@@ -69,6 +69,7 @@ private:
     void take(std::size_t channel, moment now, double deviation, const std::string& mode);
     void close(std::size_t channel, moment end);
     void take_day(std::int64_t date, std::size_t channel, double deviation);
+    void new_day(std::int64_t date, std::size_t channel, double deviation);
 
     const logs::station_profile& profile_;
     // For each mode and each [log.towers] entry: the licensed tower, or null when the mode has none such.
