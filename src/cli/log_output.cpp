@@ -25,7 +25,7 @@ char* as_thousandths(char* text, double value) {
     if (!(value >= 0 && value < largest_counted)) return nullptr;
     // Rounded by adding a half: a count it puts one off is no exact count of thousandths, and the test
     // after it sends the value to the shortest form, which gives the same text.
-    const auto count = static_cast<std::uint64_t>(value * thousandths + 0.5);
+    const auto count = static_cast<std::uint64_t>(static_cast<std::int64_t>(value * thousandths + 0.5));
     if (static_cast<double>(count) / thousandths != value) return nullptr;
     const std::uint64_t whole = count / 1000;
     const std::uint64_t fraction = count - whole * 1000;
@@ -38,11 +38,15 @@ char* as_thousandths(char* text, double value) {
     return end + (fraction % 100 == 0 ? 2 : fraction % 10 == 0 ? 3 : 4);
 }
 
-// Writes at most number_chars; returns the end.
-char* number_text(char* text, double value) {
-    if (char* end = as_thousandths(text, value)) return end;
+[[gnu::noinline]] char* shortest_text(char* text, double value) {
     auto [end, ec] = std::to_chars(text, text + number_chars, value);
     return ec == std::errc() ? end : text;
+}
+
+// Writes at most number_chars; returns the end.
+inline char* number_text(char* text, double value) {
+    if (char* end = as_thousandths(text, value)) return end;
+    return shortest_text(text, value);
 }
 
 void number(std::string& line, double value) {
