@@ -13,9 +13,9 @@
 // worked out in integers; anything else is handed to std::to_chars itself.
 std::to_chars_result write_fixed(char* first, char* last, double value, int decimals);
 
-// What write_fixed writes for a figure of at most three decimals below 2^32 (every figure a row of a
-// log prints), written at `at`, which has room for small_fixed_chars; nullptr, with nothing written,
-// for any other value. Inline, for the writers of rows to work it out where they stand.
+// What write_fixed writes for a figure of at most three decimals from 2^-11 to 2^32 (nearly every
+// figure a row of a log prints), written at `at`, which has room for small_fixed_chars; nullptr, with
+// nothing written, for any other value. Inline, for the writers of rows to work it out where they stand.
 constexpr int small_fixed_chars = 16;  // "-4294967295.999" and room over
 inline char* write_small_fixed(char* at, double value, int decimals);
 
@@ -67,16 +67,20 @@ std::uint64_t divided_and_rounded(wide n, int shift) {
 inline char* write_small_fixed(char* at, double value, int decimals) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    // Below 2^32 (no infinity, no NaN) a double is mantissa / 2^shift with a shift of at least 21, and
-    // mantissa x 1000 fits in 64 bits.
-    if (decimals < 0 || decimals > 3 || biased >= 1023 + 32) return nullptr;
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const std::uint64_t mantissa = biased != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
-    const int shift = biased != 0 ? 1075 - biased : 1074;
+    // From 2^-11 to 2^32 a double is mantissa / 2^shift with a shift from 21 to 63, and mantissa x 1000
+    // fits in 64 bits; one test for both ends.
+    constexpr int lowest = 1023 - 11, highest = 1023 + 32;
+    if (decimals < 0 || decimals > 3 || static_cast<unsigned>(biased - lowest) >= unsigned{highest - lowest})
+        return nullptr;
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - biased;
     constexpr std::uint64_t scales[] = {1, 10, 100, 1000};
     const std::uint64_t scale = scales[decimals];
-    // Past a shift of 63 the value is below one half of the last decimal.
-    const std::uint64_t n = shift > 63 ? 0 : decimal_digits::divided_and_rounded(mantissa * scale, shift);
+    // Rounded to the nearest, a tie to even, without a branch: a half less one, and one more where the
+    // part below the point is odd, carries exactly past a half or at a tie to an odd part.
+    const std::uint64_t scaled = mantissa * scale;
+    const std::uint64_t odd = (scaled >> shift) & 1;
+    const std::uint64_t n = (scaled + (std::uint64_t{1} << (shift - 1)) - 1 + odd) >> shift;
     *at = '-';
     at += bits >> 63;
     const std::uint64_t whole = n / scale;
