@@ -196,6 +196,9 @@ private:
     double scale_of(rule::input i, std::string_view unit);
     void note_gap(log_row& row, rule::input i) const;
     void determine(log_row& row);
+    void prepare_determinations();
+    std::vector<rule::determination> mode_determinations_;  // by mode: all a row does not give
+    std::vector<rule::input> inputs_not_logged_;            // the method's inputs an option or the mode gives
     bool refuse(log_row& row, const std::string& what);
     got fail(log_row& row, failure why, const std::string& what);
 

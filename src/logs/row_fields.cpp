@@ -207,27 +207,37 @@ void log_reader::note_gap(log_row& row, input i) const {
     if (row.missing_input < 0) row.missing_input = rule::index_of(i);
 }
 
+// What a determination of each mode takes whatever the row: the method, the nominal power and the
+// antenna, and the inputs the options or the mode give. Each row then adds only its own readings.
+void log_reader::prepare_determinations() {
+    for (const mode_profile& mode : profile_.modes) {
+        rule::determination d{};
+        d.how = inputs_.how;
+        d.measured = true;
+        d.nominal_kw = inputs_.nominal_given ? inputs_.nominal_kw : mode.nominal_kw;
+        d.directional = inputs_.antenna_given ? inputs_.directional : mode.directional;
+        for (input i : rule::info_of(inputs_.how).inputs) {
+            int k = rule::index_of(i);
+            if (source_of_[k] == source::option) d.value[k] = inputs_.value[k];
+            if (source_of_[k] == source::mode) d.value[k] = i == input::f ? mode.f : mode.resistance_ohm;
+        }
+        mode_determinations_.push_back(d);
+    }
+    for (input i : rule::info_of(inputs_.how).inputs)
+        if (source_of_[rule::index_of(i)] != source::log) inputs_not_logged_.push_back(i);
+}
+
 // The figures of a reading, or the row refused when a figure on the way has no result.
 void log_reader::determine(log_row& row) {
-    const mode_profile& mode = profile_.modes[static_cast<std::size_t>(row.mode)];
+    if (mode_determinations_.empty()) prepare_determinations();
     rule::determination& d = row.d;
-    d = {};
-    d.how = inputs_.how;
-    d.measured = true;
-    d.nominal_kw = inputs_.nominal_given ? inputs_.nominal_kw : mode.nominal_kw;
-    d.directional = inputs_.antenna_given ? inputs_.directional : mode.directional;
-    for (input i : rule::info_of(inputs_.how).inputs) {
+    d = mode_determinations_[static_cast<std::size_t>(row.mode)];
+    for (input i : log_inputs_) {
         int k = rule::index_of(i);
-        switch (source_of_[k]) {
-        case source::option: d.value[k] = inputs_.value[k]; break;
-        case source::mode: d.value[k] = i == input::f ? mode.f : mode.resistance_ohm; break;
-        case source::log:
-            d.value[k] = row.value[k];
-            d.absent[k] = !row.from_log[k];
-            break;
-        }
-        row.value[k] = d.value[k];
+        d.value[k] = row.value[k];
+        d.absent[k] = !row.from_log[k];
     }
+    for (input i : inputs_not_logged_) row.value[rule::index_of(i)] = d.value[rule::index_of(i)];
     row.r = rule::determine(d);
     if (row.r.missing == rule::no_result::none) return;
     // "voltage 25000 x current 1000: DC input power 25000.000 kW outside 0 to 9999.999 kW"
