@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "logs/log_reader.h"
+#include "logs/same_bytes.h"
 
 namespace logs {
 
@@ -29,26 +30,7 @@ struct log_reader::open_file {
 
 namespace reader_parts {
 
-// Whether `size` bytes at `a` and at `b` are the same. The fields compared row after row (a time stamp's,
-// a channel's name, a unit) are a few bytes: a word at a time, without a call.
-inline bool same_bytes(const char* a, const char* b, std::size_t size) {
-    const auto word = [](const char* at, auto w) {
-        std::memcpy(&w, at, sizeof w);
-        return w;
-    };
-    if (size >= 8) {
-        // Eight bytes at a time, the last eight overlapping those before them.
-        for (std::size_t k = 0; k + 8 < size; k += 8)
-            if (word(a + k, std::uint64_t{}) != word(b + k, std::uint64_t{})) return false;
-        return word(a + size - 8, std::uint64_t{}) == word(b + size - 8, std::uint64_t{});
-    }
-    if (size >= 4)
-        return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
-               word(a + size - 4, std::uint32_t{}) == word(b + size - 4, std::uint32_t{});
-    for (std::size_t k = 0; k < size; ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
+using logs::same_bytes;  // the reader's files name it among their parts
 
 }  // namespace reader_parts
 

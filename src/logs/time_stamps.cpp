@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "logs/calendar.h"
+#include "logs/same_bytes.h"
 #include "logs/text_reader.h"
 #include "text/escape.h"
 #include "text/numbers.h"
@@ -311,7 +312,7 @@ bool stamp_reader::read(std::string_view text, wall_time& out) {
         };
         take(minute_at_);
         take(second_at_);
-        if (std::memcmp(kept, text.data(), text.size()) == 0) {
+        if (same_bytes(kept, text.data(), text.size())) {
             const int minute = two_digits_below(text.data() + minute_at_, 60);
             const int second = second_at_ < 0 ? 0 : two_digits_below(text.data() + second_at_, 60);
             if (minute >= 0 && second >= 0) {
