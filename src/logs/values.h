@@ -21,10 +21,13 @@ void split_unit(std::string_view header, std::string_view& name, std::string_vie
 // Spaces and tabs: what a field may have around its value.
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
 
-// The text without the blanks around it. Most fields have none: they are answered without a call.
+// The text without the blanks around it. Most fields have none, a byte past ' ' at either end: they
+// are answered without a call.
 std::string_view trimmed_around(std::string_view text);
 inline std::string_view trimmed(std::string_view text) {
-    return text.empty() || (!blank(text.front()) && !blank(text.back())) ? text : trimmed_around(text);
+    const auto past_blanks = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+    return text.empty() || (past_blanks(text.front()) && past_blanks(text.back())) ? text
+                                                                                   : trimmed_around(text);
 }
 
 }  // namespace logs
