@@ -466,53 +466,38 @@ char* two_digits(char* at, int value) {
 
 }  // namespace
 
-// Written digit by digit: a log of a year of minutes prints half a million of these. The date and the
-// offset are worked out once for each day and offset, and the text kept with them; an instant of the
-// same day has only its time of day written over, and the whole room copied out at once.
-char* iso8601_writer::write(std::int64_t utc_seconds, int offset_seconds, char* at) {
-    const std::int64_t local = utc_seconds + offset_seconds;
-    // An instant before the kept day's start wraps to far past a day.
-    std::uint64_t of_day = static_cast<std::uint64_t>(local - day_start_);
-    if (of_day >= static_cast<std::uint64_t>(seconds_per_day) || offset_seconds != offset_ || length_ == 0) {
-        const std::int64_t days = texts::floor_div(local, seconds_per_day);
-        int year = 0, month = 0, day = 0;
-        civil_from_days(days, year, month, day);
-        char* w = text_;
-        if (year < 0) *w++ = '-';
-        const int digits = std::abs(year) > 9999 ? 6 : 4;  // the calendar's range stays within six
-        for (int i = digits - 1, y = std::abs(year) % 1000000; i >= 0; --i, y /= 10)
-            w[i] = static_cast<char>('0' + y % 10);
-        w += digits;
-        *w++ = '-';
-        w = two_digits(w, month);
-        *w++ = '-';
-        w = two_digits(w, day);
-        *w++ = 'T';
-        time_at_ = static_cast<int>(w - text_);
-        std::memcpy(w, "00:00:00", 8);
-        w += 8;
-        const int magnitude = std::abs(offset_seconds);
-        *w++ = offset_seconds < 0 ? '-' : '+';
-        w = two_digits(w, magnitude / 3600 % 100);
+// The date and the offset of a new day or offset written, with the time of day left for write().
+void iso8601_writer::start(std::int64_t local, int offset_seconds) {
+    const std::int64_t days = texts::floor_div(local, seconds_per_day);
+    int year = 0, month = 0, day = 0;
+    civil_from_days(days, year, month, day);
+    char* w = text_;
+    if (year < 0) *w++ = '-';
+    const int digits = std::abs(year) > 9999 ? 6 : 4;  // the calendar's range stays within six
+    for (int i = digits - 1, y = std::abs(year) % 1000000; i >= 0; --i, y /= 10)
+        w[i] = static_cast<char>('0' + y % 10);
+    w += digits;
+    *w++ = '-';
+    w = two_digits(w, month);
+    *w++ = '-';
+    w = two_digits(w, day);
+    *w++ = 'T';
+    time_at_ = static_cast<int>(w - text_);
+    std::memcpy(w, "00:00:00", 8);
+    w += 8;
+    const int magnitude = std::abs(offset_seconds);
+    *w++ = offset_seconds < 0 ? '-' : '+';
+    w = two_digits(w, magnitude / 3600 % 100);
+    *w++ = ':';
+    w = two_digits(w, magnitude / 60 % 60);
+    // Offsets of local mean time, before zones were standard, carry seconds too.
+    if (magnitude % 60 != 0) {
         *w++ = ':';
-        w = two_digits(w, magnitude / 60 % 60);
-        // Offsets of local mean time, before zones were standard, carry seconds too.
-        if (magnitude % 60 != 0) {
-            *w++ = ':';
-            w = two_digits(w, magnitude % 60);
-        }
-        length_ = static_cast<int>(w - text_);
-        day_start_ = days * seconds_per_day;
-        offset_ = offset_seconds;
-        of_day = static_cast<std::uint64_t>(local - day_start_);
+        w = two_digits(w, magnitude % 60);
     }
-    const int seconds = static_cast<int>(of_day);
-    char* time = text_ + time_at_;
-    two_digits(time, seconds / 3600);
-    two_digits(time + 3, seconds / 60 % 60);
-    two_digits(time + 6, seconds % 60);
-    std::memcpy(at, text_, sizeof text_);
-    return at + length_;
+    length_ = static_cast<int>(w - text_);
+    day_start_ = days * seconds_per_day;
+    offset_ = offset_seconds;
 }
 
 }  // namespace logs

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,10 +95,31 @@ class iso8601_writer {
 public:
     static constexpr int room = 32;  // what write may write: the longest text and more
     // format_iso8601's text written at `at`, which has room for `room` bytes, all of which may be
-    // written over; returns the text's end (no terminator follows it).
-    char* write(std::int64_t utc_seconds, int offset_seconds, char* at);
+    // written over; returns the text's end (no terminator follows it). Inline: an instant of the day
+    // and offset kept has only its time of day written over the kept text, which is copied out whole.
+    char* write(std::int64_t utc_seconds, int offset_seconds, char* at) {
+        const std::int64_t local = utc_seconds + offset_seconds;
+        // An instant before the kept day's start wraps to far past a day.
+        if (static_cast<std::uint64_t>(local - day_start_) >= seconds_a_day || offset_seconds != offset_ ||
+            length_ == 0)
+            start(local, offset_seconds);
+        const auto seconds = static_cast<unsigned>(local - day_start_);
+        char* const time = text_ + time_at_;
+        digits_of(time, seconds / 3600);
+        digits_of(time + 3, seconds / 60 % 60);
+        digits_of(time + 6, seconds % 60);
+        std::memcpy(at, text_, sizeof text_);
+        return at + length_;
+    }
 
 private:
+    void start(std::int64_t local, int offset_seconds);
+    static constexpr std::int64_t seconds_a_day = 86400;
+    static void digits_of(char* at, unsigned below_100) {
+        at[0] = static_cast<char>('0' + below_100 / 10);
+        at[1] = static_cast<char>('0' + below_100 % 10);
+    }
+
     std::int64_t day_start_ = 0;  // the local instant the kept day begins
     int offset_ = 0;
     char text_[room] = {};  // "2025-03-09T01:59:00-05:00" of the day and offset kept
