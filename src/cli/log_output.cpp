@@ -185,7 +185,7 @@ char* log_writer::csv_row(const logs::log_row& row, room_for room) {
         if (shows_input(row, k)) end = number_text(end, row.value[k]);
     }
     *end++ = ',';
-    end = put(end, missing);
+    if (gap) end = put(end, missing);  // a reading names nothing missing
     end = figures_into(end, row.r, gap);
     *end++ = '\n';
     return end;
