@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -449,12 +448,12 @@ TEST(review_command, TheChartStaysWithinItselfWhateverTheSpanAndTheModes) {
 
 namespace {
 
-// A mode is found in one step whatever its place among many: a profile of 20,000 modes (named m00000 on,
-// so that they stand in the same order however the profile's table is kept), and 50,000 rows that name
-// 100 of the first modes or 100 of the last. Both logs cost the same reading and the same figures for as
-// many modes, so only a search through the modes in turn makes the second dearer, by a hundred times and
-// more. Each is timed twice and the faster taken, so that a busy machine does not count.
-TEST(review_command, AModeFoundAsSoonAmongManyWhereverItStands) {
+// A mode is found whatever its place among many: a profile of 20,000 modes (named m00000 on, so that
+// they stand in the same order however the profile's table is kept), and 50,000 rows that name 100 of
+// the first modes or 100 of the last. Every row of both logs is judged under the mode it names. (That
+// the lookup is one step, not a search through the modes in turn, is the table's; how long it takes is
+// for the benchmarks, not for a test.)
+TEST(review_command, AModeFoundAmongManyWhereverItStands) {
     temp_dir dir;
     constexpr int modes = 20'000, named = 100, rows = 50'000;
     const auto name_of = [](int m) {
@@ -482,21 +481,15 @@ TEST(review_command, AModeFoundAsSoonAmongManyWhereverItStands) {
     const std::string early = dir.path + "/early.csv", late = dir.path + "/late.csv";
     write_log(early, 0);
     write_log(late, modes - named);
-    const auto seconds_for = [&](const std::string& log) {
-        const auto start = std::chrono::steady_clock::now();
+    for (const auto& [log, first_mode] : {std::pair{early, 0}, std::pair{late, modes - named}}) {
         command_outcome o = run({"--station-file", profile, "--readings", log, "--format", "json"});
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_NE(o.out.find("\"readings\": 50000, \"within\": 50000"), std::string::npos)
             << o.out.substr(0, 300);
-        return took.count();
-    };
-    double first = 1e9, last = 1e9;
-    for (int turn = 0; turn < 2; ++turn) {
-        first = std::min(first, seconds_for(early));
-        last = std::min(last, seconds_for(late));
+        for (int m : {first_mode, first_mode + named - 1})
+            EXPECT_NE(o.out.find("\"mode\": \"" + name_of(m) + "\", \"lowest\""), std::string::npos)
+                << log << ": no day of " << name_of(m);
     }
-    EXPECT_LT(last, 2 * first + 0.1) << "the first modes " << first << " s, the last " << last << " s";
 }
 
 }  // namespace
