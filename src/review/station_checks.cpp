@@ -26,7 +26,8 @@ station_terms terms_of(const logs::station_profile& profile, const logs::run_inp
 }
 
 station_checks::station_checks(const logs::station_profile& profile, const logs::run_inputs& inputs)
-    : antenna_(profile), hours_(profile), f_(profile, inputs.how) {
+    : towers_(!profile.log.towers.empty()), schedule_(profile.schedule.given), antenna_(profile),
+      hours_(profile), f_(profile, inputs.how) {
     r_.terms = terms_of(profile, inputs);
     r_.f_measured = inputs.how != rule::method::indirect;
 }
@@ -43,8 +44,8 @@ void station_checks::take_off(const logs::log_row& row) {
 
 void station_checks::add(const logs::log_row& row) {
     take_off(row);
-    antenna_.add(row);
-    hours_.add(row);
+    if (towers_) antenna_.add(row);
+    if (schedule_) hours_.add(row);
     f_.add(row);
     if (row.what == logs::log_row::kind::reading)
         reduced_.add(local_date({row.utc, row.offset}), !row.r.within && row.r.percent < 100);

@@ -59,6 +59,7 @@ private:
     checks_report r_;
     bool off_open_ = false;
     moment last_;
+    bool towers_, schedule_;  // the log has tower channels; the profile a schedule: else those checks rest
     antenna_monitor antenna_;
     mode_hours hours_;
     reduced_power reduced_;
