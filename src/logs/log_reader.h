@@ -153,7 +153,16 @@ private:
     const std::string& clock_zone_name() const {
         return profile_.log.has_zone ? profile_.log.time_zone_name : profile_.time_zone_name;
     }
-    void resolve_mode(std::string_view text, log_row& row, bool on_air);
+    void resolve_mode(std::string_view text, log_row& row, bool on_air) {
+        row.mode = 0;
+        if (mode_at_ >= 0) {
+            resolve_logged_mode(text, row, on_air);
+            return;
+        }
+        // Without a mode column the licence's hours say which mode the station was in.
+        if (row.has_time && profile_.schedule.given) row.mode = schedule_.required_mode(row.utc);
+    }
+    void resolve_logged_mode(std::string_view text, log_row& row, bool on_air);
     enum class transmitter { on, off, unknown };
     transmitter status_of(std::string_view text) const;
     // The status field last told, as written, and what it says: a log writes the same few words row

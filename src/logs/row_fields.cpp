@@ -54,17 +54,12 @@ const char* log_reader::marked_unread(const record_reader& r) const {
     return nullptr;
 }
 
-void log_reader::resolve_mode(std::string_view text, log_row& row, bool on_air) {
-    row.mode = 0;
-    if (mode_at_ < 0) {
-        // Without a mode column the licence's hours say which mode the station was in.
-        if (row.has_time && profile_.schedule.given) row.mode = schedule_.required_mode(row.utc);
-        return;
-    }
+void log_reader::resolve_logged_mode(std::string_view text, log_row& row, bool on_air) {
     row.mode_logged = true;
     std::string_view name = trimmed(text);
     // Rows mostly name the mode the row before named, as it wrote it: that is found without a lookup.
-    if (last_mode_ >= 0 && name == last_mode_text_) {
+    if (last_mode_ >= 0 && name.size() == last_mode_text_.size() &&
+        same_bytes(name.data(), last_mode_text_.data(), name.size())) {
         row.mode = last_mode_;
         return;
     }
