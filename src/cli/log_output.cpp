@@ -76,14 +76,10 @@ char* log_writer::figures_into(char* at, const figures& r, bool gap) {
     return at;
 }
 
-const std::string& log_writer::mode_field(int mode) {
-    if (mode_fields_.empty()) {
-        for (const logs::mode_profile& m : profile_.modes) {
-            mode_fields_.emplace_back();
-            texts::append_csv_field(mode_fields_.back(), m.name);
-        }
-    }
-    return mode_fields_[static_cast<std::size_t>(mode)];
+log_writer::log_writer(log_format format, method how, const logs::station_profile& profile)
+    : format_(format), how_(how), profile_(profile) {
+    for (const logs::mode_profile& m : profile_.modes)
+        texts::append_csv_field(mode_fields_.emplace_back(), m.name);
 }
 
 void log_writer::header(std::string& line, std::string_view log_header) const {
@@ -165,7 +161,8 @@ char* log_writer::csv_row(const logs::log_row& row, room_for room) {
         texts::append_csv_field(time_field_, row.time_text);
         time_field = time_field_;
     }
-    const std::string_view mode = row.missing_mark ? std::string_view() : mode_field(row.mode);
+    const std::string_view mode =
+        row.missing_mark ? std::string_view() : mode_fields_[static_cast<std::size_t>(row.mode)];
     const std::string_view missing = missing_of(row);
     constexpr std::size_t line_number_chars = 20;
     char* end = room(file_field_.size() + time_field.size() + mode.size() + missing.size() +

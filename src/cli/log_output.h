@@ -19,8 +19,7 @@ enum class log_format { csv, json, as_read };
 
 class log_writer {
 public:
-    log_writer(log_format format, method how, const logs::station_profile& profile)
-        : format_(format), how_(how), profile_(profile) {}
+    log_writer(log_format format, method how, const logs::station_profile& profile);
     // The CSV header (as_read: after the log's own, `log_header`); nothing for JSON Lines. Then one line
     // per reading or gap, in the writer's own text, which the next row writes over.
     void header(std::string& line, std::string_view log_header) const;
@@ -29,7 +28,6 @@ public:
     bool answer(const logs::log_row& row, answer_blocks& answers);
 
 private:
-    const std::string& mode_field(int mode);
     std::string_view json_row(const logs::log_row& row);
     // A CSV line (as_read or csv) written at room(size), which gives the start of `size` bytes for the
     // size it is asked; returns the line's end.
@@ -48,7 +46,7 @@ private:
     std::string file_field_;
     std::string time_field_;                // a time as read that is no CSV field as it stands, as one
     std::string text_;                      // the row written last
-    std::vector<std::string> mode_fields_;  // each mode's name as its CSV field, made at the first row
+    std::vector<std::string> mode_fields_;  // each mode's name as its CSV field
     logs::iso8601_writer iso_;
     figure_texts figures_;
 };
