@@ -40,7 +40,15 @@ inline char* whole(char* at, std::uint64_t n) {
         }
         return pair(at, n);
     }
-    int digits = n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : n < 1000000 ? 6 : 7;
+    if (n < 10000) {
+        const std::uint64_t high = n / 100;
+        if (high < 10)
+            *at++ = static_cast<char>('0' + high);
+        else
+            at = pair(at, high);
+        return pair(at, n - high * 100);
+    }
+    int digits = n < 100000 ? 5 : n < 1000000 ? 6 : 7;
     for (std::uint64_t power = 10000000; digits < 20 && n >= power; power *= 10) ++digits;
     char* const end = at + digits;
     char* w = end;
