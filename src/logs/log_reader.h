@@ -170,7 +170,11 @@ private:
     mutable std::string last_status_text_;
     mutable transmitter last_status_ = transmitter::unknown;
     mutable bool has_last_status_ = false;
-    const char* marked_unread(const record_reader& r) const;
+    // "error" or "quality" for a row its logger marked so, else null; most logs have neither column.
+    const char* marked_unread(const record_reader& r) const {
+        return error_at_ < 0 && quality_at_ < 0 ? nullptr : marked_in_columns(r);
+    }
+    const char* marked_in_columns(const record_reader& r) const;
     bool another_source(const record_reader& r) const;
     // A tower's ratio or phase field; false with `why` when it is no reading.
     bool read_tower(std::string_view field, std::string_view unit, bool ratio, bool in_percent,

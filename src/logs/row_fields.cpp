@@ -48,7 +48,7 @@ bool log_reader::another_source(const record_reader& r) const {
 
 // A row the logger marked as not read (its error column), or as not good (its quality column): its
 // readings are missing, and its other fields are not read.
-const char* log_reader::marked_unread(const record_reader& r) const {
+const char* log_reader::marked_in_columns(const record_reader& r) const {
     if (error_at_ >= 0 && !listed(r.field(error_at_), profile_.log.error_ok)) return "error";
     if (quality_at_ >= 0 && !listed(r.field(quality_at_), profile_.log.quality_good)) return "quality";
     return nullptr;
