@@ -66,6 +66,19 @@ antenna_monitor::antenna_monitor(const logs::station_profile& profile) : profile
         }
 }
 
+// Inline: once a tower reading, which is mostly within tolerance.
+inline void antenna_monitor::take(std::size_t channel, moment now, double deviation,
+                                  const std::string& mode) {
+    channel_state& c = channels_[channel];
+    ++r_.readings;
+    bool outside = false;
+    severity how = severity_of(c.run.which, deviation, outside);
+    if (outside)
+        take_outside(channel, now, deviation, how, mode);
+    else if (c.open)
+        close(channel, now);
+}
+
 // Inline: once a tower reading, which mostly falls on the day its channel took last.
 inline void antenna_monitor::take_day(std::int64_t date, std::size_t channel, double deviation) {
     channel_state& c = channels_[channel];
@@ -108,15 +121,9 @@ void antenna_monitor::add(const logs::log_row& row) {
     }
 }
 
-void antenna_monitor::take(std::size_t channel, moment now, double deviation, const std::string& mode) {
+void antenna_monitor::take_outside(std::size_t channel, moment now, double deviation, severity how,
+                                   const std::string& mode) {
     channel_state& c = channels_[channel];
-    ++r_.readings;
-    bool outside = false;
-    severity how = severity_of(c.run.which, deviation, outside);
-    if (!outside) {
-        if (c.open) close(channel, now);
-        return;
-    }
     if (!c.open) {
         c.open = true;
         c.run.start = now;

@@ -67,6 +67,8 @@ private:
         std::size_t day = 0;  // its last day's figures in r_.days
     };
     void take(std::size_t channel, moment now, double deviation, const std::string& mode);
+    void take_outside(std::size_t channel, moment now, double deviation, severity how,
+                      const std::string& mode);
     void close(std::size_t channel, moment end);
     void take_day(std::int64_t date, std::size_t channel, double deviation);
     void new_day(std::int64_t date, std::size_t channel, double deviation);
