@@ -28,7 +28,9 @@ bool listed(std::string_view text, const std::vector<std::string>& values) {
 }  // namespace
 
 log_reader::transmitter log_reader::status_of(std::string_view text) const {
-    if (has_last_status_ && text == last_status_text_) return last_status_;
+    if (has_last_status_ && text.size() == last_status_text_.size() &&
+        same_bytes(text.data(), last_status_text_.data(), text.size()))
+        return last_status_;
     transmitter state = transmitter::unknown;
     if (listed(text, profile_.log.status_on)) state = transmitter::on;
     // Without a list of what means off, everything else does; with one, the rest is unknown (a
