@@ -2,6 +2,7 @@
 // determination prints once for every row of a log.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -25,6 +26,18 @@ inline constexpr char pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// ".000" to ".999", four bytes each.
+inline constexpr std::array<char, 4000> thousandths = [] {
+    std::array<char, 4000> table{};
+    for (std::size_t k = 0; k < 1000; ++k) {
+        table[4 * k] = '.';
+        table[4 * k + 1] = static_cast<char>('0' + k / 100);
+        table[4 * k + 2] = static_cast<char>('0' + k / 10 % 10);
+        table[4 * k + 3] = static_cast<char>('0' + k % 10);
+    }
+    return table;
+}();
 
 inline char* pair(char* at, std::uint64_t below_100) {
     std::memcpy(at, pairs + 2 * below_100, 2);
@@ -95,11 +108,11 @@ inline char* write_small_fixed(char* at, double value, int decimals) {
     std::uint64_t last = n - whole * scale;
     at = decimal_digits::whole(at, whole);
     if (decimals == 0) return at;
-    *at++ = '.';
     if (decimals == 3) {
-        *at++ = static_cast<char>('0' + last / 100);
-        last %= 100;
+        std::memcpy(at, decimal_digits::thousandths.data() + 4 * last, 4);
+        return at + 4;
     }
+    *at++ = '.';
     if (decimals == 1) {
         *at = static_cast<char>('0' + last);
         return at + 1;
