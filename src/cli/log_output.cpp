@@ -31,10 +31,8 @@ char* as_thousandths(char* text, double value) {
     const std::uint64_t fraction = count - whole * 1000;
     char* end = decimal_digits::whole(text, whole);
     if (fraction == 0) return end;
-    // The three digits of the thousandths, less the zeros they end in.
-    *end = '.';
-    end[1] = static_cast<char>('0' + fraction / 100);
-    decimal_digits::pair(end + 2, fraction % 100);
+    // The point and three digits of the thousandths, less the zeros they end in.
+    std::memcpy(end, decimal_digits::thousandths.data() + 4 * fraction, 4);
     return end + (fraction % 100 == 0 ? 2 : fraction % 10 == 0 ? 3 : 4);
 }
 
