@@ -67,36 +67,8 @@ inline void reviewer::take_day(std::int64_t date, int mode, double percent) {
     r_.days.push_back({date, mode, percent, percent, percent, 1});
 }
 
-void reviewer::add(const sample& s) {
-    moment now = moment_of(s);
-    if (r_.empty) {
-        r_.empty = false;
-        r_.first = now;
-        stretch_from_ = now;
-    } else if (s.utc > r_.last.utc) {
-        steps_.add(s.utc - r_.last.utc);
-    }
-    r_.last = now;
-    r_.plot.at(s.utc);
-    switch (s.what) {
-    case sample::kind::reading:
-        take_reading(s, last_mode_ != -1 && s.mode_number >= 0 && s.mode_number == last_mode_number_
-                            ? last_mode_
-                            : mode_index(s));
-        break;
-    case sample::kind::missing: ++r_.missing; break;
-    case sample::kind::off:
-        ++r_.off;
-        // Nobody knows when in the silence before it the transmitter went off: that silence may be a
-        // gap. The time logged off the air is not.
-        if (!stretch_off_) close_stretch(now, false);
-        stretch_off_ = true;
-        if (in_excursion_) close_excursion(now, ending::transmitter_off, {});
-        break;
-    }
-}
-
-void reviewer::take_reading(const sample& s, int mode) {
+// Once a reading, from add alone: kept in it, without the call's saving and restoring of registers.
+[[gnu::always_inline]] inline void reviewer::take_reading(const sample& s, int mode) {
     moment now = moment_of(s);
     reading_at here{true, now, s.percent};
     ++r_.readings;
@@ -130,6 +102,35 @@ void reviewer::take_reading(const sample& s, int mode) {
     take_day(local_date(now), mode, s.percent);
     r_.plot.add_reading(s.utc, s.offset, s.percent, mode);
     last_reading_ = here;
+}
+
+void reviewer::add(const sample& s) {
+    moment now = moment_of(s);
+    if (r_.empty) {
+        r_.empty = false;
+        r_.first = now;
+        stretch_from_ = now;
+    } else if (s.utc > r_.last.utc) {
+        steps_.add(s.utc - r_.last.utc);
+    }
+    r_.last = now;
+    r_.plot.at(s.utc);
+    switch (s.what) {
+    case sample::kind::reading:
+        take_reading(s, last_mode_ != -1 && s.mode_number >= 0 && s.mode_number == last_mode_number_
+                            ? last_mode_
+                            : mode_index(s));
+        break;
+    case sample::kind::missing: ++r_.missing; break;
+    case sample::kind::off:
+        ++r_.off;
+        // Nobody knows when in the silence before it the transmitter went off: that silence may be a
+        // gap. The time logged off the air is not.
+        if (!stretch_off_) close_stretch(now, false);
+        stretch_off_ = true;
+        if (in_excursion_) close_excursion(now, ending::transmitter_off, {});
+        break;
+    }
 }
 
 void reviewer::take_below(std::int64_t date) {
