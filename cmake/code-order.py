@@ -7,9 +7,10 @@ the binary.
 
 PROGRAM is a Release build of this tree (every function and datum in a section of its own). Each command
 below is run once under valgrind's callgrind on a small log written by the benchmarks' own writers, and
-once under its lackey on a smaller one; every function one of them enters is listed once, the program's
-start first, then each command's new ones in the order they lie in PROGRAM; then every named datum one
-of them reads or writes, in the same way. Run it again after a change that adds or renames much of what these commands run:
+once under its lackey on a smaller one, and the full-screen program once in a pseudo-terminal through the
+keys bench/bench.py types; every function one of them enters is listed once, the program's start first,
+then each run's new ones in the order they lie in PROGRAM; then every named datum one of them reads or
+writes, in the same way. Run it again after a change that adds or renames much of what these commands run:
 a name no longer in the program is passed over by the link, and a function missing from the list only
 lies among the others again, so a list gone stale costs pages, never a wrong program.
 """
@@ -22,6 +23,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "bench"))
+import bench  # noqa: E402
 import logs  # noqa: E402
 import readings  # noqa: E402
 import review  # noqa: E402
@@ -108,6 +110,21 @@ def entered(program, args, d):
         return sorted({int(m.group(1), 16) for m in map(ADDRESS.match, f) if m})
 
 
+def entered_on_screen(program, d):
+    """The addresses of the instructions the full-screen program executes from its start through the
+    menu, a worksheet, the viewer and its search, to its end."""
+    out = os.path.join(d, "callgrind.screen")
+    session = bench.Session(["valgrind", "--tool=callgrind", "--dump-instr=yes", "--compress-pos=no",
+                             "--callgrind-out-file=" + out, program], 1000)
+    session.read_answer(session.started, bench.menu_ready, timeout=60)
+    for key in (b"x", b"V", b"R", b"N", b"1", b"O", b"9.5", bench.ENTER, b"N", b"1", bench.ENTER, bench.ESC, b"?",
+                bench.PGDN, bench.DOWN, bench.UP, bench.PGUP, bench.END, bench.HOME, bench.ALT_K, b"p", bench.ENTER):
+        session.key(key)
+    session.end()  # SIGTERM: the program ends as it does on that signal, and callgrind writes its counts
+    with open(out) as f:
+        return sorted({int(m.group(1), 16) for m in map(ADDRESS.match, f) if m})
+
+
 def commands(d, rows):
     plain, wide, long_ = logs.write_logs(d, rows)
     for name, text in (("wide.toml", logs.WIDE_PROFILE), ("long.toml", logs.LONG_PROFILE),
@@ -137,6 +154,7 @@ def main():
                 order += [name for name in NATIVE_START if name in known and name not in listed]
                 listed.update(order)
             order += named(table, entered(program, args, d), listed)
+        order += named(table, entered_on_screen(program, d), listed)
     order = with_the_others_of_its_kind(order, table)
     data = symbols(program, "rRdDvV")
     data_order = []
