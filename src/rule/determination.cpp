@@ -45,11 +45,16 @@ constexpr text meter_texts[] = {text::station, text::transmitter, text::device};
 constexpr text rf_texts[] = {text::station, text::transmitter, text::resistance_source};
 constexpr text indirect_texts[] = {text::station, text::transmitter, text::f_source};
 
-constexpr method_info method_infos[method_count] = {
+}  // namespace
+
+// Declared extern in the header, for the inline info_of.
+constexpr method_info method_table[method_count] = {
     {"meter", 1, meter_inputs, meter_steps, meter_figures, meter_texts},
     {"rf", 2, rf_inputs, rf_steps, rf_figures, rf_texts},
     {"indirect", 3, indirect_inputs, indirect_steps, indirect_figures, indirect_texts},
 };
+
+namespace {
 
 template <typename T>
 bool contains(std::span<const T> list, T item) {
@@ -133,8 +138,6 @@ bool make(step s, const determination& d, figures& r) {
 
 const input_info& info_of(input i) { return input_infos[index_of(i)]; }
 
-const method_info& info_of(method how) { return method_infos[static_cast<int>(how)]; }
-
 bool takes(method how, input i) { return contains(info_of(how).inputs, i); }
 bool takes(method how, text t) { return contains(info_of(how).texts, t); }
 
@@ -150,7 +153,7 @@ double rf_operating_power(double amperes, double ohms) {
 figures determine(const determination& d) {
     figures r;
     r.da = da_factor(d.directional, d.nominal_kw);
-    const method_info& how = method_infos[static_cast<int>(d.how)];
+    const method_info& how = info_of(d.how);
     if (!all_given(d, how, r)) return r;
     for (step s : how.steps)
         if (!make(s, d, r)) return r;

@@ -53,7 +53,9 @@ struct method_info {
     std::span<const figure> figures;
     std::span<const text> texts;
 };
-const method_info& info_of(method how);
+// By method; read through info_of, inline since a log's every row asks it.
+extern const method_info method_table[method_count];
+inline const method_info& info_of(method how) { return method_table[static_cast<int>(how)]; }
 bool takes(method how, input i);
 bool takes(method how, text t);
 // Ep and Ip with the meter or the RF method: F is computed from them, the operating power is not.
