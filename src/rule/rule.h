@@ -37,8 +37,13 @@ constexpr int compare_to_bound(double value, double bound) {
     if (value < bound - slack) return -1;
     return 0;
 }
-constexpr bool above(double value, double bound) { return compare_to_bound(value, bound) > 0; }
-constexpr bool below(double value, double bound) { return compare_to_bound(value, bound) < 0; }
+// A value not past the bound is not past it with the slack either: only one that is needs the slack.
+constexpr bool above(double value, double bound) {
+    return value > bound && compare_to_bound(value, bound) > 0;
+}
+constexpr bool below(double value, double bound) {
+    return value < bound && compare_to_bound(value, bound) < 0;
+}
 
 // ==== limits =============================================================================================
 // Every value is accepted from lo to hi, both inclusive; a value that is no number (NaN) never is.

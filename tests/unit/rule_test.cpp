@@ -2,10 +2,12 @@
 // person can write is outside, whatever the last bit of the arithmetic in between says.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +156,34 @@ TEST(rule, every_value_holds_its_bounds_and_nothing_past_them) {
         EXPECT_TRUE(c.range.holds(typed(c.hi))) << c.name << " " << c.hi;
         EXPECT_FALSE(c.range.holds(typed(c.below_lo))) << c.name << " " << c.below_lo;
         EXPECT_FALSE(c.range.holds(typed(c.above_hi))) << c.name << " " << c.above_hi;
+    }
+}
+
+// Past a bound or not, as the slack decides it: the quick look at the side a value is on never answers
+// otherwise than the comparison with the slack. Every bound the rule has, values a few units in the
+// last place either side of it, far off, 0, the infinities and NaN.
+TEST(rule, a_bound_is_passed_as_the_comparison_with_its_slack_says) {
+    const double bounds[] = {0, 0.01, 0.99, 1, 5, 9.999, 10.53, 50, 60, 90, 105, 1000, 9999.999, 25000, -5};
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    std::mt19937_64 random(28);
+    std::uniform_int_distribution<int> steps(-40, 40);
+    std::uniform_real_distribution<double> spread(-2, 2);
+    for (double bound : bounds) {
+        std::vector<double> values = {
+            bound,     -bound,   0.0, -0.0, infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
+            bound * 2, bound / 2};
+        for (int i = 0; i < 2000; ++i) {
+            double v = bound;
+            for (int n = steps(random); n != 0; n += n > 0 ? -1 : 1)
+                v = std::nextafter(v, n > 0 ? infinity : -infinity);
+            values.push_back(v);
+            values.push_back(bound + spread(random));
+        }
+        for (double v : values) {
+            const int side = rule::compare_to_bound(v, bound);
+            EXPECT_EQ(rule::above(v, bound), side > 0) << v << " against " << bound;
+            EXPECT_EQ(rule::below(v, bound), side < 0) << v << " against " << bound;
+        }
     }
 }
 
