@@ -84,26 +84,27 @@ void record_reader::mark_stops() {
     if (!stops_marked_) mark_stops();
     const char* const start = buf_ + pos_;
     const char* const end = buf_ + len_;
-    // A record of the longest size and its CR LF; past that the line is too long, which the reading
-    // byte by byte tells.
-    const char* const limit = end - start > max_record_bytes + 2 ? start + max_record_bytes + 2 : end;
-    count_ = 0;
+    // The buffer holds no more than a record of the longest size, so a line found whole in it is never
+    // too long: only the number of fields is checked here.
+    static_assert(buffer_bytes <= max_record_bytes);
+    // The fields are counted in a local until the line is done: a line read byte by byte counts again.
+    span* out = fields_;
+    span* const last = fields_ + (max_fields - 1);
     const char* field = start;
     enum class next_step { go_on, done, byte_by_byte };
     // What the byte a stop is marked on, at `at`, does to the line.
     const auto stop_at = [&](const char* at) {
-        if (at >= limit) return next_step::byte_by_byte;
         if (stops_[static_cast<unsigned char>(*at)] == stop::field_end) {
-            if (count_ == max_fields - 1) return next_step::byte_by_byte;  // too many fields: told there
-            fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(at - field)};
+            if (out == last) return next_step::byte_by_byte;  // too many fields: told there
+            *out++ = {static_cast<int>(field - start), static_cast<int>(at - field)};
             field = at + 1;
             return next_step::go_on;
         }
         const bool cr_lf = *at == '\r' && at + 1 < end && at[1] == '\n';
         if (*at != '\n' && !cr_lf) return next_step::byte_by_byte;  // a quote, a CR alone, a NUL
         const auto body = static_cast<int>(at - start);
-        if (body > max_record_bytes) return next_step::byte_by_byte;
-        fields_[count_++] = {static_cast<int>(field - start), static_cast<int>(at - field)};
+        *out++ = {static_cast<int>(field - start), static_cast<int>(at - field)};
+        count_ = static_cast<int>(out - fields_);
         record_ = base_ = start;
         used_ = body;
         line_ = next_line_++;
@@ -118,7 +119,7 @@ void record_reader::mark_stops() {
     if (delimiter_ != any_delimiter) {
         const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), quote = _mm_set1_epi8('"');
         const __m128i nul = _mm_setzero_si128(), delimiter = _mm_set1_epi8(delimiter_);
-        for (; p < limit && p + 16 <= buf_ + buffer_bytes; p += 16) {
+        for (; p < end && p + 16 <= buf_ + buffer_bytes; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i hits = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
@@ -133,7 +134,7 @@ void record_reader::mark_stops() {
         }
     }
 #endif
-    for (; p < limit; ++p) {
+    for (; p < end; ++p) {
         if (stops_[static_cast<unsigned char>(*p)] == stop::none) continue;
         const next_step step = stop_at(p);
         if (step != next_step::go_on) return step == next_step::done;
@@ -146,6 +147,7 @@ record_reader::got record_reader::next() {
     fault_ = fault::none;
     nul_ = false;
     if (plain_line()) return got::record;
+    count_ = 0;
     record_ = row_;
     enum class at { start, plain, quoted, closed } state = at::start;  // closed: a quote ended a quoted part
     bool empty = true;

@@ -216,6 +216,28 @@ TEST(log_records, FaultsOfARecordAndTheRecordsAfterIt) {
     EXPECT_EQ(records[5].problem, record_reader::fault::open_quote);
 }
 
+// Records at the most fields a record may have, one below and one above, among plain lines: read from
+// the buffer whole and a byte at a time, the same records and faults.
+TEST(log_records, TheFieldLimitIsTheSameWhereverALineIsRead) {
+    std::string bytes = "a,b\n";
+    for (int n : {logs::max_fields - 1, logs::max_fields, logs::max_fields + 1}) {
+        for (int i = 0; i < n; ++i) bytes += (i ? "," : "") + std::to_string(i % 10);
+        bytes += n % 2 ? "\r\n" : "\n";
+    }
+    bytes += "c,d\n";
+    const auto whole = read_all(bytes, ',');
+    const auto by_byte = read_all(bytes, ',', true);
+    ASSERT_EQ(whole.size(), 5u);
+    EXPECT_TRUE(whole == by_byte);
+    EXPECT_EQ(whole[1].fields.size(), static_cast<std::size_t>(logs::max_fields - 1));
+    EXPECT_EQ(whole[2].fields.size(), static_cast<std::size_t>(logs::max_fields));
+    EXPECT_EQ(whole[2].fields.back(), std::to_string((logs::max_fields - 1) % 10));
+    EXPECT_EQ(whole[2].problem, record_reader::fault::none);
+    EXPECT_EQ(whole[3].problem, record_reader::fault::too_many_fields);
+    EXPECT_EQ(whole[4].fields, (fields{"c", "d"}));
+    EXPECT_EQ(whole[4].line, 5);
+}
+
 // A pipe gives a row as soon as it is written: the reader does not wait to fill its buffer.
 TEST(log_records, LiveInputIsTakenAsItArrives) {
     pieces_source source({"a,b\n1,", "2\n", "3,4\n"});
