@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes cmake/code-order.txt: the functions the command line runs and the data it reads, in the order the
-Release link lays them out (lld's --symbol-ordering-file), so that what a run touches sits together in
-the binary.
+"""Writes cmake/code-order.txt: the functions the command line runs and the data it reads, in the order
+the Release link lays them out (lld's --symbol-ordering-file), so that what a run touches sits together
+in the binary.
 
     cmake/code-order.py PROGRAM [OUTPUT]
 
@@ -30,10 +30,12 @@ import review  # noqa: E402
 
 # What a static program runs at its start outside valgrind, which gives it no vDSO to look its clock up in
 # and a processor of its own: the C library's lookup of the vDSO's symbols and its reading of the real
-# processor's caches (single-stepped natively on an AMD and seen in an Intel build of the C library).
-NATIVE_START = ["_dl_add_to_namespace_list", "_dl_new_object", "_dl_setup_hash", "_dl_lookup_symbol_x", "do_lookup_x",
-                "check_match", "__strcmp_sse2", "__strcmp_avx2", "calloc", "handle_amd", "handle_intel", "handle_intel.constprop.0",
-                "intel_check_word", "intel_check_word.constprop.0", "handle_zhaoxin"]
+# processor's caches (single-stepped natively on an AMD processor; the Intel and Zhaoxin readers by their
+# names in the program).
+NATIVE_START = ["_dl_add_to_namespace_list", "_dl_new_object", "_dl_setup_hash", "_dl_lookup_symbol_x",
+                "do_lookup_x", "check_match", "__strcmp_sse2", "__strcmp_avx2", "calloc", "handle_amd",
+                "handle_intel", "handle_intel.constprop.0", "intel_check_word", "intel_check_word.constprop.0",
+                "handle_zhaoxin"]
 ROWS = 50_000  # five weeks a minute apart: a day's change, the month's, the log's gaps and excursions
 TRACED_ROWS = 2_000  # lackey sees every load and store: a day and a half of them
 ADDRESS = re.compile(r"[+-]?(0x[0-9a-f]+)\s")
@@ -78,8 +80,8 @@ def with_the_others_of_its_kind(order, table):
     return placed
 
 
-PROCESSORS = {"sse2", "sse3", "ssse3", "sse4", "sse41", "sse42", "avx", "avx2", "evex", "evex512", "avx512", "erms",
-              "fma", "fma4"}
+PROCESSORS = {"sse2", "sse3", "ssse3", "sse4", "sse41", "sse42", "avx", "avx2", "evex", "evex512", "avx512",
+              "erms", "fma", "fma4"}
 
 
 def kind_of(name):
@@ -117,8 +119,9 @@ def entered_on_screen(program, d):
     session = bench.Session(["valgrind", "--tool=callgrind", "--dump-instr=yes", "--compress-pos=no",
                              "--callgrind-out-file=" + out, program], 1000)
     session.read_answer(session.started, bench.menu_ready, timeout=60)
-    for key in (b"x", b"V", b"R", b"N", b"1", b"O", b"9.5", bench.ENTER, b"N", b"1", bench.ENTER, bench.ESC, b"?",
-                bench.PGDN, bench.DOWN, bench.UP, bench.PGUP, bench.END, bench.HOME, bench.ALT_K, b"p", bench.ENTER):
+    keys = [b"x", b"V", b"R", b"N", b"1", b"O", b"9.5", bench.ENTER, b"N", b"1", bench.ENTER, bench.ESC, b"?",
+            bench.PGDN, bench.DOWN, bench.UP, bench.PGUP, bench.END, bench.HOME, bench.ALT_K, b"p", bench.ENTER]
+    for key in keys:
         session.key(key)
     session.end()  # SIGTERM: the program ends as it does on that signal, and callgrind writes its counts
     with open(out) as f:
