@@ -28,7 +28,7 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 int record_reader::get() {
     if (pos_ == len_) {
-        len_ = in_.read(buf_, sizeof buf_);
+        len_ = in_.read(buf_, buffer_bytes);
         pos_ = 0;
         if (len_ <= 0) {
             int status = len_ < 0 ? -2 : EOF;
@@ -41,7 +41,7 @@ int record_reader::get() {
             // the start of one, the rest is waited for. A failure is told by the read after it.
             while (static_cast<std::size_t>(len_) < byte_order_mark.size() &&
                    byte_order_mark.starts_with(std::string_view(buf_, static_cast<std::size_t>(len_)))) {
-                long more = in_.read(buf_ + len_, sizeof buf_ - static_cast<std::size_t>(len_));
+                long more = in_.read(buf_ + len_, buffer_bytes - static_cast<std::size_t>(len_));
                 if (more <= 0) break;
                 len_ += more;
             }
@@ -119,7 +119,7 @@ void record_reader::mark_stops() {
     if (delimiter_ != any_delimiter) {
         const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), quote = _mm_set1_epi8('"');
         const __m128i nul = _mm_setzero_si128(), delimiter = _mm_set1_epi8(delimiter_);
-        for (; p < end && p + 16 <= buf_ + buffer_bytes; p += 16) {
+        for (; p < end; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i hits = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),

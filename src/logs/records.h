@@ -94,7 +94,8 @@ private:
     }
 
     byte_source& in_;
-    char buf_[buffer_bytes];
+    // Sixteen bytes more than are read into it: a block of sixteen loaded at any byte read lies within.
+    char buf_[buffer_bytes + 16];
     long pos_ = 0, len_ = 0;
     bool at_start_ = true;   // a byte order mark before the first record is skipped
     bool after_cr_ = false;  // a LF right after a CR is the same line end
