@@ -33,8 +33,10 @@ int record_reader::get() {
         if (len_ <= 0) {
             int status = len_ < 0 ? -2 : EOF;
             len_ = 0;
+            buf_[0] = end_mark;
             return status;
         }
+        buf_[len_] = end_mark;
         if (at_start_) {
             at_start_ = false;
             // A pipe written a byte at a time brings the mark over several reads: while what came is
@@ -44,6 +46,7 @@ int record_reader::get() {
                 long more = in_.read(buf_ + len_, buffer_bytes - static_cast<std::size_t>(len_));
                 if (more <= 0) break;
                 len_ += more;
+                buf_[len_] = end_mark;
             }
             if (std::string_view(buf_, static_cast<std::size_t>(len_)).starts_with(byte_order_mark))
                 pos_ = static_cast<long>(byte_order_mark.size());
@@ -101,7 +104,8 @@ void record_reader::mark_stops() {
             return next_step::go_on;
         }
         const bool cr_lf = *at == '\r' && at + 1 < end && at[1] == '\n';
-        if (*at != '\n' && !cr_lf) return next_step::byte_by_byte;  // a quote, a CR alone, a NUL
+        if ((*at != '\n' && !cr_lf) || at == end)
+            return next_step::byte_by_byte;  // a quote, a CR alone, a NUL
         const auto body = static_cast<int>(at - start);
         *out++ = {static_cast<int>(field - start), static_cast<int>(at - field)};
         count_ = static_cast<int>(out - fields_);
@@ -119,14 +123,14 @@ void record_reader::mark_stops() {
     if (delimiter_ != any_delimiter) {
         const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), quote = _mm_set1_epi8('"');
         const __m128i nul = _mm_setzero_si128(), delimiter = _mm_set1_epi8(delimiter_);
-        for (; p < end; p += 16) {
+        // No block needs a check of where the bytes read end: the mark after them is a stop.
+        for (;; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i hits = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, nul)),
                              _mm_cmpeq_epi8(bytes, delimiter)));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-            if (end - p < 16) mask &= (1u << (end - p)) - 1;  // what lies past the bytes read is no stop
             for (; mask != 0; mask &= mask - 1) {
                 const next_step step = stop_at(p + __builtin_ctz(mask));
                 if (step != next_step::go_on) return step == next_step::done;

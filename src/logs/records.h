@@ -47,7 +47,7 @@ constexpr std::string_view delimiters = ",;\t";
 
 class record_reader {
 public:
-    explicit record_reader(byte_source& in) : in_(in) {}
+    explicit record_reader(byte_source& in) : in_(in) { buf_[0] = end_mark; }
     record_reader(const record_reader&) = delete;
     record_reader& operator=(const record_reader&) = delete;
 
@@ -95,6 +95,9 @@ private:
 
     byte_source& in_;
     // Sixteen bytes more than are read into it: a block of sixteen loaded at any byte read lies within.
+    // The byte after those read is always end_mark, a line end, so that the reading of a whole line
+    // meets a stop there and no block is cut short at the end.
+    static constexpr char end_mark = '\n';
     char buf_[buffer_bytes + 16];
     long pos_ = 0, len_ = 0;
     bool at_start_ = true;   // a byte order mark before the first record is skipped
