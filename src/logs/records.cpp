@@ -151,6 +151,12 @@ record_reader::got record_reader::next() {
     fault_ = fault::none;
     nul_ = false;
     if (plain_line()) return got::record;
+    return byte_by_byte();
+}
+
+// A line the one-pass reading leaves: read a byte at a time, apart from that reading so that the
+// registers this takes are not saved for every line.
+record_reader::got record_reader::byte_by_byte() {
     count_ = 0;
     record_ = row_;
     enum class at { start, plain, quoted, closed } state = at::start;  // closed: a quote ended a quoted part

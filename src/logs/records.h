@@ -87,6 +87,7 @@ private:
     void store(int c);
     void mark_stops();
     bool plain_line();
+    [[gnu::noinline]] got byte_by_byte();
     void split();
     bool split_plain();
     bool ends_field(char c) const {
