@@ -354,9 +354,9 @@ void log_reader::join_time(const record_reader& r) {
     const std::string_view second = trimmed(r.field(time_at_[1]));
     time_text_.resize(first.size() + 1 + second.size());
     char* at = time_text_.data();
-    std::memcpy(at, first.data(), first.size());
+    reader_parts::copy_bytes(at, first.data(), first.size());
     at[first.size()] = ' ';
-    std::memcpy(at + first.size() + 1, second.data(), second.size());
+    reader_parts::copy_bytes(at + first.size() + 1, second.data(), second.size());
 }
 
 bool log_reader::start(log_row& row) {

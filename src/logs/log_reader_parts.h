@@ -101,11 +101,30 @@ const char* fault_text(record_reader::fault f);
 // The row made empty, for the record at `line` of `file`.
 void clear(log_row& row, const char* file, long long line);
 
+// `size` bytes from `from` to `to`, the two runs apart. A date or a time of day is 4 to 16 bytes, copied
+// here as two words (the second overlapping the first) without a call to memcpy; longer or shorter runs
+// are memcpy's.
+inline void copy_bytes(char* to, const char* from, std::size_t size) {
+    const auto two_words = [&](auto w) {
+        auto last = w;
+        std::memcpy(&w, from, sizeof w);
+        std::memcpy(&last, from + size - sizeof w, sizeof w);
+        std::memcpy(to, &w, sizeof w);
+        std::memcpy(to + size - sizeof w, &last, sizeof w);
+    };
+    if (size >= 8 && size <= 16)
+        two_words(std::uint64_t{});
+    else if (size >= 4 && size < 8)
+        two_words(std::uint32_t{});
+    else
+        std::memcpy(to, from, size);
+}
+
 // `text` written over what `into` held, in its own buffer (`text` lying elsewhere): assign() takes a
 // general path that costs more than the copy itself for the short texts a row keeps.
 inline void copy_over(std::string& into, std::string_view text) {
     into.resize(text.size());
-    std::memcpy(into.data(), text.data(), text.size());
+    copy_bytes(into.data(), text.data(), text.size());
 }
 
 // A record that cannot be a row of the log: why, or "".

@@ -1075,6 +1075,24 @@ TEST(log_reader_parts, SameBytesAsMemcmp) {
         }
 }
 
+// Every size from 0 to 40 bytes, from and to every alignment: the bytes copied are the source's, and
+// the bytes on either side of the copy are left as they were.
+TEST(log_reader_parts, CopyBytesAsMemcpy) {
+    char from[64], to[64], want[64];
+    for (std::size_t size = 0; size <= 40; ++size)
+        for (std::size_t at = 1; at <= 8; ++at) {
+            for (std::size_t k = 0; k < sizeof from; ++k) {
+                from[k] = static_cast<char>('a' + k % 26);
+                to[k] = want[k] = static_cast<char>('0' + k % 10);
+            }
+            const std::size_t into = 9 - at + at % 2;
+            std::memcpy(want + into, from + at, size);
+            logs::reader_parts::copy_bytes(to + into, from + at, size);
+            EXPECT_EQ(std::string(to, sizeof to), std::string(want, sizeof want))
+                << size << " bytes from " << at;
+        }
+}
+
 // The status column's "on" values in any case: a logger that writes "On" one day and "ON" the next is
 // on the air both days.
 TEST_F(log_reader, TheStatusOnValuesInAnyCase) {
