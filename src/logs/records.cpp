@@ -147,7 +147,6 @@ void record_reader::mark_stops() {
 }
 
 record_reader::got record_reader::next() {
-    used_ = 0;
     fault_ = fault::none;
     nul_ = false;
     if (plain_line()) return got::record;
@@ -157,6 +156,7 @@ record_reader::got record_reader::next() {
 // A line the one-pass reading leaves: read a byte at a time, apart from that reading so that the
 // registers this takes are not saved for every line.
 record_reader::got record_reader::byte_by_byte() {
+    used_ = 0;
     count_ = 0;
     record_ = row_;
     enum class at { start, plain, quoted, closed } state = at::start;  // closed: a quote ended a quoted part
