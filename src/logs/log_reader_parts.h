@@ -101,10 +101,13 @@ const char* fault_text(record_reader::fault f);
 // The row made empty, for the record at `line` of `file`.
 void clear(log_row& row, const char* file, long long line);
 
-// `size` bytes from `from` to `to`, the two runs apart. A date or a time of day is 4 to 16 bytes, copied
-// here as two words (the second overlapping the first) without a call to memcpy; longer or shorter runs
-// are memcpy's.
+// `size` bytes from `from` to `to`, the two runs apart. A date, a time of day or the two joined are 4 to
+// 32 bytes, copied here as two words or two blocks of sixteen (the second overlapping the first) without
+// a call to memcpy; longer or shorter runs are memcpy's.
 inline void copy_bytes(char* to, const char* from, std::size_t size) {
+    struct sixteen {
+        char bytes[16];
+    };
     const auto two_words = [&](auto w) {
         auto last = w;
         std::memcpy(&w, from, sizeof w);
@@ -114,6 +117,8 @@ inline void copy_bytes(char* to, const char* from, std::size_t size) {
     };
     if (size >= 8 && size <= 16)
         two_words(std::uint64_t{});
+    else if (size > 16 && size <= 32)
+        two_words(sixteen{});
     else if (size >= 4 && size < 8)
         two_words(std::uint32_t{});
     else
