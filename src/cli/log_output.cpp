@@ -52,8 +52,9 @@ void number(std::string& line, double value) {
     line.append(text, number_text(text, value));
 }
 
+// An empty text may have no bytes at all (a null pointer), which memcpy must not be given.
 char* put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
 
