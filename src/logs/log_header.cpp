@@ -4,9 +4,7 @@
 #include "logs/log_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "logs/log_reader_parts.h"
 #include "logs/values.h"
@@ -210,7 +208,7 @@ bool log_reader::read_units_line(log_row& row) {
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::read_error) {
-            fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+            fail_to_read(row);
             return false;
         }
         if (read == record_reader::got::end) {
@@ -259,7 +257,7 @@ bool log_reader::find_header(log_row& row) {
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::read_error) {
-            fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+            fail_to_read(row);
             return false;
         }
         if (read == record_reader::got::end) {

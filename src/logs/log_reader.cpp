@@ -208,6 +208,10 @@ log_reader::got log_reader::fail(log_row& row, failure why, const std::string& w
     return got::failed;
 }
 
+log_reader::got log_reader::fail_to_read(log_row& row) {
+    return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+}
+
 bool log_reader::refuse(log_row& row, const std::string& what) {
     if (row.what == log_row::kind::refused) return false;  // the first fault of a row is the one told
     row.what = log_row::kind::refused;
@@ -395,8 +399,7 @@ log_reader::got log_reader::wide_row(log_row& row) {
     for (;;) {
         record_reader::got read = r.next();
         if (read == record_reader::got::end) return log_reader::got::end;
-        if (read == record_reader::got::read_error)
-            return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+        if (read == record_reader::got::read_error) return fail_to_read(row);
         // Blank lines, and the header again where logs were joined end to end, are no rows.
         if (r.blank() || (header_fields_ && r.bytes() == header_bytes_) || r.line() < profile_.log.data_line)
             continue;

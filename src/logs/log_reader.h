@@ -214,6 +214,7 @@ private:
     std::vector<rule::input> inputs_not_logged_;            // the method's inputs an option or the mode gives
     bool refuse(log_row& row, const std::string& what);
     got fail(log_row& row, failure why, const std::string& what);
+    got fail_to_read(log_row& row);  // the file could not be read on: why, as the system says
 
     const station_profile& profile_;
     run_inputs inputs_;

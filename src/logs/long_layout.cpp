@@ -1,8 +1,6 @@
 // The long layout: a row a channel, the rows of one time stamp gathered into one determination.
 #include "logs/log_reader.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -26,8 +24,7 @@ log_reader::got log_reader::long_record(log_row& row) {
     record_reader& r = file_->reader;
     for (;;) {
         record_reader::got read = r.next();
-        if (read == record_reader::got::read_error)
-            return fail(row, failure::read, file_->name + ": " + std::strerror(errno ? errno : EIO));
+        if (read == record_reader::got::read_error) return fail_to_read(row);
         if (read == record_reader::got::end) {
             if (!gathering_->active) return log_reader::got::end;
             std::swap(gathering_, finished_);
